@@ -1,0 +1,49 @@
+// The state of one process: options, message log, definitions, symbol
+// tables, conversion state, argument chain and the open files. Every
+// operation of the converter receives it, so one test process can run many
+// independent conversions.
+#pragma once
+
+#include <string>
+
+#include "convert/state.h"
+#include "convert/symbols.h"
+#include "definitions/definitions.h"
+#include "definitions/text_file.h"
+#include "log/message_log.h"
+#include "platform/host.h"
+
+namespace yarshift {
+
+struct Options {
+  int phase = 2;  // 0 phase one, 1 single phase, 2 two phases
+  bool insertSource = false;     // /C
+  bool writeReference = false;   // /R
+  bool quitWhenDone = false;     // /Q
+  bool forceErrorLevel = false;  // /G
+  bool traceParameters = false;  // /P
+  bool traceStatements = false;  // /S
+  bool traceDefinitions = false; // /I
+  bool neutralHeader = false;    // /X
+};
+
+struct Context {
+  explicit Context(Host& h) : host(h) {}
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  Host& host;
+  Options options;
+  std::string sourcePath;
+  std::string definitionsPath;
+  std::string versionText;
+  MessageLog log;
+  Definitions definitions;
+  SymbolTables symbols;
+  ConversionState state;
+  ArgumentChain chain;
+  TextReader input;    // the script being converted
+  TextWriter output;   // the version-3 script being written
+};
+
+}  // namespace yarshift

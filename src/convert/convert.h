@@ -1,0 +1,106 @@
+// The conversion: one run over a script, statement and label lines, text
+// arguments, template expansion, label structuring and ERRORLEVEL handling.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convert/context.h"
+
+namespace yarshift {
+
+// ---- conversion run ----
+
+// Converts the script at `scriptPath` into the ".ya3" file beside it.
+// Returns 0 when the conversion ran to its end, 1 when the script or the
+// output cannot be opened (the reason is logged).
+int ConvertScript(Context& ctx, const std::string& scriptPath);
+
+// ---- statement conversion ----
+
+// Converts one source line that is neither empty nor a comment, starting at
+// `cursor` (which moves). `topLevel` is 1 for a script line, 0 for a nested
+// statement. Returns 1 when no definition was selected (or a label line had
+// an error), else 0.
+int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel);
+
+// Binds the argument at `cursor` for a parameter of type index `typeIndex`.
+// Returns the bound entry, or monostate when the parameter binds nothing.
+ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& def, const ParameterType& type,
+                                  std::string& line, int& cursor, uint32_t typeIndex);
+
+// Codes: 1 label, 2 variable, 3 text, 17 defined variable; others: none.
+ArgumentLink::Target ResolveSymbol(Context& ctx, int code, std::string_view text,
+                                   bool returnExisting);
+
+// ---- text arguments ----
+
+// Converts the version-2 argument at `cursor` into a version-3 expression;
+// the cursor ends after the argument and the comma that ended it. nullopt
+// only for a Default argument that is the word default.
+std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
+                                               std::string_view line, int& cursor);
+
+// Converts the %name% reference whose name starts at `cursor` (after the
+// opening "%"), appending its text to `out`; the cursor ends on the closing
+// "%". True when the reference was resolved.
+bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view line, int& cursor);
+
+// ---- template expansion ----
+
+// Writes the version-3 lines of the statement or label whose head is `head`.
+void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel);
+
+// Writes four blanks (indent + delta) times; a negative indent becomes 0.
+void WriteIndent(Context& ctx, int delta);
+
+// The text of argument `digit` counted from the resume slot; empty when a
+// link of kind 0 comes first.
+std::string_view ArgumentText(const ArgumentLink* slot, char digit);
+
+// Handles a digit directive (see the directive language); for a character
+// that is no digit, writes `pending` and returns false.
+bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::string_view pending);
+
+// ---- label structuring ----
+
+// The label branch of ConvertLine: `start` is where the line's first token
+// began, `name` the token (without its colon), `cursor` after the colon.
+int ConvertLabelLine(Context& ctx, std::string& line, int start, int& cursor,
+                     const std::string& name, int topLevel);
+
+void DefineLabel(Context& ctx, LabelEntry& label);
+void CloseExtraIfs(Context& ctx, LabelEntry& label);
+void CloseAllBlocks(Context& ctx, int mode);
+
+// BindArgument for the types Label, Func and Else: the rest of the line is
+// the label name; the cursor moves to the end of the line.
+LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint32_t typeIndex);
+
+// The label side of ExpandStatement (a head of kind 1).
+void ExpandLabel(Context& ctx, ArgumentLink* head, int topLevel);
+
+enum class LabelDirectiveResult { kContinue, kStop, kRestartSegments };
+
+// The label directive "#?n" on argument `digit`.
+LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit);
+
+// ---- ERRORLEVEL handling ----
+
+// The prefix at the start of a template line whose second character is "E"
+// (after the indentation); sets `prefixFlag` when the line is on the list.
+void WriteErrorLevelPrefix(Context& ctx, bool& prefixFlag);
+
+// The directive #E at `position` (index of the "#") of its template line.
+void WriteErrorLevelSuffix(Context& ctx, int position, bool prefixFlag);
+
+// The directive #?E; returns true when the expansion is deferred (stops).
+bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line);
+
+// Called for every bound argument whose text is "$__err" (unless /G).
+// Returns whether a held-back expansion was replayed.
+bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine);
+
+}  // namespace yarshift

@@ -1,0 +1,54 @@
+#include "convert/state.h"
+
+#include "convert/symbols.h"
+#include "definitions/definitions.h"
+
+namespace yarshift {
+
+std::string_view TargetText(const ArgumentLink::Target& target) {
+  struct Visitor {
+    std::string_view operator()(std::monostate) const { return {}; }
+    std::string_view operator()(StatementDef* def) const { return def->name; }
+    std::string_view operator()(LabelEntry* label) const { return label->name; }
+    std::string_view operator()(VariableEntry* variable) const { return variable->text; }
+    std::string_view operator()(TextEntry* text) const { return text->text; }
+    std::string_view operator()(const TemplateLine* line) const { return line->text; }
+  };
+  return std::visit(Visitor{}, target);
+}
+
+std::string_view TargetText(const ArgumentLink& link) { return TargetText(link.target); }
+
+ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind) {
+  ArgumentLink* previous = chain.links.empty() ? nullptr : &chain.links.back();
+  ArgumentLink& link = chain.links.emplace_back();
+  link.target = target;
+  link.kind = kind;
+  if (previous) previous->next = &link;
+  return &link;
+}
+
+void ResetRunState(ConversionState& state) {
+  state.indent = 0;
+  state.openBlocks = 0;
+  state.openIfs = 0;
+  state.ifStackDepth = 0;
+  state.extraIfs = 0;
+  state.openDoLoops = 0;
+  state.tempCounter = 0;
+  state.pendingErrorLine = 0;
+  state.returnErrorCount = 0;
+  state.returnErrorCursor = 0;
+  state.inFunction = false;
+  state.functionClosed = false;
+  state.deferredPending = false;
+  state.usesInit = false;
+  state.usesCmp = false;
+  state.usesErr = false;
+  state.usesIdx = false;
+  state.currentStatement = nullptr;
+  state.currentFunction = nullptr;
+  state.deferredLine = nullptr;
+}
+
+}  // namespace yarshift

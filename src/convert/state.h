@@ -1,0 +1,96 @@
+// Per-process conversion state and the append-only argument chain.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <variant>
+
+namespace yarshift {
+
+struct StatementDef;
+struct TemplateLine;
+struct LabelEntry;
+struct VariableEntry;
+struct TextEntry;
+
+// Label role codes (LabelEntry::role).
+enum LabelRole : int32_t {
+  kRoleNone = 0,
+  kRoleCalledFunction = -1000,
+  kRoleListedFunction = -1001,
+  kRoleAssumedFunction = -1002,
+  kRoleFunctionDo = -1003,
+  kRoleFunctionWhile = -1004,
+  kRoleWhile = 1000,
+  kRoleDoUntil = 9999,
+};
+
+// Kinds of links: a statement head, a label head, a slot or terminator; an
+// argument link carries its parameter's type index instead.
+inline constexpr uint32_t kLinkStatement = 6;
+inline constexpr uint32_t kLinkLabel = 1;
+inline constexpr uint32_t kLinkEnd = 0;
+
+// Capacity of the block-if stack and of the ERRORLEVEL line list.
+inline constexpr int32_t kIfStackLimit = 99;
+inline constexpr int32_t kReturnErrorLimit = 999;
+
+struct ArgumentLink {
+  using Target = std::variant<std::monostate, StatementDef*, LabelEntry*, VariableEntry*,
+                              TextEntry*, const TemplateLine*>;
+  Target target;
+  ArgumentLink* next = nullptr;
+  uint32_t kind = kLinkEnd;
+};
+
+// The text a template writes for the link: the statement name, label name,
+// variable replacement text, text, or template text; empty for no target.
+std::string_view TargetText(const ArgumentLink& link);
+std::string_view TargetText(const ArgumentLink::Target& target);
+
+struct ArgumentChain {
+  std::deque<ArgumentLink> links;  // links keep their addresses
+};
+
+// Appends a link with `target` and `kind` behind the last one and returns it.
+ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind);
+
+struct ConversionState {
+  // lineNumber is MessageLog::lineNumber.
+  int32_t indent = 0;
+  int32_t openBlocks = 0;
+  int32_t openIfs = 0;
+  int32_t elseCount = 0;
+  int32_t extraIfs = 0;
+  std::array<int32_t, kIfStackLimit> ifStack{};
+  int32_t ifStackDepth = 0;
+  int32_t openDoLoops = 0;
+  int32_t tempCounter = 0;
+  bool inFunction = false;
+  bool functionClosed = false;
+  LabelEntry* currentFunction = nullptr;
+  ArgumentLink* currentStatement = nullptr;
+  bool usesInit = false;
+  bool usesCmp = false;
+  bool usesErr = false;
+  bool usesIdx = false;
+  bool globalsWritten = false;
+  // Entries 1 to returnErrorCount; entry 0 is never used.
+  std::array<int32_t, kReturnErrorLimit + 1> returnErrorLines{};
+  int32_t returnErrorCount = 0;
+  int32_t returnErrorCursor = 0;
+  int32_t pendingErrorLine = 0;
+  bool deferredPending = false;
+  ArgumentLink* deferredStatement = nullptr;
+  const TemplateLine* deferredLine = nullptr;
+  bool replaying = false;
+};
+
+// Sets the fields a conversion run starts from (everything but elseCount,
+// deferredStatement, globalsWritten and replaying); lineNumber is reset by
+// the caller.
+void ResetRunState(ConversionState& state);
+
+}  // namespace yarshift

@@ -1,0 +1,108 @@
+// The definitions file: parameter types with their value tables, and the
+// statement definitions with their version-3 template lines.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace yarshift {
+
+struct Context;
+
+// Number of built-in parameter types, always first in parameterTypes.
+inline constexpr uint32_t kBuiltinTypeCount = 18;
+
+// Built-in type indexes.
+enum BuiltinType : uint32_t {
+  kAlphanum = 0,
+  kLabel = 1,
+  kVariable = 2,
+  kValue = 3,
+  kString = 4,
+  kImmediat = 5,
+  kCommand = 6,
+  kNLCommand = 7,
+  kFunc = 8,
+  kComment = 9,
+  kDefault = 10,
+  kClipBoard = 11,
+  kElse = 12,
+  kEndif = 13,
+  kGoto = 14,
+  kEOLString = 15,
+  kEOLValue = 16,
+  kVariableDef = 17,
+};
+
+// The names of the built-in types, by index.
+extern const char* const kBuiltinTypeNames[kBuiltinTypeCount];
+
+struct TypeMapping {
+  std::string value;
+  std::string key;  // compared without regard to case; first match wins
+};
+
+struct ParameterType {
+  std::string name;
+  uint32_t index = 0;  // position in parameterTypes
+  std::vector<TypeMapping> mappings;  // file order; mappingCount is its size
+  // First mapping for each lower-cased key.
+  std::unordered_map<std::string, size_t> mappingIndex;
+};
+
+struct TemplateLine {
+  std::string text;  // verbatim template text
+};
+
+struct StatementDef {
+  std::string name;                  // discriminator removed
+  int32_t discriminatorParameter = 0;  // 0: no discriminator
+  std::optional<std::string> discriminatorValue;
+  std::vector<ParameterType*> parameters;  // shared, owned by parameterTypes
+  // Fixed once loading is done, so pointers into it stay valid.
+  std::vector<TemplateLine> templates;
+};
+
+struct Definitions {
+  // Addresses stay put: statement definitions and argument links point here.
+  std::deque<ParameterType> parameterTypes;
+  std::deque<StatementDef> statementDefs;
+  std::string definitionsTitle;
+  // Indexes by lower-cased name: the first type of a name, and every
+  // definition of a name in file order.
+  std::unordered_map<std::string, ParameterType*> typeByName;
+  std::unordered_map<std::string, std::vector<StatementDef*>> defsByName;
+};
+
+// Reads the definitions file at `path` into ctx.definitions, logging its
+// title, its problems (with line numbers) and the end of the reading.
+// Returns 0 when the file was read, whatever errors it held, 1 when it cannot
+// be opened.
+int LoadDefinitions(Context& ctx, const std::string& path);
+
+// The first parameter type named `name` (any case), or nullptr.
+ParameterType* FindParameterType(Definitions& defs, std::string_view name);
+
+// The value of the first mapping keyed `text` (any case) of the type with
+// index `typeIndex`; an empty text when none matches.
+std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::string_view text);
+
+// The first statement definition named `name` (any case), or nullptr.
+StatementDef* FindStatementDef(Definitions& defs, std::string_view name);
+
+// The definition a source statement beginning at `start` of `line` is
+// converted with, discriminators included, or nullptr. Moves no cursor.
+StatementDef* SelectStatement(Definitions& defs, std::string_view line, int start);
+
+// Internal steps of loading, exposed for tests.
+ParameterType& AddParameterType(Definitions& defs, std::string_view name);
+void AddTypeMapping(ParameterType& type, std::string_view key, std::string_view value);
+StatementDef& AddStatementDef(Definitions& defs, std::string_view nameToken);
+void AddTemplateLine(StatementDef& def, std::string_view text);
+
+}  // namespace yarshift

@@ -1,0 +1,102 @@
+#include "definitions/scanner.h"
+
+namespace yarshift {
+
+int ReadLine(std::string& line, TextReader& file, int& cursor) {
+  cursor = 0;
+  line.clear();
+  if (!file.ReadPiece(line, kLineLimit)) return -1;
+  // The text ends at its first NUL, as a C string would.
+  size_t nul = line.find('\0');
+  if (nul != std::string::npos) line.resize(nul);
+  int length = static_cast<int>(line.size());
+  while (cursor < length && IsBlank(line[cursor])) ++cursor;
+  int end = length;
+  while (end > cursor && (IsBlank(line[end - 1]) || line[end - 1] == '\n')) --end;
+  line.resize(static_cast<size_t>(end));
+  return end - cursor;
+}
+
+namespace {
+
+int Scan(std::string& out, std::string_view text, int& cursor, std::string_view delimiters,
+         bool passDelimiter) {
+  out.clear();
+  while (IsBlank(CharAt(text, cursor))) ++cursor;
+  char c;
+  int start = cursor;
+  while ((c = CharAt(text, cursor)) != '\0' && delimiters.find(c) == std::string_view::npos) {
+    ++cursor;
+  }
+  out.assign(text.substr(static_cast<size_t>(start), static_cast<size_t>(cursor - start)));
+  if (c == '\0') return -static_cast<int>(out.size());
+  while (!out.empty() && IsBlank(out.back())) out.pop_back();
+  if (passDelimiter) {
+    ++cursor;
+    while (IsBlank(CharAt(text, cursor))) ++cursor;
+  }
+  return static_cast<int>(out.size());
+}
+
+}  // namespace
+
+int ScanToken(std::string& out, std::string_view text, int& cursor, std::string_view delimiters) {
+  return Scan(out, text, cursor, delimiters, true);
+}
+
+int ScanUntil(std::string& out, std::string_view text, int& cursor, char delimiter) {
+  return Scan(out, text, cursor, std::string_view(&delimiter, 1), false);
+}
+
+bool ExpectLiteral(std::string_view literal, std::string_view text, int& cursor, char stop) {
+  int at = cursor;
+  while (IsBlank(CharAt(text, at))) ++at;
+  for (char wanted : literal) {
+    char c = CharAt(text, at);
+    if (c == '\0' || c == stop || c != wanted) return false;
+    ++at;
+  }
+  if (CharAt(text, at) == stop && stop != '\0') {
+    ++at;
+    while (IsBlank(CharAt(text, at))) ++at;
+  }
+  cursor = at;
+  return true;
+}
+
+bool IsIdentifier(std::string_view text) {
+  for (char c : text) {
+    if (c == '\0') break;
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool IsDigits(std::string_view text) {
+  for (char c : text) {
+    if (c == '\0') break;
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+namespace {
+inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+}  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string LowerKey(std::string_view text) {
+  std::string key(text);
+  for (char& c : key) c = Lower(c);
+  return key;
+}
+
+}  // namespace yarshift

@@ -1,0 +1,131 @@
+#include "definitions/text_file.h"
+
+#include <sys/stat.h>
+
+namespace yarshift {
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+bool TextReader::Open(const std::string& path) {
+  Close();
+  if (path.empty() || IsDirectory(path)) return false;
+  file_.reset(std::fopen(path.c_str(), "rb"));
+  return file_ != nullptr;
+}
+
+void TextReader::OpenText(std::string text) {
+  Close();
+  memory_ = true;
+  text_ = std::move(text);
+}
+
+void TextReader::Close() {
+  file_.reset();
+  memory_ = false;
+  text_.clear();
+  textPos_ = 0;
+  pushed_ = EOF - 1;
+  ended_ = false;
+  bufferPos_ = bufferEnd_ = 0;
+}
+
+int TextReader::Raw() {
+  if (memory_) {
+    if (textPos_ >= text_.size()) return EOF;
+    return static_cast<unsigned char>(text_[textPos_++]);
+  }
+  if (!file_) return EOF;
+  if (bufferPos_ == bufferEnd_) {
+    bufferEnd_ = std::fread(buffer_, 1, sizeof buffer_, file_.get());
+    bufferPos_ = 0;
+    if (bufferEnd_ == 0) return EOF;
+  }
+  return static_cast<unsigned char>(buffer_[bufferPos_++]);
+}
+
+int TextReader::Next() {
+  if (ended_) return EOF;
+  int c;
+  if (pushed_ != EOF - 1) {
+    c = pushed_;
+    pushed_ = EOF - 1;
+  } else {
+    c = Raw();
+  }
+  if (c == 26) c = EOF;  // Ctrl+Z ends a text file
+  if (c == '\r') {
+    int after = Raw();
+    if (after == '\n') return '\n';
+    pushed_ = after;
+  }
+  if (c == EOF) ended_ = true;
+  return c;
+}
+
+bool TextReader::ReadPiece(std::string& out, size_t limit) {
+  size_t count = 0;
+  while (count < limit) {
+    int c = Next();
+    if (c == EOF) break;
+    out.push_back(static_cast<char>(c));
+    ++count;
+    if (c == '\n') break;
+  }
+  return count > 0;
+}
+
+bool TextWriter::Open(const std::string& path) {
+  Close();
+  failed_ = false;
+  if (path.empty() || IsDirectory(path)) return false;
+  file_.reset(std::fopen(path.c_str(), "wb"));
+  return file_ != nullptr;
+}
+
+void TextWriter::OpenMemory() {
+  Close();
+  failed_ = false;
+  memory_ = true;
+  text_.clear();
+}
+
+void TextWriter::Write(std::string_view text) {
+  if (!IsOpen()) return;
+  std::string converted;
+  converted.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') converted.push_back('\r');
+    converted.push_back(c);
+  }
+  if (memory_) {
+    text_.append(converted);
+  } else if (std::fwrite(converted.data(), 1, converted.size(), file_.get()) !=
+             converted.size()) {
+    failed_ = true;
+  }
+}
+
+bool TextWriter::Close() {
+  if (file_) {
+    if (std::fclose(file_.release()) != 0) failed_ = true;
+  }
+  memory_ = false;
+  return !failed_;
+}
+
+bool ReadTextFile(const std::string& path, std::string& out) {
+  TextReader reader;
+  if (!reader.Open(path)) return false;
+  while (reader.ReadPiece(out, 1 << 20)) {
+  }
+  return true;
+}
+
+}  // namespace yarshift

@@ -1,0 +1,68 @@
+#include "log/message_log.h"
+
+namespace yarshift {
+
+namespace {
+
+void Append(MessageLog& log, std::string_view piece) {
+  log.text.append(piece);
+  if (log.sink) log.sink(piece, false);
+}
+
+std::string_view Cut(std::string_view message) {
+  return message.size() > kMessageLimit ? message.substr(0, kMessageLimit) : message;
+}
+
+}  // namespace
+
+void LogText(MessageLog& log, std::string_view text, int mode) {
+  if (mode == 2) {
+    log.text.assign(text);
+    if (log.sink) log.sink(text, true);
+    return;
+  }
+  Append(log, text);
+  if (mode == 1 || mode == 3) Append(log, "\r\n");
+}
+
+void LogMessage(MessageLog& log, std::string_view message) { LogText(log, Cut(message), 1); }
+
+void LogFormat(MessageLog& log, std::string_view format, std::string_view arg) {
+  std::string message;
+  size_t at = format.find("%s");
+  if (at == std::string_view::npos) {
+    message.assign(format);
+  } else {
+    message.assign(format.substr(0, at));
+    message.append(arg);
+    message.append(format.substr(at + 2));
+  }
+  LogMessage(log, message);
+}
+
+namespace {
+
+int Report(MessageLog& log, std::string_view heading, std::string_view message,
+           std::string_view detail) {
+  std::string text = "\r\n";
+  text.append(heading);
+  text.append(std::to_string(log.lineNumber));
+  text.append("\r\n\t");
+  text.append(message);
+  text.push_back(' ');
+  text.append(detail);
+  LogMessage(log, text);
+  return 1;
+}
+
+}  // namespace
+
+int ReportError(MessageLog& log, std::string_view message, std::string_view detail) {
+  return Report(log, "ERROR at line : ", message, detail);
+}
+
+int ReportWarning(MessageLog& log, std::string_view message, std::string_view detail) {
+  return Report(log, "Warning at line : ", message, detail);
+}
+
+}  // namespace yarshift

@@ -1,0 +1,45 @@
+// The message log: the one text that receives every message of the program
+// (banner, usage text, traces, errors and warnings, end-of-conversion line).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace yarshift {
+
+// A formatted message holds at most this many characters; longer ones are cut.
+inline constexpr size_t kMessageLimit = 1075;
+
+struct MessageLog {
+  // The whole log; line breaks are "\r\n".
+  std::string text;
+  // Line counter quoted by every error and warning. Loading the definitions
+  // file counts that file's lines; a conversion counts the script's lines.
+  int32_t lineNumber = 0;
+  // Optional display of the log (standard output, the log window). Called
+  // with each added piece; `replace` is true when the piece replaces the
+  // whole log.
+  std::function<void(std::string_view piece, bool replace)> sink;
+};
+
+// Adds `text` to the log. Mode 0 adds it, 1 and 3 add it and "\r\n",
+// 2 replaces the whole log by it (no line break).
+void LogText(MessageLog& log, std::string_view text, int mode);
+
+// Formats `format` (at most one "%s", filled with `arg`), cuts the result to
+// kMessageLimit characters and adds it with mode 1.
+void LogFormat(MessageLog& log, std::string_view format, std::string_view arg);
+
+// Adds an already formatted message, cut to kMessageLimit, with mode 1.
+void LogMessage(MessageLog& log, std::string_view message);
+
+// "\r\nERROR at line : %d\r\n\t%s %s" with lineNumber, message and detail;
+// returns 1.
+int ReportError(MessageLog& log, std::string_view message, std::string_view detail);
+
+// As ReportError with "Warning at line : "; returns 1.
+int ReportWarning(MessageLog& log, std::string_view message, std::string_view detail);
+
+}  // namespace yarshift

@@ -1,0 +1,36 @@
+// The operating-system services the conversion needs, behind one interface:
+// the POSIX and Win32 backends implement it, tests may fake it. The core
+// library calls nothing of the system but through this.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace yarshift {
+
+struct PathParts {
+  std::string drive;      // "C:" on Windows, empty elsewhere
+  std::string directory;  // with its trailing separator, or empty
+  std::string base;       // file name without extension
+  std::string extension;  // without the dot, or empty
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // `path` made absolute against the current directory.
+  virtual std::string FullPath(std::string_view path) = 0;
+  // Splits a path into drive, directory, base name and extension (the
+  // extension is what follows the last dot of the file name).
+  virtual PathParts SplitPath(std::string_view path) = 0;
+  // Joins the parts again; an empty extension adds no dot.
+  virtual std::string JoinPath(const PathParts& parts) = 0;
+  // True when both name the same file (compared as the file system does).
+  virtual bool SamePath(std::string_view a, std::string_view b) = 0;
+  // True when the process environment holds `name` with a non-empty value.
+  virtual bool EnvironmentHas(std::string_view name) = 0;
+  // Deletes a file; false when it could not be deleted.
+  virtual bool RemoveFile(const std::string& path) = 0;
+};
+
+}  // namespace yarshift

@@ -1,0 +1,2 @@
+// Placeholder entry point until run control lands.
+int main() { return 1; }

@@ -1,0 +1,24 @@
+// The label reference file that carries what one conversion learned (label
+// roles, signatures, globals, environment variables, ERRORLEVEL lines) into
+// the next one.
+#pragma once
+
+#include <string_view>
+
+#include "convert/context.h"
+
+namespace yarshift {
+
+// 1 for the script being converted, 0 for an included script.
+enum ReadMode { kReadIncluded = 0, kReadOwnScript = 1 };
+
+// Reads the reference file that belongs to `path` (the script, or an include
+// name as written into the output). Returns true when the file supplied the
+// global declarations of the output (globalsWritten at the end).
+bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode);
+
+// Writes the reference file of the script at `path` (with /R), and in the
+// second phase deletes the "in_" file.
+void WriteReferenceFile(Context& ctx, std::string_view path);
+
+}  // namespace yarshift

@@ -1,0 +1,5 @@
+#include "definitions/scanner.h"
+
+#include <gtest/gtest.h>
+
+TEST(Placeholder, Builds) { SUCCEED(); }
