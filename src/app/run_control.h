@@ -1,0 +1,40 @@
+// The program's run control: banner, command line, the two-phase run with
+// its phase-one child, the conversion and the end of the process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "convert/context.h"
+
+namespace yarshift {
+
+// What run control needs from the system beyond the Host of the converter:
+// the backends implement it, tests fake it.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Full path of the running executable.
+  virtual std::string ExecutablePath() = 0;
+  // The file version of `path` as "%u.%u.%u.%u"; false when it has none.
+  virtual bool GetVersionText(const std::string& path, std::string& text) = 0;
+  // Asks the user for the script to convert; false when cancelled.
+  virtual bool AskForScript(std::string& path) = 0;
+  // Starts `executable` with `argumentText` as its argument text and waits
+  // until it has ended. Nothing of the child is read.
+  virtual void RunChildAndWait(const std::string& executable, const std::string& argumentText) = 0;
+  // Runs until the user closes the log (or returns at once where there is
+  // nobody to wait for).
+  virtual void MessageLoop() = 0;
+};
+
+// Reads the argument text into ctx.options, ctx.sourcePath and
+// ctx.definitionsPath. Returns false when a switch was not recognised.
+bool ReadArguments(Context& ctx, std::string_view argumentText);
+
+// The whole run of one process for `argumentText` (the command line without
+// the program's path). Returns the exit status: 0 when the conversion ran to
+// its end, 1 when nothing was converted.
+int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText);
+
+}  // namespace yarshift
