@@ -1,28 +1,265 @@
-// Placeholder until the definitions reader lands.
+// Reading the definitions file: the type blocks with their value tables and
+// the statement blocks with their parameter lists and template lines.
 #include "definitions/definitions.h"
 
+#include <memory>
+
 #include "convert/context.h"
+#include "convert/symbols.h"
+#include "definitions/scanner.h"
+#include "log/format.h"
 
 namespace yarshift {
 
 const char* const kBuiltinTypeNames[kBuiltinTypeCount] = {
-    "Alphanum", "Label",   "Variable",  "Value",  "String", "Immediat",
-    "Command",  "NLCommand", "Func",    "Comment", "Default", "ClipBoard",
-    "Else",     "Endif",   "Goto",      "EOLString", "EOLValue", "VariableDef"};
+    "Alphanum", "Label",     "Variable", "Value",     "String",   "Immediat",
+    "Command",  "NLCommand", "Func",     "Comment",   "Default",  "ClipBoard",
+    "Else",     "Endif",     "Goto",     "EOLString", "EOLValue", "VariableDef"};
 
-int LoadDefinitions(Context&, const std::string&) { return 1; }
-ParameterType* FindParameterType(Definitions&, std::string_view) { return nullptr; }
-std::string MapTypeValue(const Definitions&, uint32_t, std::string_view) { return {}; }
-StatementDef* FindStatementDef(Definitions&, std::string_view) { return nullptr; }
+namespace {
+
+// A statement name token taken apart. `carries`: the token ends with "?";
+// `usable`: it also holds discriminator text to split off.
+struct DiscriminatorSplit {
+  bool carries = false;
+  bool usable = false;
+  std::string name;
+  int32_t parameter = 0;
+  std::string value;
+};
+
+DiscriminatorSplit SplitDiscriminator(std::string_view token) {
+  DiscriminatorSplit split;
+  split.name.assign(token);
+  if (token.empty() || token.back() != '?') return split;
+  split.carries = true;
+  // A name may itself begin with "#": the split is at the first "#" after
+  // that leading run.
+  size_t lead = 0;
+  while (lead < token.size() && token[lead] == '#') ++lead;
+  size_t hash = token.find('#', lead);
+  if (hash == std::string_view::npos) return split;
+  size_t from = hash + 1;
+  while (from < token.size() && token[from] == '?') ++from;
+  if (from == token.size()) return split;
+  // The token ends with "?", so a closing "?" is always there.
+  size_t close = token.find('?', from);
+  std::string_view text = token.substr(from, close - from);
+  split.usable = true;
+  split.name.assign(token.substr(0, hash));
+  split.parameter = static_cast<unsigned char>(text[0]) - '0';
+  split.value.assign(text.substr(1));
+  return split;
+}
+
+}  // namespace
+
 ParameterType& AddParameterType(Definitions& defs, std::string_view name) {
-  ParameterType& t = defs.parameterTypes.emplace_back();
-  t.name = name;
-  return t;
+  ParameterType& type = defs.parameterTypes.emplace_back();
+  type.name.assign(name);
+  type.index = static_cast<uint32_t>(defs.parameterTypes.size() - 1);
+  defs.typeByName.try_emplace(LowerKey(name), &type);
+  return type;
 }
-void AddTypeMapping(ParameterType&, std::string_view, std::string_view) {}
-StatementDef& AddStatementDef(Definitions& defs, std::string_view) {
-  return defs.statementDefs.emplace_back();
+
+void AddTypeMapping(ParameterType& type, std::string_view key, std::string_view value) {
+  type.mappings.push_back(TypeMapping{std::string(value), std::string(key)});
+  type.mappingIndex.try_emplace(LowerKey(key), type.mappings.size() - 1);
 }
-void AddTemplateLine(StatementDef&, std::string_view) {}
+
+StatementDef& AddStatementDef(Definitions& defs, std::string_view nameToken) {
+  DiscriminatorSplit split = SplitDiscriminator(nameToken);
+  StatementDef& def = defs.statementDefs.emplace_back();
+  def.name = std::move(split.name);
+  if (split.usable) {
+    def.discriminatorParameter = split.parameter;
+    def.discriminatorValue = std::move(split.value);
+  }
+  defs.defsByName[LowerKey(def.name)].push_back(&def);
+  return def;
+}
+
+void AddTemplateLine(StatementDef& def, std::string_view text) {
+  def.templates.push_back(TemplateLine{std::string(text)});
+}
+
+ParameterType* FindParameterType(Definitions& defs, std::string_view name) {
+  auto it = defs.typeByName.find(LowerKey(name));
+  return it == defs.typeByName.end() ? nullptr : it->second;
+}
+
+std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::string_view text) {
+  // A type's index is its position in the list.
+  if (typeIndex >= defs.parameterTypes.size()) return {};
+  const ParameterType& type = defs.parameterTypes[typeIndex];
+  auto it = type.mappingIndex.find(LowerKey(text));
+  return it == type.mappingIndex.end() ? std::string() : type.mappings[it->second].value;
+}
+
+StatementDef* FindStatementDef(Definitions& defs, std::string_view name) {
+  auto it = defs.defsByName.find(LowerKey(name));
+  return it == defs.defsByName.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+namespace {
+
+struct Reader {
+  Context& ctx;
+  TextReader& file;
+  std::string line;
+  int cursor = 0;
+
+  // Reads the next line and counts it; false at the end of the file.
+  bool Next(int& length) {
+    length = ReadLine(line, file, cursor);
+    if (length < 0) return false;
+    ++ctx.log.lineNumber;
+    return true;
+  }
+
+  void Trace(const char* format, std::string_view text) {
+    if (ctx.options.traceDefinitions) LogFormat(ctx.log, format, text);
+  }
+};
+
+bool IsBuiltinName(std::string_view name) {
+  for (const char* builtin : kBuiltinTypeNames) {
+    if (EqualsNoCase(name, builtin)) return true;
+  }
+  return false;
+}
+
+// One "key -> value" line of a type block.
+void ReadMappingLine(Reader& r, ParameterType& type) {
+  std::string key;
+  int at = r.cursor;
+  ScanToken(key, r.line, at, "-");
+  std::string_view value;
+  if (CharAt(r.line, at) != '>') {
+    ReportError(r.ctx.log, "Bad Builtin definition", r.line);
+    value = std::string_view(r.line).substr(static_cast<size_t>(at));
+  } else {
+    ++at;
+    if (CharAt(r.line, at) == ' ') {
+      while (IsBlank(CharAt(r.line, at))) ++at;
+    }
+    value = std::string_view(r.line).substr(static_cast<size_t>(at));
+  }
+  std::string_view storedKey = key;
+  if (!key.empty() && key[0] == '%') {
+    storedKey.remove_prefix(1);
+    VariableEntry* variable = FindOrAddVariable(r.ctx, storedKey, '@', true);
+    if (variable == nullptr) {
+      // The mapping is still worth keeping; only the variable is refused.
+      ReportError(r.ctx.log, "Invalid Variable definition", storedKey);
+    } else {
+      if (!value.empty() && value[0] == '$') variable->kind = '$';
+      variable->text.assign(value);
+    }
+  }
+  AddTypeMapping(type, storedKey, value);
+}
+
+void ReadTypeBlock(Reader& r, ParameterType& type) {
+  int length;
+  while (r.Next(length) && length > 0) {
+    if (CharAt(r.line, r.cursor) == '-') {
+      r.Trace("\t\t%s", r.line);
+      if (!IsBuiltinName(type.name)) ReportError(r.ctx.log, "Bad Builtin ref to ", type.name);
+    } else {
+      r.Trace("\t\t=%s", r.line);
+      ReadMappingLine(r, type);
+    }
+  }
+}
+
+// One "<Type>" reference at the cursor, or nullptr (silently when there is
+// no "<", with an error when the type is unknown).
+ParameterType* ReadTypeRef(Reader& r) {
+  if (CharAt(r.line, r.cursor) != '<') return nullptr;
+  ++r.cursor;
+  std::string name;
+  ScanToken(name, r.line, r.cursor, ">");
+  ParameterType* type = FindParameterType(r.ctx.definitions, name);
+  if (type == nullptr) ReportError(r.ctx.log, "Invalid Parameter definition", name);
+  ExpectLiteral(",", r.line, r.cursor, ' ');
+  return type;
+}
+
+void ReadParameterList(Reader& r, StatementDef& def) {
+  while (ParameterType* type = ReadTypeRef(r)) def.parameters.push_back(type);
+}
+
+void ReadTemplateLines(Reader& r, StatementDef& def) {
+  int length;
+  while (r.Next(length) && length > 0) {
+    if (CharAt(r.line, r.cursor) != '-') {
+      LogFormat(r.ctx.log, "TO BE CHECKED : %s", r.line);
+      continue;
+    }
+    int at = r.cursor + 1;
+    r.Trace("\t\t%s", r.line);
+    char marker = CharAt(r.line, at);
+    if (marker != '>') ReportError(r.ctx.log, "Bad Statemement definition", r.line);
+    // A lone "-" has nothing to step over: the template line is empty.
+    if (marker != '\0') ++at;
+    if (CharAt(r.line, at) == ' ') ++at;
+    AddTemplateLine(def, std::string_view(r.line).substr(static_cast<size_t>(at)));
+  }
+}
+
+void ReadStatementBlock(Reader& r) {
+  r.Trace("Conversion of : %s", std::string_view(r.line).substr(static_cast<size_t>(r.cursor)));
+  std::string token;
+  ScanToken(token, r.line, r.cursor, ", ");
+  DiscriminatorSplit split = SplitDiscriminator(token);
+  if (split.carries && !split.usable) {
+    // No discriminator text to split off: the whole token stays the name,
+    // which no ordinary statement name can shadow.
+    ReportError(r.ctx.log, "Bad discriminator definition", token);
+  }
+  StatementDef& def = AddStatementDef(r.ctx.definitions, token);
+  ReadParameterList(r, def);
+  ReadTemplateLines(r, def);
+}
+
+}  // namespace
+
+int LoadDefinitions(Context& ctx, const std::string& path) {
+  ctx.log.lineNumber = 0;
+  auto file = std::make_unique<TextReader>();
+  if (!file->Open(path)) {
+    ReportError(ctx.log, "Cannot open config file : ", path);
+    return 1;
+  }
+  Reader r{ctx, *file, {}, 0};
+  Definitions& defs = ctx.definitions;
+
+  ReadLine(r.line, *file, r.cursor);
+  defs.definitionsTitle = r.line.substr(static_cast<size_t>(r.cursor));
+  LogFormat(ctx.log, "          %s", defs.definitionsTitle);
+  ReadLine(r.line, *file, r.cursor);
+  LogMessage(ctx.log, std::string_view(r.line).substr(static_cast<size_t>(r.cursor)));
+
+  for (const char* name : kBuiltinTypeNames) AddParameterType(defs, name);
+
+  int length;
+  while (r.Next(length)) {
+    if (length == 0) {
+      LogMessage(ctx.log, Printf("%.4d: Empty line ignored", ctx.log.lineNumber));
+    } else if (CharAt(r.line, r.cursor) == '<') {
+      int at = r.cursor + 1;
+      std::string name;
+      ScanToken(name, r.line, at, ">");
+      r.Trace("Internal definition of : %s", name);
+      ReadTypeBlock(r, AddParameterType(defs, name));
+    } else {
+      ReadStatementBlock(r);
+    }
+  }
+  file->Close();
+  LogFormat(ctx.log, "Successfull reading of config File : %s", path);
+  return 0;
+}
 
 }  // namespace yarshift

@@ -22,6 +22,10 @@ namespace {
 int Scan(std::string& out, std::string_view text, int& cursor, std::string_view delimiters,
          bool passDelimiter) {
   out.clear();
+  // A cursor outside the text stands at its end: nothing is read past it.
+  if (cursor < 0 || static_cast<size_t>(cursor) > text.size()) {
+    cursor = static_cast<int>(text.size());
+  }
   while (IsBlank(CharAt(text, cursor))) ++cursor;
   char c;
   int start = cursor;
@@ -67,7 +71,8 @@ bool ExpectLiteral(std::string_view literal, std::string_view text, int& cursor,
 bool IsIdentifier(std::string_view text) {
   for (char c : text) {
     if (c == '\0') break;
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;

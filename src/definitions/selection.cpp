@@ -1,8 +1,42 @@
-// Placeholder until statement selection lands.
+// Choosing the statement definition a source line is converted with.
 #include "definitions/definitions.h"
+#include "definitions/scanner.h"
 
 namespace yarshift {
 
-StatementDef* SelectStatement(Definitions&, std::string_view, int) { return nullptr; }
+namespace {
+
+// Whether the arguments from `pos` on satisfy the discriminator of `def`,
+// judged on the raw source text. Escaped commas join pieces into one
+// argument, of which the last piece is compared.
+bool DiscriminatorMatches(const StatementDef& def, std::string_view line, int pos) {
+  std::string_view wanted = def.discriminatorValue ? *def.discriminatorValue : std::string_view();
+  std::string piece;
+  int counter = 0;
+  while (CharAt(line, pos) != '\0') {
+    ScanToken(piece, line, pos, ",");
+    if (!piece.empty() && piece.back() == '\\') continue;
+    if (++counter == def.discriminatorParameter) return EqualsNoCase(piece, wanted);
+  }
+  // The argument is absent: only an empty value asks for nothing.
+  return wanted.empty();
+}
+
+}  // namespace
+
+StatementDef* SelectStatement(Definitions& defs, std::string_view line, int start) {
+  std::string name;
+  // A start outside the line selects as if the statement were empty there.
+  int size = static_cast<int>(line.size());
+  int afterName = start < 0 ? 0 : (start > size ? size : start);
+  ScanToken(name, line, afterName, " ,");
+  auto it = defs.defsByName.find(LowerKey(name));
+  if (it == defs.defsByName.end()) return nullptr;
+  // The definitions of one name, in file order: the first that fits wins.
+  for (StatementDef* def : it->second) {
+    if (def->discriminatorParameter < 1 || DiscriminatorMatches(*def, line, afterName)) return def;
+  }
+  return nullptr;
+}
 
 }  // namespace yarshift

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "definitions/definitions.h"
+
+namespace yarshift {
+namespace {
+
+struct Case {
+  const char* line;
+  int start;
+  int expected;  // index in the definitions, -1 for none
+};
+
+// Each table runs against definitions made from `tokens` in file order.
+void Check(const std::vector<const char*>& tokens, const std::vector<Case>& cases) {
+  Definitions defs;
+  for (const char* token : tokens) AddStatementDef(defs, token);
+  for (const Case& c : cases) {
+    StatementDef* got = SelectStatement(defs, c.line, c.start);
+    int index = -1;
+    for (size_t i = 0; i < defs.statementDefs.size(); ++i) {
+      if (&defs.statementDefs[i] == got) index = static_cast<int>(i);
+    }
+    EXPECT_EQ(index, c.expected) << "line [" << c.line << "] from " << c.start;
+  }
+}
+
+TEST(SelectStatement, NamesAndDelimiters) {
+  Check({"Show", "Hide", "Last"},
+        {
+            {"Show", 0, 0},
+            {"show, x", 0, 0},
+            {"  Show x", 2, 0},
+            {"Last, y", 0, 2},
+            {"Show\t, x", 0, 0},
+            {"Show:, x", 0, -1},
+            {"Show\tx", 0, -1},  // a tab does not end the name
+            {"Other, x", 0, -1},
+            {"", 0, -1},
+            {"If x, Hide, y", 6, 1},  // a nested statement starts mid-line
+            {"Show", 10, -1},
+            {"Show", -3, 0},
+        });
+}
+
+TEST(SelectStatement, Discriminators) {
+  Check({"Name#1ABC?", "Name#2c?", "Name#3?", "Name#2x?"},
+        {
+            {"Name, abc", 0, 0},
+            {"Name,\tAbc\t, z", 0, 0},
+            {"Name, 'abc', c", 0, 1},
+            {"Name, a\\, b, c", 0, 1},  // escaped comma: two arguments
+            {"Name, %abc%", 0, 2},      // raw text, third argument absent
+            {"Name, q, r, s", 0, -1},
+            {"Name, q, r, ", 0, 2},
+            {"Name, q, x", 0, 2},  // the absent third argument satisfies Name#3? first
+            {"Name", 0, 2},
+            {"Name ,c", 0, 1},  // blank before the comma: empty first argument
+        });
+}
+
+TEST(SelectStatement, EscapedCommaComparesLastPiece) {
+  Check({"Name#1b?"}, {{"Name, a\\, b, c", 0, 0}, {"Name, a\\, c", 0, -1}});
+}
+
+TEST(SelectStatement, AbsentAndEmptyArguments) {
+  Check({"Name#2x?", "Name#2?"}, {
+                                     {"Name, a,", 0, 1},  // a trailing comma adds no argument
+                                     {"Name, a, , b", 0, 1},
+                                     {"Name, , x", 0, 0},
+                                     {"Name", 0, 1},
+                                 });
+  Check({"Name#1x?"}, {{"Name", 0, -1}, {"Name, X", 0, 0}});
+}
+
+TEST(SelectStatement, FileOrderDecides) {
+  Check({"Name", "Name#1x?"}, {{"Name, x", 0, 0}, {"Name", 0, 0}});
+  Check({"Name#1x?", "Name"}, {{"Name, x", 0, 0}, {"Name, y", 0, 1}});
+}
+
+TEST(SelectStatement, NoDefinitions) { Check({}, {{"Name", 0, -1}, {"", 0, -1}}); }
+
+}  // namespace
+}  // namespace yarshift

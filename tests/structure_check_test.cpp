@@ -1,0 +1,36 @@
+#include "support/structure_check.h"
+
+#include <gtest/gtest.h>
+
+namespace yarshift::testing {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* script;
+  const char* problems;  // DescribeProblems of the result
+};
+
+const Case kCases[] = {
+    {"balanced", "if $a then\n  x()\nelse\nendif\nwhile (1)\nwend\ndo\nuntil $b\n", ""},
+    {"single line if opens nothing", "if $a = 0 then continueloop\n", ""},
+    {"unclosed if", "if $a then\n", "line 1: if never closed\n"},
+    {"crossed blocks", "while (1)\nif $a then\nwend\nendif\n",
+     "line 3: wend without while (open: if of line 2)\nline 1: while never closed\n"},
+    {"error lines", "*** FATAL ERROR x\n*** INTERNAL ERROR Impossible to Convert : y\n",
+     "line 1: error line: *** FATAL ERROR x\nline 2: error line: *** INTERNAL ERROR Impossible to "
+     "Convert : y\n"},
+    {"calls", "Func f ( $a)\nEndFunc\nf ( 1)\ng(2)\nMsgBox(0, 'h(x)', $v)\n$x = $arr(1)\n",
+     "line 4: call of undefined function g\n"},
+    {"keywords and comments are no calls", "if ($a) then ; g(\nendif\n", ""},
+    {"last function may stay open", "Func f ( )\n  x()\n", ""},
+};
+
+TEST(StructureCheck, Cases) {
+  for (const Case& c : kCases) {
+    EXPECT_EQ(DescribeProblems(CheckStructure(c.script, {"x", "msgbox"})), c.problems) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace yarshift::testing
