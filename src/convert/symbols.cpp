@@ -1,20 +1,254 @@
-// Placeholder until the symbol tables land.
 #include "convert/symbols.h"
 
 #include "convert/context.h"
+#include "definitions/scanner.h"
 
 namespace yarshift {
 
-VariableEntry* FindOrAddVariable(Context&, std::string_view, char, bool) { return nullptr; }
-std::string MakeVariableName(std::string_view, bool& replaced) {
-  replaced = false;
-  return {};
+namespace {
+
+// A name ends at its first NUL, as the texts it is cut from do.
+std::string_view CutAtNul(std::string_view name) {
+  size_t nul = name.find('\0');
+  return nul == std::string_view::npos ? name : name.substr(0, nul);
 }
-LabelEntry* FindOrAddLabel(Context&, std::string_view, bool) { return nullptr; }
+
+VariableEntry* FindVariable(VariableTable& table, std::string_view name) {
+  auto found = table.index.find(LowerKey(name));
+  return found == table.index.end() ? nullptr : found->second;
+}
+
+VariableEntry& AppendVariable(VariableTable& table, std::string_view name) {
+  VariableEntry& entry = table.entries.emplace_back();
+  entry.name.assign(name);
+  table.index.emplace(LowerKey(name), &entry);
+  return entry;
+}
+
+// Step 6 of the name rules: a new entry whose kind and text follow from the
+// requested kind; only plain variables met outside a function are global.
+VariableEntry* CreateVariable(Context& ctx, std::string_view name, char kind) {
+  VariableEntry& entry = AppendVariable(ctx.symbols.variables, name);
+  entry.scope = (kind == ' ' && !ctx.state.inFunction) ? 'G' : 'L';
+  switch (kind) {
+    case ' ':
+      entry.kind = '$';
+      entry.text = "$" + std::string(name);
+      break;
+    case 'D':
+      entry.kind = 'D';
+      entry.text = "$" + std::string(name);
+      break;
+    default:
+      // "R" and "@" entries get their text from the caller.
+      entry.kind = kind;
+      break;
+  }
+  return &entry;
+}
+
+// An element reference such as arr%i%. Returns false when the name is not
+// built like one, so that the substitution rule gets its turn; otherwise
+// `result` is the element entry or nullptr when the reference is refused.
+bool ElementReference(Context& ctx, std::string_view name, char kind, bool returnExisting,
+                      VariableEntry*& result) {
+  std::string arrayName;
+  std::string indexName;
+  int cursor = 0;
+  if (ScanToken(arrayName, name, cursor, "%") <= 0) return false;
+  if (ScanToken(indexName, name, cursor, "%") <= 0) return false;
+
+  result = nullptr;
+  if (CharAt(name, cursor) != '\0') return true;
+  if (!FindOrAddVariable(ctx, indexName, ' ', returnExisting)) return true;
+  if (kind == '@') {
+    result = CreateVariable(ctx, name, kind);
+    return true;
+  }
+
+  VariableTable& table = ctx.symbols.variables;
+  VariableEntry* element = &AppendVariable(table, name);
+  element->kind = kind;
+  element->scope = 'L';
+
+  VariableEntry* array = FindOrAddVariable(ctx, arrayName, ' ', true);
+  if (!array) {
+    // A refused array name appends nothing (it holds no "%", so it is no
+    // element reference, and an accepted substitution would not be refused),
+    // so the element is still the last entry and can simply be dropped.
+    table.index.erase(LowerKey(name));
+    if (!table.entries.empty() && &table.entries.back() == element) table.entries.pop_back();
+    return true;
+  }
+  array->kind = 'A';
+  array->scope = 'G';
+
+  if (IsDigits(array->text)) {
+    element->text = "$" + arrayName + "[$" + indexName + "]";
+  } else {
+    element->text = "$" + arrayName + "[__idx($" + indexName + ", $" + arrayName + ")]";
+    ctx.state.usesIdx = true;
+  }
+  result = element;
+  return true;
+}
+
+// The MakeVariableName rule applied to `text` from `from` on.
+void ReplaceSubstituted(std::string& text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '-' || text[i] == '$') text[i] = '_';
+  }
+}
+
+}  // namespace
+
+VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, char kind,
+                                 bool returnExisting) {
+  name = CutAtNul(name);
+  if (VariableEntry* existing = FindVariable(ctx.symbols.variables, name)) {
+    return returnExisting ? existing : nullptr;
+  }
+  if (kind == 'R' || IsIdentifier(name)) return CreateVariable(ctx, name, kind);
+
+  VariableEntry* element = nullptr;
+  if (ElementReference(ctx, name, kind, returnExisting, element)) return element;
+
+  bool replaced = false;
+  std::string made = MakeVariableName(name, replaced);
+  if (!replaced) return nullptr;
+  VariableEntry* substitute = FindOrAddVariable(ctx, name, 'R', true);
+  substitute->text = std::move(made);
+  return substitute;
+}
+
+std::string MakeVariableName(std::string_view name, bool& replaced) {
+  std::string made = "$" + std::string(name);
+  replaced = made.find_first_of("-$", 1) != std::string::npos;
+  ReplaceSubstituted(made, 1);
+  return made;
+}
+
+LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExisting) {
+  name = CutAtNul(name);
+  if (name.empty() || !IsIdentifier(name)) return nullptr;
+  LabelTable& table = ctx.symbols.labels;
+  std::string key = LowerKey(name);
+  auto found = table.index.find(key);
+  if (found != table.index.end()) return returnExisting ? found->second : nullptr;
+  LabelEntry& entry = table.entries.emplace_back();
+  entry.name.assign(name);
+  table.index.emplace(std::move(key), &entry);
+  return &entry;
+}
+
 TextEntry* AddText(Context& ctx, std::string_view text) {
   return &ctx.symbols.texts.entries.emplace_back(TextEntry{std::string(text)});
 }
-void ParseSignature(Context&, LabelEntry&, std::string_view, int) {}
-std::string RenderSignature(const Context&, const LabelEntry&, SignatureForm) { return {}; }
+
+void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int position) {
+  line = CutAtNul(line);
+  FunctionSignature& signature = label.signature;
+  std::string token;
+  // A position outside the line names no parameter list.
+  bool inLine = position >= 0 && static_cast<size_t>(position) < line.size();
+  int cursor = inLine ? position + 1 : 0;
+  bool listStarted = false;
+  while (inLine && ScanToken(token, line, cursor, ",)") > 0) {
+    VariableEntry* parameter;
+    if (token[0] == '$') {
+      parameter = FindOrAddVariable(ctx, std::string_view(token).substr(1), 'D', true);
+    } else {
+      parameter = FindOrAddVariable(ctx, token, 'D', true);
+      if (parameter) {
+        parameter->kind = 'C';
+        parameter->scope = 'L';
+      }
+    }
+    // A name that cannot be a variable is left out, so a line whose
+    // parameters are all refused keeps the list of an earlier line.
+    if (parameter) {
+      if (!listStarted) signature.parameters.clear();
+      listStarted = true;
+      signature.parameters.push_back(parameter);
+    }
+    if (CharAt(line, cursor) == '=') break;
+  }
+
+  cursor = 0;
+  if (ScanToken(token, line, cursor, "=") <= 0) return;
+  std::string prefix;
+  VariableEntry* variable;
+  if (CharAt(line, cursor) == '$') {
+    variable = FindOrAddVariable(ctx, line.substr(static_cast<size_t>(cursor) + 1), 'D', true);
+  } else {
+    // Without a "$" no variable is named, and the line has no result.
+    if (line.find('$', static_cast<size_t>(cursor)) == std::string_view::npos) return;
+    ScanToken(prefix, line, cursor, "$");
+    variable = FindOrAddVariable(ctx, line.substr(static_cast<size_t>(cursor)), 'D', true);
+    if (variable) {
+      variable->kind = 'C';
+      variable->scope = 'L';
+    }
+  }
+  if (!variable) return;
+  signature.result = ResultBinding{std::move(prefix), variable};
+}
+
+std::string RenderSignature(const Context& ctx, const LabelEntry& label, SignatureForm form) {
+  const FunctionSignature& signature = label.signature;
+  const ResultBinding* result =
+      signature.result && signature.result->variable ? &*signature.result : nullptr;
+  std::string out;
+
+  if (form == SignatureForm::ReturnForm) {
+    if (!result) return out;
+    return result->variable->kind == 'C' ? "$__ret" : result->variable->text;
+  }
+
+  if (form == SignatureForm::CallForm && result) {
+    const VariableEntry& variable = *result->variable;
+    if (variable.kind == 'C') {
+      out = "$" + result->prefix;
+      if (variable.constantValue) {
+        const std::string& value = *variable.constantValue;
+        // The value is normally a quoted string whose quotes are dropped; a
+        // shorter one has no quotes to drop and is taken whole.
+        out += value.size() >= 2 ? value.substr(1, value.size() - 2) : value;
+        ReplaceSubstituted(out, 1);
+      }
+    } else {
+      out = variable.text;
+    }
+    out += " = ";
+  }
+
+  out += label.name;
+  bool parenthesised =
+      !signature.parameters.empty() || result || form != SignatureForm::ReferenceForm;
+  if (parenthesised) out += " ( ";
+  bool first = true;
+  for (const VariableEntry* parameter : signature.parameters) {
+    if (!parameter) continue;
+    if (!first) out += ", ";
+    first = false;
+    if (parameter->kind != 'C' || form == SignatureForm::DefinitionForm) {
+      out += parameter->text;
+    } else if (form == SignatureForm::ReferenceForm) {
+      out += parameter->name;
+    } else if (ctx.options.forceErrorLevel) {
+      out += parameter->text;
+    } else {
+      out += parameter->constantValue.value_or("''");
+    }
+  }
+  if (parenthesised) out += ")";
+
+  if (form == SignatureForm::ReferenceForm && result) {
+    out += " = ";
+    if (result->variable->kind == 'C') out += result->prefix;
+    out += "$" + result->variable->name;
+  }
+  return out;
+}
 
 }  // namespace yarshift

@@ -1,0 +1,102 @@
+#include "convert/state.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "convert/symbols.h"
+#include "definitions/definitions.h"
+
+namespace yarshift {
+namespace {
+
+TEST(ArgumentChain, AppendLinksBehindTheLastLink) {
+  ArgumentChain chain;
+  ArgumentLink* head = AppendLink(chain, {}, kLinkStatement);
+  EXPECT_EQ(head->next, nullptr);
+  EXPECT_EQ(head->kind, kLinkStatement);
+
+  std::vector<ArgumentLink*> appended{head};
+  // Enough links for the deque to grow many times: earlier links must stay
+  // where they are, since heads are held across later appends.
+  for (uint32_t i = 0; i < 5000; ++i) appended.push_back(AppendLink(chain, {}, i % 20));
+
+  ASSERT_EQ(chain.links.size(), appended.size());
+  ArgumentLink* walk = head;
+  for (size_t i = 0; i < appended.size(); ++i) {
+    ASSERT_EQ(walk, appended[i]) << i;
+    ASSERT_EQ(walk, &chain.links[i]) << i;
+    walk = walk->next;
+  }
+  EXPECT_EQ(walk, nullptr);
+  EXPECT_EQ(appended[7]->kind, 6u);
+}
+
+TEST(ArgumentChain, TargetTextIsTheTextOfTheTarget) {
+  StatementDef def;
+  def.name = "MsgBox";
+  LabelEntry label;
+  label.name = "Loop";
+  VariableEntry variable;
+  variable.name = "ERRORLEVEL";
+  variable.text = "$__err";
+  TextEntry text{"'hello'"};
+  TemplateLine line{"#1 = #2"};
+
+  ArgumentChain chain;
+  AppendLink(chain, &def, kLinkStatement);
+  AppendLink(chain, {}, kLinkEnd);
+  AppendLink(chain, &label, 3);
+  AppendLink(chain, &variable, 4);
+  AppendLink(chain, &text, 5);
+  AppendLink(chain, &line, kLinkEnd);
+
+  std::vector<std::string_view> texts;
+  for (const ArgumentLink* link = &chain.links.front(); link; link = link->next) {
+    texts.push_back(TargetText(*link));
+  }
+  EXPECT_EQ(texts,
+            (std::vector<std::string_view>{"MsgBox", "", "Loop", "$__err", "'hello'", "#1 = #2"}));
+  // A target's later text is what a template sees.
+  variable.text = "$x";
+  EXPECT_EQ(TargetText(chain.links[3]), "$x");
+}
+
+TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
+  ConversionState state;
+  TemplateLine line;
+  ArgumentLink link;
+  LabelEntry label;
+  state.indent = state.openBlocks = state.openIfs = state.extraIfs = state.ifStackDepth = 3;
+  state.openDoLoops = state.tempCounter = state.pendingErrorLine = 4;
+  state.returnErrorCount = state.returnErrorCursor = 5;
+  state.inFunction = state.functionClosed = state.deferredPending = true;
+  state.usesInit = state.usesCmp = state.usesErr = state.usesIdx = true;
+  state.currentStatement = &link;
+  state.currentFunction = &label;
+  state.deferredLine = &line;
+  state.elseCount = 2;
+  state.deferredStatement = &link;
+  state.globalsWritten = true;
+  state.replaying = true;
+
+  ResetRunState(state);
+
+  EXPECT_EQ(state.indent + state.openBlocks + state.openIfs + state.extraIfs + state.ifStackDepth +
+                state.openDoLoops + state.tempCounter + state.pendingErrorLine +
+                state.returnErrorCount + state.returnErrorCursor,
+            0);
+  EXPECT_FALSE(state.inFunction || state.functionClosed || state.deferredPending ||
+               state.usesInit || state.usesCmp || state.usesErr || state.usesIdx);
+  EXPECT_EQ(state.currentStatement, nullptr);
+  EXPECT_EQ(state.currentFunction, nullptr);
+  EXPECT_EQ(state.deferredLine, nullptr);
+
+  EXPECT_EQ(state.elseCount, 2);
+  EXPECT_EQ(state.deferredStatement, &link);
+  EXPECT_TRUE(state.globalsWritten);
+  EXPECT_TRUE(state.replaying);
+}
+
+}  // namespace
+}  // namespace yarshift
