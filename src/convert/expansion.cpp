@@ -1,11 +1,363 @@
-// Placeholder until template expansion lands.
+// Template expansion: writes the version-3 lines of a bound statement by
+// walking its template lines and acting on their "#" directives.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+
 #include "convert/convert.h"
+#include "definitions/scanner.h"
+#include "log/format.h"
+#include "reference/reference.h"
 
 namespace yarshift {
 
-void ExpandStatement(Context&, ArgumentLink*, int) {}
-void WriteIndent(Context&, int) {}
-std::string_view ArgumentText(const ArgumentLink*, char) { return {}; }
-bool EmitArgument(Context&, const ArgumentLink*, char, std::string_view) { return false; }
+namespace {
+
+// The argument number of a digit directive; 0 for "0" and for any character
+// that is no digit, which names no argument.
+int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }
+
+// The n-th link after the resume slot, or nullptr when the walk meets the
+// end of the chain or a link that ends the arguments (kind 0, and kind 6 as
+// well when `headEnds`).
+const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds) {
+  if (slot == nullptr || n <= 0) return nullptr;
+  const ArgumentLink* link = slot;
+  for (int i = 0; i < n; ++i) {
+    link = link->next;
+    if (link == nullptr || link->kind == kLinkEnd) return nullptr;
+    if (headEnds && link->kind == kLinkStatement) return nullptr;
+  }
+  return link;
+}
+
+// The line-start handling of the first segment of a template line, chosen by
+// the line's second character.
+void StartLine(Context& ctx, std::string_view line, bool& prefixFlag) {
+  ConversionState& s = ctx.state;
+  char second = CharAt(line, 1);
+  switch (second) {
+    case '+':
+    case '?':
+    case '[':
+    case ']':
+      return;
+    case '-':
+      WriteIndent(ctx, -1);
+      return;
+    case 'E':
+      WriteIndent(ctx, 0);
+      WriteErrorLevelPrefix(ctx, prefixFlag);
+      return;
+    case 'I':
+      // A line that closes a do loop as "until" stands one level out.
+      if (s.openDoLoops > 0) --s.indent;
+      break;
+    default:
+      break;
+  }
+  // An ordinary line between a prefix line and the test means the test is
+  // not about that statement's ERRORLEVEL.
+  if (s.pendingErrorLine > 0) s.pendingErrorLine = 0;
+  WriteIndent(ctx, 0);
+}
+
+// The include directive: the argument names a script whose reference file
+// is read; its name is written with the version-3 extension.
+void IncludeScript(Context& ctx, std::string_view text) {
+  for (size_t k = text.size(); k-- > 1;) {
+    if (text[k] != '.') continue;
+    std::string name(text.substr(0, k));
+    name += ".YA3'";
+    ctx.output.Write(name);
+    ReadReferenceFile(ctx, name, kReadIncluded);
+    return;
+  }
+}
+
+// The directive #_: a helper function call; returns the position after the
+// "(" that ends the name (or the end of the line when none follows).
+size_t HelperCall(Context& ctx, std::string_view line, size_t underscore) {
+  size_t paren = line.find('(', underscore);
+  size_t end = paren == std::string_view::npos ? line.size() : paren;
+  std::string_view name = line.substr(underscore, end - underscore);
+  while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+  std::string text(name);
+  text += '(';
+  ctx.output.Write(text);
+  if (EqualsNoCase(name, "__err")) ctx.state.usesErr = true;
+  if (EqualsNoCase(name, "__cmp")) ctx.state.usesCmp = true;
+  return paren == std::string_view::npos ? line.size() : paren + 1;
+}
+
+// The directive #[; the stack holds kIfStackLimit values and a template that
+// nests deeper is reported instead of overrunning it.
+void OpenBlockIf(Context& ctx, std::string_view line) {
+  ConversionState& s = ctx.state;
+  if (s.ifStackDepth < 0) s.ifStackDepth = 0;
+  if (s.ifStackDepth >= kIfStackLimit) {
+    ReportError(ctx.log, "Too many nested block IF : ", line);
+    std::string text(line);
+    ctx.output.Write(Printf("*** FATAL ERROR Too many nested block IF : %s\n", text.c_str()));
+    return;
+  }
+  s.ifStack[static_cast<size_t>(s.ifStackDepth)] = s.openBlocks;
+  ++s.ifStackDepth;
+  ++s.indent;
+}
+
+// The directive #]; false when the block-if on top of the stack is not the
+// one the template closes (or none is open), which stops the expansion.
+bool CloseBlockIf(Context& ctx) {
+  ConversionState& s = ctx.state;
+  if (s.ifStackDepth <= 0 || s.ifStack[static_cast<size_t>(s.ifStackDepth - 1)] != s.openBlocks) {
+    return false;
+  }
+  --s.ifStackDepth;
+  --s.indent;
+  WriteIndent(ctx, 0);
+  ctx.output.Write("endif");
+  return true;
+}
+
+// The directive #?P; true when the statement only captured the value of a
+// constant parameter and writes nothing.
+bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
+  std::string_view target = ArgumentText(slot, '1');
+  if (!target.empty()) target.remove_prefix(1);
+  VariableEntry* variable = FindOrAddVariable(ctx, target, 'D', true);
+  if (variable != nullptr && variable->kind == 'C' && !ctx.options.forceErrorLevel) {
+    variable->constantValue = std::string(ArgumentText(slot, '2'));
+    return true;
+  }
+  WriteIndent(ctx, 0);
+  return false;
+}
+
+// The directive #T.
+void WriteThen(Context& ctx, const ArgumentLink* slot) {
+  ConversionState& s = ctx.state;
+  if (s.openDoLoops > 0) {
+    // The line closes a do loop: its "until" needs no "then".
+    --s.openDoLoops;
+    return;
+  }
+  LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);
+  if (label != nullptr && label->role == kRoleWhile) {
+    ctx.output.Write(" = 0 then continueloop");
+    return;
+  }
+  ctx.output.Write("then");
+  ++s.indent;
+}
+
+// The template line to start at: the one held in the resume slot, else the
+// first one of the definition.
+size_t FirstLine(const StatementDef& def, const ArgumentLink* slot) {
+  if (slot == nullptr) return 0;
+  const TemplateLine* const* held = std::get_if<const TemplateLine*>(&slot->target);
+  if (held == nullptr || *held == nullptr || def.templates.empty()) return 0;
+  const TemplateLine* begin = def.templates.data();
+  const TemplateLine* end = begin + def.templates.size();
+  // A line of another definition would be a fault of the caller; start over
+  // rather than read outside this definition.
+  if (std::less<const TemplateLine*>()(*held, begin) ||
+      !std::less<const TemplateLine*>()(*held, end)) {
+    return 0;
+  }
+  return static_cast<size_t>(*held - begin);
+}
+
+enum class LineResult { kDone, kStop };
+
+// Expands one template line; kStop ends the whole expansion at once.
+LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def, size_t index,
+                      int topLevel) {
+  ConversionState& s = ctx.state;
+  ArgumentLink* slot = head->next;
+  const TemplateLine& templateLine = def.templates[index];
+  std::string_view line = templateLine.text;
+  if (ctx.options.traceStatements) {
+    std::string trace = "\t;";
+    trace += line;
+    trace += '\n';
+    ctx.output.Write(trace);
+  }
+  int segment = 0;
+  bool prefixFlag = false;
+  if (line.empty()) {
+    ctx.output.Write("\n");
+    return LineResult::kDone;
+  }
+  size_t pos = 0;
+  for (;;) {
+    size_t hash = line.find('#', pos);
+    size_t pendingEnd = hash == std::string_view::npos ? line.size() : hash;
+    std::string_view pending = line.substr(pos, pendingEnd - pos);
+    if (++segment == 1) StartLine(ctx, line, prefixFlag);
+    if (hash == std::string_view::npos) {
+      std::string text(pending);
+      text += '\n';
+      ctx.output.Write(text);
+      return LineResult::kDone;
+    }
+    if (hash + 1 >= line.size()) {
+      // A lone "#" at the end of the line is text.
+      std::string text(pending);
+      text += "#\n";
+      ctx.output.Write(text);
+      return LineResult::kDone;
+    }
+    char directive = line[hash + 1];
+    size_t next = hash + 2;
+    if (!EmitArgument(ctx, slot, directive, pending)) {
+      switch (directive) {
+        case ')':
+          if (ctx.symbols.labels.entries.empty()) {
+            s.inFunction = true;
+            s.functionClosed = true;
+          } else if (s.openBlocks == 0 && topLevel == 1) {
+            CloseAllBlocks(ctx, 1);
+            s.inFunction = true;
+            s.functionClosed = true;
+          }
+          break;
+        case '-':
+          --s.indent;
+          break;
+        case '+':
+          ++s.indent;
+          break;
+        case '[':
+          OpenBlockIf(ctx, line);
+          break;
+        case ']':
+          if (!CloseBlockIf(ctx)) return LineResult::kStop;
+          break;
+        case '?': {
+          if (hash + 2 >= line.size()) {
+            // Nothing follows the "?": the directive names nothing.
+            next = line.size();
+            break;
+          }
+          char sub = line[hash + 2];
+          next = hash + 3;
+          if (sub == 'E') {
+            if (DeferErrorLevel(ctx, head, &templateLine)) return LineResult::kStop;
+          } else if (sub == 'P') {
+            if (AssignConstant(ctx, slot)) return LineResult::kStop;
+          } else if (sub == 'A') {
+            char digit = CharAt(line, static_cast<int>(hash + 3));
+            if (hash + 3 >= line.size()) {
+              next = line.size();
+            } else if (digit >= '0' && digit <= '9') {
+              next = hash + 4;
+              IncludeScript(ctx, ArgumentText(slot, digit));
+            }
+          } else {
+            switch (LabelDirective(ctx, slot, sub)) {
+              case LabelDirectiveResult::kStop:
+                return LineResult::kStop;
+              case LabelDirectiveResult::kRestartSegments:
+                segment = 0;
+                break;
+              case LabelDirectiveResult::kContinue:
+                break;
+            }
+          }
+          break;
+        }
+        case 'C':
+          if (slot != nullptr) {
+            if (index + 1 < def.templates.size()) {
+              slot->target = static_cast<const TemplateLine*>(&def.templates[index + 1]);
+            } else {
+              slot->target = std::monostate{};
+            }
+          }
+          return LineResult::kStop;
+        case 'E':
+          WriteErrorLevelSuffix(ctx, static_cast<int>(hash), prefixFlag);
+          break;
+        case 'F': {
+          LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '1'), true);
+          if (label != nullptr)
+            ctx.output.Write(RenderSignature(ctx, *label, SignatureForm::CallForm));
+          break;
+        }
+        case 'I':
+          ctx.output.Write(s.openDoLoops > 0 ? "until" : "if");
+          break;
+        case 'N':
+          ++s.tempCounter;
+          ctx.output.Write(Printf("$__n%d_", s.tempCounter));
+          break;
+        case 'R':
+          if (s.currentFunction != nullptr) {
+            ctx.output.Write(" " +
+                             RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
+          }
+          break;
+        case 'T':
+          WriteThen(ctx, slot);
+          break;
+        case '_':
+          next = HelperCall(ctx, line, hash + 1);
+          break;
+        default: {
+          // Not a directive: "#" and the character are template text.
+          char text[2] = {'#', directive};
+          ctx.output.Write(std::string_view(text, 2));
+          break;
+        }
+      }
+    }
+    pos = next;
+  }
+}
+
+}  // namespace
+
+void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel) {
+  if (head == nullptr) return;
+  if (head->kind == kLinkLabel) {
+    ExpandLabel(ctx, head, topLevel);
+    return;
+  }
+  if (head->kind != kLinkStatement) return;
+  StatementDef* const* def = std::get_if<StatementDef*>(&head->target);
+  if (def == nullptr || *def == nullptr) return;
+  for (size_t i = FirstLine(**def, head->next); i < (*def)->templates.size(); ++i) {
+    if (ExpandLine(ctx, head, **def, i, topLevel) == LineResult::kStop) return;
+  }
+}
+
+void WriteIndent(Context& ctx, int delta) {
+  if (ctx.state.indent < 0) ctx.state.indent = 0;
+  for (int i = ctx.state.indent + delta; i > 0; --i) ctx.output.Write("    ");
+}
+
+std::string_view ArgumentText(const ArgumentLink* slot, char digit) {
+  const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), false);
+  return link == nullptr ? std::string_view() : TargetText(*link);
+}
+
+bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::string_view pending) {
+  if (digit < '0' || digit > '9') {
+    ctx.output.Write(pending);
+    return false;
+  }
+  const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), true);
+  if (link != nullptr) {
+    std::string text(pending);
+    text += TargetText(*link);
+    ctx.output.Write(text);
+  } else if (digit == '1') {
+    // The text before the first argument belongs to the statement itself.
+    ctx.output.Write(pending);
+  }
+  return true;
+}
 
 }  // namespace yarshift

@@ -1,0 +1,4 @@
+Begin
+Show, msg, Title
+Show
+End

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/convert.h"
+
+namespace yarshift {
+namespace {
+
+class FakeHost : public Host {
+ public:
+  std::string FullPath(std::string_view path) override { return std::string(path); }
+  PathParts SplitPath(std::string_view path) override {
+    PathParts parts;
+    std::string p(path);
+    size_t slash = p.rfind('/');
+    if (slash != std::string::npos) {
+      parts.directory = p.substr(0, slash + 1);
+      p = p.substr(slash + 1);
+    }
+    size_t dot = p.rfind('.');
+    if (dot != std::string::npos) {
+      parts.extension = p.substr(dot + 1);
+      p = p.substr(0, dot);
+    }
+    parts.base = p;
+    return parts;
+  }
+  std::string JoinPath(const PathParts& parts) override {
+    return parts.drive + parts.directory + parts.base +
+           (parts.extension.empty() ? "" : "." + parts.extension);
+  }
+  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
+  bool EnvironmentHas(std::string_view) override { return false; }
+  bool RemoveFile(const std::string&) override { return false; }
+};
+
+// One process with an in-memory output, and helpers that bind statements
+// the way statement conversion lays them out in the chain.
+class ExpansionTest : public ::testing::Test {
+ protected:
+  ExpansionTest() { ctx.output.OpenMemory(); }
+
+  StatementDef& Define(const std::vector<std::string>& lines) {
+    StatementDef& def = ctx.definitions.statementDefs.emplace_back();
+    def.name = "Stmt";
+    for (const std::string& line : lines) def.templates.push_back(TemplateLine{line});
+    return def;
+  }
+
+  // Head, slot, one String argument per text, terminator.
+  ArgumentLink* Bind(StatementDef& def, const std::vector<std::string>& args) {
+    ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
+    AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+    for (const std::string& arg : args) AppendLink(ctx.chain, AddText(ctx, arg), kString);
+    AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+    return head;
+  }
+
+  std::string Expand(const std::vector<std::string>& lines, const std::vector<std::string>& args,
+                     int topLevel = 1) {
+    ExpandStatement(ctx, Bind(Define(lines), args), topLevel);
+    return ctx.output.memory();
+  }
+
+  FakeHost host;
+  Context ctx{host};
+};
+
+struct DirectiveCase {
+  const char* what;
+  std::vector<std::string> lines;
+  std::vector<std::string> args;
+  int indent;
+  const char* expected;
+  int indentAfter;
+};
+
+TEST_F(ExpansionTest, DirectiveTable) {
+  const DirectiveCase cases[] = {
+      {"plain line at the current level", {"Hello"}, {}, 1, "    Hello\r\n", 1},
+      {"empty line", {""}, {}, 2, "\r\n", 2},
+      {"worked example, third argument missing",
+       {"Show(#1, #2, #3)"},
+       {"$msg", "'Title'"},
+       1,
+       "    Show($msg, 'Title')\r\n",
+       1},
+      {"no argument keeps the text before #1", {"Show(#1, #2, #3)"}, {}, 1, "    Show()\r\n", 1},
+      {"second character - writes one level less", {"a-b"}, {}, 2, "    a-b\r\n", 2},
+      {"second character + gets no indentation", {"a+b"}, {}, 2, "a+b\r\n", 2},
+      {"second character ? gets no indentation", {"a?b"}, {}, 2, "a?b\r\n", 2},
+      {"second character [ gets no indentation", {"a[b"}, {}, 2, "a[b\r\n", 2},
+      {"second character ] gets no indentation", {"a]b"}, {}, 2, "a]b\r\n", 2},
+      {"one-character line", {"x"}, {}, 1, "    x\r\n", 1},
+      {"#- lowers this line and the next", {"#-Next", "X"}, {}, 2, "    Next\r\n    X\r\n", 1},
+      {"#+ at the end raises the next line", {"Loop#+", "Body"}, {}, 0, "Loop\r\n    Body\r\n", 1},
+      {"negative indent is written as 0", {"x"}, {}, -3, "x\r\n", 0},
+      {"lower-case letter after # is text", {"#include <a>"}, {}, 0, "#include <a>\r\n", 0},
+      {"## is text", {"a##1"}, {"$x"}, 0, "a##1\r\n", 0},
+      {"# at the end of a line is text", {"abc#"}, {}, 0, "abc#\r\n", 0},
+      {"digits beyond the arguments", {"f(#1,#2,#9)"}, {"$a", "$b"}, 0, "f($a,$b)\r\n", 0},
+      {"#0 names no argument", {"a(#0)"}, {"$x"}, 0, ")\r\n", 0},
+      {"#_ helper call with blanks before (", {"#_foo  (#1)"}, {"$x"}, 0, "_foo($x)\r\n", 0},
+      {"#_ without ( takes the rest of the line", {"x = #_foo  "}, {}, 0, "x = _foo(\r\n", 0},
+      {"#I outside do loops", {"#I #1 #T"}, {"$x"}, 1, "    if $x then\r\n", 2},
+      {"#? at the end of the line", {"x#?"}, {}, 0, "x\r\n", 0},
+      {"#?A at the end of the line", {"x#?A"}, {"'a.b'"}, 0, "x\r\n", 0},
+      {"#?A0 names no argument", {"(#?A0)"}, {"'a.b'"}, 0, "()\r\n", 0},
+      {"#?A with a non-digit leaves it as text", {"(#?Ax)"}, {"'a.b'"}, 0, "(x)\r\n", 0},
+      {"include without a dot", {"#?A1"}, {"'sub'"}, 0, "\r\n", 0},
+      {"include with the dot first", {"#?A1"}, {".yar"}, 0, "\r\n", 0},
+      {"#N yields a new name", {"#N = #1"}, {"$x"}, 0, "$__n1_ = $x\r\n", 0},
+      {"#R outside a function", {"Return#R"}, {}, 0, "Return\r\n", 0},
+      {"#F with no argument", {"x#F"}, {}, 0, "x\r\n", 0},
+  };
+  for (const DirectiveCase& c : cases) {
+    FakeHost caseHost;
+    Context fresh(caseHost);
+    fresh.output.OpenMemory();
+    fresh.state.indent = c.indent;
+    StatementDef& def = fresh.definitions.statementDefs.emplace_back();
+    for (const std::string& line : c.lines) def.templates.push_back(TemplateLine{line});
+    ArgumentLink* head = AppendLink(fresh.chain, &def, kLinkStatement);
+    AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
+    for (const std::string& arg : c.args) AppendLink(fresh.chain, AddText(fresh, arg), kString);
+    AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
+    ExpandStatement(fresh, head, 1);
+    EXPECT_EQ(fresh.output.memory(), c.expected) << c.what;
+    EXPECT_EQ(fresh.state.indent, c.indentAfter) << c.what;
+  }
+}
+
+TEST_F(ExpansionTest, IncludeWritesTheVersion3Name) {
+  EXPECT_EQ(Expand({"#include #?A1"}, {"'lib\\sub.yar'"}), "#include 'lib\\sub.YA3'\r\n");
+}
+
+TEST_F(ExpansionTest, NestedHeadEndsDigitsButNotArgumentText) {
+  StatementDef& outer = Define({"x"});
+  StatementDef& inner = Define({"y"});
+  inner.name = "Inner";
+  ArgumentLink* slot = Bind(outer, {"$a"})->next;
+  // The link after argument 1 becomes the head of a nested statement.
+  ArgumentLink* nestedHead = slot->next->next;
+  nestedHead->kind = kLinkStatement;
+  nestedHead->target = &inner;
+  EXPECT_EQ(ArgumentText(slot, '1'), "$a");
+  EXPECT_EQ(ArgumentText(slot, '2'), "Inner");
+  EXPECT_EQ(ArgumentText(slot, '3'), "");  // walks off the end of the chain
+  EXPECT_EQ(ArgumentText(slot, '0'), "");
+  EXPECT_TRUE(EmitArgument(ctx, slot, '2', "lost"));
+  EXPECT_TRUE(EmitArgument(ctx, slot, '1', "f("));
+  EXPECT_FALSE(EmitArgument(ctx, slot, 'x', "kept"));
+  EXPECT_EQ(ctx.output.memory(),
+            "f($a"
+            "kept");
+}
+
+TEST_F(ExpansionTest, ArgumentOfTypeZeroEndsTheList) {
+  StatementDef& def = Define({"f(#1, #2, #3)"});
+  ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  AppendLink(ctx.chain, AddText(ctx, "$a"), kString);
+  AppendLink(ctx.chain, AddText(ctx, ""), kAlphanum);
+  AppendLink(ctx.chain, AddText(ctx, "$c"), kString);
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  ExpandStatement(ctx, head, 1);
+  EXPECT_EQ(ctx.output.memory(), "f($a)\r\n");
+}
+
+TEST_F(ExpansionTest, HeadsOfOtherKindsWriteNothing) {
+  ArgumentLink* head = Bind(Define({"Text"}), {});
+  head->kind = kLinkEnd;  // a statement that bound "$?Done?"
+  ExpandStatement(ctx, head, 1);
+  ExpandStatement(ctx, nullptr, 1);
+  EXPECT_EQ(ctx.output.memory(), "");
+}
+
+TEST_F(ExpansionTest, TraceWritesEachRawLine) {
+  ctx.options.traceStatements = true;
+  EXPECT_EQ(Expand({"X#1", ""}, {"$x"}), "\t;X#1\r\nX$x\r\n\t;\r\n\r\n");
+}
+
+TEST_F(ExpansionTest, CounterRunsThroughTheConversion) {
+  Expand({"#N"}, {});
+  Expand({"#N + #N"}, {});
+  EXPECT_EQ(ctx.output.memory(), "$__n1_\r\n$__n2_ + $__n3_\r\n");
+  EXPECT_EQ(ctx.state.tempCounter, 3);
+}
+
+TEST_F(ExpansionTest, HelperNamesSetTheirFlags) {
+  EXPECT_EQ(Expand({"#__err(#1)"}, {"$x"}), "__err($x)\r\n");
+  EXPECT_TRUE(ctx.state.usesErr);
+  EXPECT_FALSE(ctx.state.usesCmp);
+  EXPECT_EQ(Expand({"#__Cmp( #1 )"}, {"$x"}), "__err($x)\r\n__Cmp( $x )\r\n");
+  EXPECT_TRUE(ctx.state.usesCmp);
+}
+
+TEST_F(ExpansionTest, UntilClosesADoLoop) {
+  ctx.state.openDoLoops = 1;
+  ctx.state.indent = 2;
+  EXPECT_EQ(Expand({"#I #1 #T"}, {"$x"}), "    until $x \r\n");
+  EXPECT_EQ(ctx.state.openDoLoops, 0);
+  EXPECT_EQ(ctx.state.indent, 1);
+}
+
+TEST_F(ExpansionTest, ContinueTwoCallsAroundANestedStatement) {
+  StatementDef& def = Define({"Outer(#C", "#1)", "Done"});
+  ArgumentLink* head = Bind(def, {"$x"});
+  ExpandStatement(ctx, head, 0);
+  EXPECT_EQ(ctx.output.memory(), "Outer(");
+  ASSERT_TRUE(std::holds_alternative<const TemplateLine*>(head->next->target));
+  EXPECT_EQ(std::get<const TemplateLine*>(head->next->target), &def.templates[1]);
+  ctx.output.Write("[nested]");
+  ExpandStatement(ctx, head, 1);
+  EXPECT_EQ(ctx.output.memory(), "Outer([nested]$x)\r\nDone\r\n");
+}
+
+TEST_F(ExpansionTest, ContinueOnTheLastLineStartsOverNextTime) {
+  ArgumentLink* head = Bind(Define({"A", "B#Clost"}), {});
+  ExpandStatement(ctx, head, 1);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(head->next->target));
+  ExpandStatement(ctx, head, 1);
+  EXPECT_EQ(ctx.output.memory(), "A\r\nBA\r\nB");
+}
+
+TEST_F(ExpansionTest, BlockIfOpenAndClose) {
+  EXPECT_EQ(Expand({"If #1 Then#[", "Body", "#]"}, {"$x"}), "If $x Then\r\n    Body\r\nendif\r\n");
+  EXPECT_EQ(ctx.state.ifStackDepth, 0);
+  EXPECT_EQ(ctx.state.indent, 0);
+}
+
+TEST_F(ExpansionTest, BlockIfCloseStopsOnMismatchOrEmptyStack) {
+  // A label opened a block since the template's if: the if stays open.
+  ctx.state.ifStackDepth = 1;
+  ctx.state.ifStack[0] = 0;
+  ctx.state.openBlocks = 1;
+  ctx.state.indent = 2;
+  EXPECT_EQ(Expand({"a#]b", "c"}, {}), "        a");
+  EXPECT_EQ(ctx.state.ifStackDepth, 1);
+  EXPECT_EQ(ctx.state.indent, 2);
+
+  ctx.state.ifStackDepth = 0;
+  ctx.state.openBlocks = 0;
+  EXPECT_EQ(Expand({"#]x", "c"}, {}), "        a");
+}
+
+TEST_F(ExpansionTest, BlockIfBeyondTheStackIsReported) {
+  ctx.state.ifStackDepth = kIfStackLimit;
+  ctx.state.indent = 1;
+  ctx.log.lineNumber = 7;
+  EXPECT_EQ(Expand({"If #1#["}, {"$x"}),
+            "    If $x*** FATAL ERROR Too many nested block IF : If #1#[\r\n\r\n");
+  EXPECT_EQ(ctx.state.ifStackDepth, kIfStackLimit);
+  EXPECT_EQ(ctx.state.indent, 1);
+  EXPECT_NE(ctx.log.text.find("ERROR at line : 7\r\n\tToo many nested block IF :  If #1#["),
+            std::string::npos)
+      << ctx.log.text;
+}
+
+TEST_F(ExpansionTest, LineStartClearsThePendingErrorLineOnlyForOrdinaryLines) {
+  ctx.state.pendingErrorLine = 12;
+  Expand({"#+", "#-", "#[", "#]"}, {});
+  EXPECT_EQ(ctx.state.pendingErrorLine, 12);
+  Expand({"#1"}, {});
+  EXPECT_EQ(ctx.state.pendingErrorLine, 0);
+}
+
+TEST_F(ExpansionTest, EndOfMainPart) {
+  // No label yet: the main part ends whatever the counters say.
+  ctx.state.openBlocks = 3;
+  Expand({"#)"}, {});
+  EXPECT_TRUE(ctx.state.inFunction);
+  EXPECT_TRUE(ctx.state.functionClosed);
+
+  // With labels it ends only at top level with no block open.
+  ctx.symbols.labels.entries.emplace_back().name = "L";
+  ctx.state.inFunction = ctx.state.functionClosed = false;
+  Expand({"#)"}, {});
+  EXPECT_FALSE(ctx.state.functionClosed);
+  ctx.state.openBlocks = 0;
+  Expand({"#)"}, {}, 0);
+  EXPECT_FALSE(ctx.state.functionClosed);
+  Expand({"#)"}, {}, 1);
+  EXPECT_TRUE(ctx.state.inFunction);
+  EXPECT_TRUE(ctx.state.functionClosed);
+}
+
+// The directives below look symbols up in the tables.
+
+TEST_F(ExpansionTest, ThenOfAJumpToAWhileLoopContinues) {
+  LabelEntry* top = FindOrAddLabel(ctx, "Top", true);
+  ASSERT_NE(top, nullptr);
+  top->role = kRoleWhile;
+  ctx.state.indent = 1;
+  EXPECT_EQ(Expand({"#I #1#T", "x"}, {"$c", "", "", "Top"}),
+            "    if $c = 0 then continueloop\r\n    x\r\n");
+}
+
+TEST_F(ExpansionTest, CallOfASubroutine) {
+  EXPECT_EQ(Expand({"#F"}, {"Sub3"}), "Sub3 ( )\r\n");
+  LabelEntry* sub = FindOrAddLabel(ctx, "sub3", true);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->name, "Sub3");
+}
+
+TEST_F(ExpansionTest, AssignmentToAConstantParameterCapturesItsValue) {
+  VariableEntry* n = FindOrAddVariable(ctx, "n", 'D', true);
+  ASSERT_NE(n, nullptr);
+  n->kind = 'C';
+  EXPECT_EQ(Expand({"#?P#1 = #2", "next"}, {"$n", "'x'"}), "");
+  EXPECT_EQ(n->constantValue, "'x'");
+
+  // A plain variable, or /G, writes the assignment.
+  ctx.state.indent = 1;
+  EXPECT_EQ(Expand({"#?P#1 = #2"}, {"$v", "'y'"}), "    $v = 'y'\r\n");
+  ctx.options.forceErrorLevel = true;
+  EXPECT_EQ(Expand({"#?P#1 = #2"}, {"$n", "'z'"}), "    $v = 'y'\r\n    $n = 'z'\r\n");
+  EXPECT_EQ(n->constantValue, "'x'");
+}
+
+// The hooks into ERRORLEVEL translation and label structuring.
+
+TEST_F(ExpansionTest, ErrorLevelPrefixAndSuffixEncloseTheStatement) {
+  ctx.options.forceErrorLevel = true;
+  ctx.state.indent = 1;
+  EXPECT_EQ(Expand({"#EStart(#1)#E"}, {"'x'"}),
+            "    $__err = __err( Start('x') )\t; for ERRORLEVEL translation ckecking\r\n");
+  EXPECT_TRUE(ctx.state.usesErr);
+}
+
+TEST_F(ExpansionTest, DeferredLineStopsAndIsReplayedFromItsStart) {
+  StatementDef& def = Define({"First", "#?EIf #1"});
+  ArgumentLink* head = Bind(def, {"$x"});
+  ExpandStatement(ctx, head, 1);
+  EXPECT_EQ(ctx.output.memory(), "First\r\n");
+  EXPECT_TRUE(ctx.state.deferredPending);
+  EXPECT_EQ(ctx.state.deferredStatement, head);
+  EXPECT_EQ(ctx.state.deferredLine, &def.templates[1]);
+
+  ctx.state.indent = 1;
+  ctx.state.replaying = true;
+  head->next->target = ctx.state.deferredLine;
+  ExpandStatement(ctx, head, 0);
+  EXPECT_EQ(ctx.output.memory(), "First\r\n    If $x\r\n");
+}
+
+TEST_F(ExpansionTest, JumpToAnUnknownLabelRestartsTheLineStart) {
+  // Outside any if, the jump becomes a call and the rest of the line is
+  // indented again after the warning.
+  ctx.state.indent = 1;
+  EXPECT_EQ(Expand({"x#?1y"}, {"Far"}), "    x*   Warning MUST BE CHECKED MANUALLY    y\r\n");
+  LabelEntry* far = FindOrAddLabel(ctx, "Far", true);
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(far->role, kRoleAssumedFunction);
+}
+
+}  // namespace
+}  // namespace yarshift
