@@ -2,4 +2,128 @@
 
 #include <gtest/gtest.h>
 
-TEST(Placeholder, Builds) { SUCCEED(); }
+#include <string>
+#include <vector>
+
+namespace yarshift {
+namespace {
+
+struct Read {
+  int result;
+  std::string line;
+  int cursor;
+};
+
+std::vector<Read> ReadAll(std::string text) {
+  TextReader file;
+  file.OpenText(std::move(text));
+  std::vector<Read> reads;
+  Read r;
+  while ((r.result = ReadLine(r.line, file, r.cursor)) != -1) reads.push_back(r);
+  EXPECT_EQ(r.line, "");
+  EXPECT_EQ(r.cursor, 0);
+  return reads;
+}
+
+TEST(ScannerReadLine, TrimsOnlyAfterTheCursor) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    int result;
+    const char* line;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"   \t  \n", 0, "   \t  ", 6}, {"  abc  \n", 3, "  abc", 2}, {"\n", 0, "", 0},
+      {"a\r \n", 2, "a\r", 0},    // a lone return stays in the line
+      {"ab\r\n", 2, "ab", 0},     // text mode drops the return before \n
+      {"x\ty \t", 3, "x\ty", 0},  // last line without a line feed
+      {"ab\0cd\n"s, 2, "ab", 0},  // the text ends at its NUL
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<Read> reads = ReadAll(c.text);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].result, c.result);
+    EXPECT_EQ(reads[0].line, c.line);
+    EXPECT_EQ(reads[0].cursor, c.cursor);
+  }
+}
+
+TEST(ScannerReadLine, EndOfFileLongLinesAndCtrlZ) {
+  EXPECT_TRUE(ReadAll("").empty());
+
+  std::vector<Read> reads = ReadAll(std::string(1500, 'x') + "\nnext\n");
+  ASSERT_EQ(reads.size(), 3u);
+  EXPECT_EQ(reads[0].line.size(), 1022u);
+  EXPECT_EQ(reads[1].line, std::string(478, 'x'));
+  EXPECT_EQ(reads[2].line, "next");
+
+  reads = ReadAll("one\ntwo\x1athree\n");
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(reads[1].line, "two");
+}
+
+TEST(ScannerScan, TokenAndUntilCursorRules) {
+  struct Case {
+    bool until;  // ScanUntil with the first delimiter, else ScanToken
+    const char* text;
+    const char* delimiters;
+    int result;
+    const char* out;
+    int cursor;
+  };
+  const Case cases[] = {
+      {false, "a , b", ",", 1, "a", 4},     {false, "   ", ",", 0, "", 3},
+      {false, " , b", ",", 0, "", 3},       {false, "a b  ", ",", -5, "a b  ", 5},
+      {false, "", ",", 0, "", 0},           {false, "x=1;y", "=;", 1, "x", 2},
+      {true, "abc\" x", "\"", 3, "abc", 3}, {true, "abc", "\"", -3, "abc", 3},
+      {true, "  ab  \"", "\"", 2, "ab", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "old";
+    int cursor = 0;
+    int result = c.until ? ScanUntil(out, c.text, cursor, c.delimiters[0])
+                         : ScanToken(out, c.text, cursor, c.delimiters);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(cursor, c.cursor);
+  }
+}
+
+TEST(ScannerExpectLiteral, MovesOnlyOnSuccess) {
+  struct Case {
+    const char* literal;
+    const char* text;
+    bool result;
+    int cursor;
+  };
+  const Case cases[] = {
+      {">", "  > x", true, 4},  {">", "  >x", true, 3}, {">", "  x", false, 0},
+      {"ab", " a b", false, 0},  // the stop character splits the literal
+      {"ab", "ab", true, 2},    {"ab", "a", false, 0},  {"A", "a", false, 0},  // case counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.literal) + " on " + c.text);
+    int cursor = 0;
+    EXPECT_EQ(ExpectLiteral(c.literal, c.text, cursor, ' '), c.result);
+    EXPECT_EQ(cursor, c.cursor);
+  }
+}
+
+TEST(ScannerTests, IdentifierAndDigits) {
+  EXPECT_TRUE(IsIdentifier(""));
+  EXPECT_TRUE(IsIdentifier("9a_b"));
+  EXPECT_FALSE(IsIdentifier("a-b"));
+  EXPECT_FALSE(IsIdentifier("a\xe9"));
+  EXPECT_TRUE(IsDigits(""));
+  EXPECT_TRUE(IsDigits("012"));
+  EXPECT_FALSE(IsDigits("-1"));
+  EXPECT_TRUE(EqualsNoCase("MyVar", "myvAR"));
+  EXPECT_FALSE(EqualsNoCase("a\xc9", "a\xe9"));  // ASCII letters only
+  EXPECT_EQ(LowerKey("AbC_9"), "abc_9");
+}
+
+}  // namespace
+}  // namespace yarshift

@@ -1,9 +1,108 @@
-// Placeholder until run control lands.
 #include "app/run_control.h"
+
+#include "convert/convert.h"
+#include "definitions/definitions.h"
+#include "log/format.h"
 
 namespace yarshift {
 
-bool ReadArguments(Context&, std::string_view) { return false; }
-int RunProgram(Context&, Shell&, std::string_view) { return 1; }
+void ShowBanner(Context& ctx) {
+  LogFormat(ctx.log, "\tConverter Yarshift [Version %s]", ctx.versionText);
+  LogFormat(ctx.log, "\tConverts Yarvik V2 scripts (.yar) into Yarvik V3 scripts (.ya3)", "");
+}
+
+void ShowUsage(Context& ctx, std::string_view argumentText) {
+  static constexpr const char* kUsage[] = {
+      "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [deffile]\r\n",
+      "  /C\tinsertion of Yarvik V2 source line",
+      "  /R\tcreate/update Yarvik V2 label Reference file (*.ini)",
+      "\t\twill be reused in the next conversion\r\n",
+      "  /1\tDo only one phase conversion.",
+      "\tBy default Converter is called twice first time forcing /R",
+      "\tIf /R is not requested the *.ini will not be changed\r\n",
+      "  /G\tforce code Generation for ERRORLEVEL checking",
+      "\tor for SetEnv used for function call constant parameter\r\n",
+      "  /Q\tQuit tconversion without stopping at completion\r\n",
+      "  /P\ttrace Yarvik V2 Parameters (for trouble shooting)",
+      "  /S\ttrace Yarvik V3 Statement  (for trouble shooting)\r\n",
+      "  source\tfilename to be convertedted.",
+      "\tYarvikV3 script will be created in the same directory suffixed by .YA3\r\n",
+      "  deffile\tallow to override the standard Yarshift.dat",
+      "\tlocated in the same directory as Yarshift.exe",
+  };
+  LogFormat(ctx.log, "\r\nERROR : Bad Command line : %s\r\n", argumentText);
+  for (const char* line : kUsage) LogFormat(ctx.log, line, "");
+}
+
+ConversionSteps DefaultConversionSteps() { return {LoadDefinitions, ConvertScript}; }
+
+int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
+  return RunProgram(ctx, shell, argumentText, DefaultConversionSteps());
+}
+
+int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
+               const ConversionSteps& steps) {
+  const std::string executable = shell.ExecutablePath();
+  std::string version;
+  ctx.versionText.clear();
+  // The banner shows three of the four numbers: "1.0.5.0" reads "1.0.5".
+  if (shell.GetVersionText(executable, version) && version.size() >= 2) {
+    ctx.versionText = version.substr(0, version.size() - 2);
+  }
+  PathParts parts = ctx.host.SplitPath(executable);
+  parts.base = "Yarshift";
+  parts.extension = "dat";
+  ctx.definitionsPath = ctx.host.JoinPath(parts);
+
+  ShowBanner(ctx);
+
+  ctx.options = Options{};
+  ctx.sourcePath.clear();
+  ctx.state.globalsWritten = false;
+  ctx.state.replaying = false;
+
+  ArgumentReading reading;
+  if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);
+
+  if (ctx.options.phase == 2) {
+    // The child converts once and leaves the .in_ reference file that this
+    // process reads for its own, final conversion.
+    std::string childText(argumentText);
+    childText += " /0 /r /q ";
+    if (!reading.scriptNamed) {
+      std::string chosen;
+      if (!shell.AskForScript(chosen)) {
+        ShowUsage(ctx, argumentText);
+        shell.MessageLoop();
+        return 1;
+      }
+      ctx.sourcePath = ctx.host.FullPath(chosen);
+      reading.scriptNamed = true;
+      childText += '"';
+      childText += ctx.sourcePath;
+      childText += '"';
+    }
+    shell.RunChildAndWait(executable, childText);
+  }
+
+  if (!reading.scriptNamed || !reading.recognised) {
+    ShowUsage(ctx, argumentText);
+    shell.MessageLoop();
+    return 1;
+  }
+
+  int status = 1;
+  if (steps.loadDefinitions(ctx, ctx.definitionsPath) == 0 &&
+      steps.convertScript(ctx, ctx.sourcePath) == 0) {
+    LogText(ctx.log,
+            Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
+                   static_cast<int>(ctx.log.lineNumber)),
+            1);
+    status = 0;
+  }
+  if (ctx.options.quitWhenDone) return status;
+  shell.MessageLoop();
+  return status;
+}
 
 }  // namespace yarshift

@@ -2,6 +2,7 @@
 // its phase-one child, the conversion and the end of the process.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,13 +29,44 @@ class Shell {
   virtual void MessageLoop() = 0;
 };
 
+// What reading the argument text found besides the options themselves.
+struct ArgumentReading {
+  bool recognised = true;    // false when a switch was not recognised
+  bool scriptNamed = false;  // a first file argument was given (it may be empty)
+};
+
+// Reads the argument text into ctx.options, ctx.sourcePath and
+// ctx.definitionsPath (made full against the current directory). Fields not
+// named in the text keep their values.
+ArgumentReading ReadArgumentText(Context& ctx, std::string_view argumentText);
+
 // Reads the argument text into ctx.options, ctx.sourcePath and
 // ctx.definitionsPath. Returns false when a switch was not recognised.
 bool ReadArguments(Context& ctx, std::string_view argumentText);
+
+// Writes the two banner lines with ctx.versionText.
+void ShowBanner(Context& ctx);
+
+// Writes the bad-command-line line quoting `argumentText`, then the usage
+// text.
+void ShowUsage(Context& ctx, std::string_view argumentText);
+
+// The loading and conversion steps a run performs; tests replace them.
+struct ConversionSteps {
+  std::function<int(Context&, const std::string&)> loadDefinitions;
+  std::function<int(Context&, const std::string&)> convertScript;
+};
+
+// The real steps: LoadDefinitions and ConvertScript.
+ConversionSteps DefaultConversionSteps();
 
 // The whole run of one process for `argumentText` (the command line without
 // the program's path). Returns the exit status: 0 when the conversion ran to
 // its end, 1 when nothing was converted.
 int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText);
+
+// As above with the given steps in place of loading and converting.
+int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
+               const ConversionSteps& steps);
 
 }  // namespace yarshift

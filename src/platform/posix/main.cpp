@@ -1,2 +1,16 @@
-// Placeholder entry point until run control lands.
-int main() { return 1; }
+// Entry point on POSIX systems.
+#include <csignal>
+
+#include "platform/platform.h"
+#include "platform/posix/posix.h"
+
+int main(int argc, char** argv) {
+  // The log on standard output is only a display: a reader that goes away
+  // must not end the conversion halfway.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::string argumentText = yarshift::posix::ArgumentTextFromArgv(argc, argv);
+  std::unique_ptr<yarshift::Host> host = yarshift::CreateHost();
+  auto ctx = std::make_unique<yarshift::Context>(*host);
+  std::unique_ptr<yarshift::Shell> shell = yarshift::CreateShell(ctx->log);
+  return yarshift::RunProgram(*ctx, *shell, argumentText);
+}

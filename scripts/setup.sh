@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building and testing Yarshift needs on a Debian machine,
+# each package only when it is missing.
+set -euo pipefail
+
+missing=()
+command -v cmake >/dev/null 2>&1 || missing+=(cmake)
+command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
+command -v g++ >/dev/null 2>&1 || missing+=(g++)
+[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+[ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  run_as_root=()
+  [ "$(id -u)" -eq 0 ] || run_as_root=(sudo)
+  "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
+fi

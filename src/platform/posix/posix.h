@@ -1,0 +1,42 @@
+// Pieces of the POSIX backend that the entry point and the tests use.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yarshift::posix {
+
+// The argument text of a program started with `arguments` (argv without
+// the program itself): the elements joined with one blank. An element that
+// holds a blank or a tab, or that begins with "/" and holds another "/" (an
+// absolute path, which would otherwise read as a switch), is wrapped in
+// double quotes.
+std::string JoinArguments(const std::vector<std::string>& arguments);
+
+// An argument vector whose JoinArguments is exactly `text`; false when the
+// text cannot be written that way (for instance a tab outside quotes).
+bool SplitArguments(std::string_view text, std::vector<std::string>& arguments);
+
+// The argument vector that hands `text` to a child exactly: the split
+// vector, or the marker form below when there is none.
+std::vector<std::string> ChildArguments(std::string_view text);
+
+// The argument text of this process from argv[1..argc-1], undoing the
+// marker form of ChildArguments.
+std::string ArgumentTextFromArgv(int argc, const char* const* argv);
+
+// The marker that heads an argument vector carrying the text as one element.
+inline constexpr std::string_view kArgumentTextMarker = "--yarshift-argument-text";
+
+// Reads the file version that the build embeds in the executable at `path`
+// ("YARSHIFT-FILE-VERSION:" followed by four numbers joined by dots, each at
+// most 65535). False when the file has none.
+bool ReadEmbeddedVersion(const std::string& path, std::string& version);
+
+// The log as the terminal shows it: each "\r\n" becomes "\n". A "\r" at the
+// end of a piece is held in `pendingReturn` until the next piece shows
+// whether a "\n" follows it.
+std::string ToLineFeeds(std::string_view piece, bool& pendingReturn);
+
+}  // namespace yarshift::posix

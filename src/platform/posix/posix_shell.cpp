@@ -1,0 +1,202 @@
+// The POSIX Shell: the executable's path and version, the terminal in place
+// of the file-open dialog and the log window, and the phase-one child.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/posix.h"
+#include "version.h"
+
+extern char** environ;
+
+namespace yarshift {
+
+namespace posix {
+
+namespace {
+
+constexpr std::string_view kVersionKey = "YARSHIFT-FILE-VERSION:";
+
+// Takes a number of at most 65535 at `at`; false when there is none.
+bool TakeNumber(std::string_view text, size_t& at, unsigned& number) {
+  size_t start = at;
+  number = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 5) {
+    number = number * 10 + static_cast<unsigned>(text[at] - '0');
+    ++at;
+  }
+  return at > start && number <= 0xFFFF;
+}
+
+}  // namespace
+
+// The build puts the version into the binary in this form; the reader below
+// finds it again, so a file without it has no version.
+[[gnu::used]] extern const char kEmbeddedVersion[] = "YARSHIFT-FILE-VERSION:" YARSHIFT_FILE_VERSION;
+
+bool ReadEmbeddedVersion(const std::string& path, std::string& version) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string_view text(content);
+  for (size_t found = text.find(kVersionKey); found != std::string_view::npos;
+       found = text.find(kVersionKey, found + 1)) {
+    size_t at = found + kVersionKey.size();
+    unsigned numbers[4];
+    bool ok = true;
+    for (int i = 0; i < 4 && ok; ++i) {
+      ok = TakeNumber(text, at, numbers[i]);
+      if (ok && i < 3) ok = at < text.size() && text[at++] == '.';
+    }
+    // The marker ends with its NUL; anything else is another text that
+    // merely starts the same way.
+    if (ok && at < text.size() && text[at] == '\0') {
+      version = std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." +
+                std::to_string(numbers[2]) + "." + std::to_string(numbers[3]);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
+  std::string out;
+  out.reserve(piece.size() + 1);
+  size_t i = 0;
+  if (pendingReturn && !piece.empty()) {
+    pendingReturn = false;
+    if (piece[0] == '\n') {
+      out += '\n';
+      i = 1;
+    } else {
+      out += '\r';
+    }
+  }
+  for (; i < piece.size(); ++i) {
+    char c = piece[i];
+    if (c != '\r') {
+      out += c;
+    } else if (i + 1 == piece.size()) {
+      pendingReturn = true;
+    } else if (piece[i + 1] == '\n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += '\r';
+    }
+  }
+  return out;
+}
+
+}  // namespace posix
+
+namespace {
+
+// Reads one character from standard input; false at the end of input.
+bool ReadCharacter(char& c) {
+  while (true) {
+    ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    if (got == 1) return true;
+    if (got < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+class PosixShell : public Shell {
+ public:
+  std::string ExecutablePath() override {
+    std::vector<char> buffer(256);
+    while (true) {
+      ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+      if (length < 0) return std::string();
+      if (static_cast<size_t>(length) < buffer.size()) {
+        return std::string(buffer.data(), static_cast<size_t>(length));
+      }
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  bool GetVersionText(const std::string& path, std::string& text) override {
+    return posix::ReadEmbeddedVersion(path, text);
+  }
+
+  // Asks once on the terminal; an empty answer or the end of input cancels.
+  bool AskForScript(std::string& path) override {
+    if (!::isatty(STDIN_FILENO)) return false;
+    std::fputs("Script to be converted: ", stdout);
+    std::fflush(stdout);
+    std::string answer;
+    char c;
+    bool any = false;
+    while (ReadCharacter(c)) {
+      any = true;
+      if (c == '\n') break;
+      answer += c;
+    }
+    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+    if (!any || answer.empty()) return false;
+    path = answer;
+    return true;
+  }
+
+  void RunChildAndWait(const std::string& executable, const std::string& argumentText) override {
+    std::vector<std::string> arguments = posix::ChildArguments(argumentText);
+    arguments.insert(arguments.begin(), executable);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // What this process logged so far comes before the child's log.
+    std::fflush(stdout);
+    pid_t child;
+    if (::posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+      return;
+    }
+    int status;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  // Waits for Enter or Escape when someone is at the terminal.
+  void MessageLoop() override {
+    if (!::isatty(STDIN_FILENO)) return;
+    std::fflush(stdout);
+    termios saved;
+    bool raw = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (raw) {
+      // Escape must count at once, without waiting for the end of a line.
+      termios keys = saved;
+      keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+      keys.c_cc[VMIN] = 1;
+      keys.c_cc[VTIME] = 0;
+      raw = ::tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0;
+    }
+    char c;
+    while (ReadCharacter(c)) {
+      if (c == '\n' || c == '\r' || c == 27) break;
+    }
+    if (raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Shell> CreateShell(MessageLog& log) {
+  auto pendingReturn = std::make_shared<bool>(false);
+  log.sink = [pendingReturn](std::string_view piece, bool) {
+    std::string shown = posix::ToLineFeeds(piece, *pendingReturn);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    std::fflush(stdout);
+  };
+  return std::make_unique<PosixShell>();
+}
+
+}  // namespace yarshift

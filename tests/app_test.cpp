@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/run_control.h"
+
+namespace yarshift {
+namespace {
+
+// Paths as a POSIX system has them, with the current directory /cwd.
+class FakeHost : public Host {
+ public:
+  std::string FullPath(std::string_view path) override {
+    return !path.empty() && path[0] == '/' ? std::string(path) : "/cwd/" + std::string(path);
+  }
+  PathParts SplitPath(std::string_view path) override {
+    PathParts parts;
+    size_t slash = path.rfind('/');
+    size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    parts.directory = std::string(path.substr(0, start));
+    std::string_view name = path.substr(start);
+    size_t dot = name.rfind('.');
+    parts.base = std::string(name.substr(0, dot));
+    if (dot != std::string_view::npos) parts.extension = std::string(name.substr(dot + 1));
+    return parts;
+  }
+  std::string JoinPath(const PathParts& p) override {
+    return p.drive + p.directory + p.base + (p.extension.empty() ? "" : "." + p.extension);
+  }
+  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
+  bool EnvironmentHas(std::string_view) override { return false; }
+  bool RemoveFile(const std::string&) override { return true; }
+};
+
+struct FakeShell : Shell {
+  std::string executable = "/opt/yar/bin/yarshift";
+  std::optional<std::string> version = "1.0.5.0";
+  std::optional<std::string> answer;  // none: the prompt is cancelled
+  int asked = 0;
+  int loops = 0;
+  std::vector<std::pair<std::string, std::string>> children;
+
+  std::string ExecutablePath() override { return executable; }
+  bool GetVersionText(const std::string& path, std::string& text) override {
+    EXPECT_EQ(path, executable);
+    if (version) text = *version;
+    return version.has_value();
+  }
+  bool AskForScript(std::string& path) override {
+    ++asked;
+    if (answer) path = *answer;
+    return answer.has_value();
+  }
+  void RunChildAndWait(const std::string& exe, const std::string& text) override {
+    children.emplace_back(exe, text);
+  }
+  void MessageLoop() override { ++loops; }
+};
+
+std::string Flags(const Options& o) {
+  std::string flags;
+  if (o.insertSource) flags += 'C';
+  if (o.writeReference) flags += 'R';
+  if (o.quitWhenDone) flags += 'Q';
+  if (o.forceErrorLevel) flags += 'G';
+  if (o.traceParameters) flags += 'P';
+  if (o.traceStatements) flags += 'S';
+  if (o.traceDefinitions) flags += 'I';
+  if (o.neutralHeader) flags += 'X';
+  return flags;
+}
+
+TEST(AppReadArguments, Table) {
+  struct Case {
+    const char* text;
+    const char* source;
+    bool named;
+    const char* definitions;  // "" when left at its previous value
+    bool recognised;
+    int phase;
+    const char* flags;
+  };
+  const Case cases[] = {
+      {"\"my dir/a b.yar\" /r", "my dir/a b.yar", true, "", true, 2, "R"},
+      {"\"  spaced  \" /q", "spaced", true, "", true, 2, "Q"},
+      {"a.yar b.dat c.dat", "a.yar", true, "/cwd/c.dat", true, 2, ""},
+      {"a.yar /abs/d.dat", "a.yar", true, "", false, 2, ""},  // "/abs..." is a switch /a
+      {"a.yar \"/abs/d.dat\"", "a.yar", true, "/abs/d.dat", true, 2, ""},
+      {"a.yar /c", "a.yar", true, "", true, 2, "C"},
+      {"a.yar /Cxyz /C", "a.yar", true, "", true, 2, "C"},
+      {"a.yar /", "a.yar", true, "", false, 2, ""},
+      {"a.yar /z /q", "a.yar", true, "", false, 2, "Q"},
+      {"a.yar /1 /0", "a.yar", true, "", true, 0, ""},
+      {"a.yar /0 /1", "a.yar", true, "", true, 1, ""},
+      {"/g /P /s /i /X a.yar", "a.yar", true, "", true, 2, "GPSIX"},
+      {"\ta.yar\t/q  ", "a.yar", true, "", true, 2, "Q"},
+      {"\"\" /1", "", true, "", true, 1, ""},
+      {"\"/1\"", "/1", true, "", true, 2, ""},
+      {"\"abc\"def x.dat", "abc", true, "/cwd/x.dat", true, 2, ""},
+      // No closing quote: the rest of the text is one argument, and the
+      // reading ends before the /1 inside it.
+      {"a.yar \"lib dir/x.dat /1", "a.yar", true, "/cwd/lib dir/x.dat /1", true, 2, ""},
+      {"/1", "", false, "", true, 1, ""},
+      {"", "", false, "", true, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FakeHost host;
+    Context ctx(host);
+    ArgumentReading reading = ReadArgumentText(ctx, c.text);
+    EXPECT_EQ(ctx.sourcePath, c.source);
+    EXPECT_EQ(reading.scriptNamed, c.named);
+    EXPECT_EQ(ctx.definitionsPath, c.definitions);
+    EXPECT_EQ(reading.recognised, c.recognised);
+    EXPECT_EQ(ReadArguments(ctx, c.text), c.recognised);
+    EXPECT_EQ(ctx.options.phase, c.phase);
+    EXPECT_EQ(Flags(ctx.options), c.flags);
+  }
+}
+
+struct ProgramRun {
+  FakeHost host;
+  Context ctx{host};
+  FakeShell shell;
+  std::vector<std::string> loaded, converted;
+  int loadResult = 0, convertResult = 0;
+
+  int operator()(std::string_view text) {
+    ConversionSteps steps{[this](Context&, const std::string& path) {
+                            loaded.push_back(path);
+                            return loadResult;
+                          },
+                          [this](Context& c, const std::string& path) {
+                            converted.push_back(path);
+                            c.log.lineNumber = 7;
+                            return convertResult;
+                          }};
+    return RunProgram(ctx, shell, text, steps);
+  }
+  bool LogHas(std::string_view piece) const {
+    return ctx.log.text.find(piece) != std::string::npos;
+  }
+};
+
+TEST(AppRunProgram, BadCommandLineAloneShowsUsageWithoutPrompt) {
+  ProgramRun run;
+  EXPECT_EQ(run("/1"), 1);
+  EXPECT_EQ(run.shell.asked, 0);
+  EXPECT_TRUE(run.shell.children.empty());
+  EXPECT_TRUE(run.loaded.empty());
+  EXPECT_EQ(run.shell.loops, 1);
+  EXPECT_TRUE(run.LogHas("\r\nERROR : Bad Command line : /1\r\n\r\nYarshift source"));
+}
+
+TEST(AppRunProgram, EmptyTextAsksAndCancelShowsUsage) {
+  ProgramRun run;
+  EXPECT_EQ(run(""), 1);
+  EXPECT_EQ(run.shell.asked, 1);
+  EXPECT_TRUE(run.shell.children.empty());
+  EXPECT_TRUE(run.loaded.empty());
+  EXPECT_EQ(run.shell.loops, 1);
+  EXPECT_TRUE(run.LogHas("ERROR : Bad Command line : \r\n"));
+}
+
+TEST(AppRunProgram, ChosenScriptGoesToTheChildInQuotes) {
+  ProgramRun run;
+  run.shell.answer = "my dir/s.yar";
+  EXPECT_EQ(run(""), 0);
+  ASSERT_EQ(run.shell.children.size(), 1u);
+  EXPECT_EQ(run.shell.children[0].first, "/opt/yar/bin/yarshift");
+  EXPECT_EQ(run.shell.children[0].second, " /0 /r /q \"/cwd/my dir/s.yar\"");
+  EXPECT_EQ(run.ctx.sourcePath, "/cwd/my dir/s.yar");
+  EXPECT_EQ(run.loaded, std::vector<std::string>{"/opt/yar/bin/Yarshift.dat"});
+  EXPECT_EQ(run.converted, std::vector<std::string>{"/cwd/my dir/s.yar"});
+  EXPECT_EQ(run.shell.loops, 1);  // no /Q: wait for the user
+}
+
+TEST(AppRunProgram, TwoPhasesWithQuitEndAfterTheEndLine) {
+  ProgramRun run;
+  run.ctx.state.globalsWritten = true;
+  run.ctx.state.replaying = true;
+  EXPECT_EQ(run("a.yar /q"), 0);
+  ASSERT_EQ(run.shell.children.size(), 1u);
+  EXPECT_EQ(run.shell.children[0].second, "a.yar /q /0 /r /q ");
+  EXPECT_EQ(run.converted, std::vector<std::string>{"a.yar"});
+  EXPECT_EQ(run.shell.loops, 0);
+  EXPECT_FALSE(run.ctx.state.globalsWritten);
+  EXPECT_FALSE(run.ctx.state.replaying);
+  const std::string tail = "\r\nEnd of Conversion of a.yar (7 lines)\r\n";
+  ASSERT_GE(run.ctx.log.text.size(), tail.size());
+  EXPECT_EQ(run.ctx.log.text.substr(run.ctx.log.text.size() - tail.size()), tail);
+}
+
+TEST(AppRunProgram, BadSwitchInTwoPhasesStillRunsTheChildAndIgnoresQuit) {
+  ProgramRun run;
+  EXPECT_EQ(run("a.yar /z /q"), 1);
+  ASSERT_EQ(run.shell.children.size(), 1u);
+  EXPECT_EQ(run.shell.children[0].second, "a.yar /z /q /0 /r /q ");
+  EXPECT_TRUE(run.loaded.empty());
+  EXPECT_EQ(run.shell.loops, 1);
+  EXPECT_TRUE(run.LogHas("Bad Command line : a.yar /z /q\r\n"));
+}
+
+TEST(AppRunProgram, PhaseOneRunsInThisProcess) {
+  ProgramRun run;
+  EXPECT_EQ(run("a.yar /1 /0 /r /q"), 0);
+  EXPECT_TRUE(run.shell.children.empty());
+  EXPECT_EQ(run.ctx.options.phase, 0);
+  EXPECT_TRUE(run.ctx.options.writeReference);
+  EXPECT_EQ(run.converted.size(), 1u);
+}
+
+TEST(AppRunProgram, FailuresWriteNoEndLineAndExitOne) {
+  struct Case {
+    const char* text;
+    int load, convert;
+    size_t conversions;
+    int loops;
+  };
+  const Case cases[] = {
+      {"a.yar /1", 1, 0, 0, 1},     // definitions cannot be opened
+      {"a.yar /1 /q", 1, 0, 0, 0},  // /Q ends the process all the same
+      {"a.yar /1 /q", 0, 1, 1, 0},  // script cannot be opened
+      {"\"\" /1", 0, 1, 1, 1},      // an empty script path is still named
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ProgramRun run;
+    run.loadResult = c.load;
+    run.convertResult = c.convert;
+    EXPECT_EQ(run(c.text), 1);
+    EXPECT_EQ(run.shell.asked, 0);
+    EXPECT_EQ(run.converted.size(), c.conversions);
+    EXPECT_EQ(run.shell.loops, c.loops);
+    EXPECT_FALSE(run.LogHas("End of Conversion"));
+  }
+}
+
+TEST(AppRunProgram, VersionTextDropsTheLastNumber) {
+  struct Case {
+    std::optional<std::string> file;
+    const char* banner;
+  };
+  const Case cases[] = {
+      {"1.0.5.0", "\tConverter Yarshift [Version 1.0.5]\r\n"},
+      {"1.0.5.12", "\tConverter Yarshift [Version 1.0.5.]\r\n"},
+      {std::nullopt, "\tConverter Yarshift [Version ]\r\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run;
+    run.shell.version = c.file;
+    run("/1");
+    EXPECT_EQ(run.ctx.log.text.rfind(c.banner, 0), 0u) << run.ctx.log.text;
+  }
+}
+
+TEST(AppRunProgram, DefinitionsArgumentReplacesTheDefault) {
+  ProgramRun run;
+  EXPECT_EQ(run("a.yar /1 /q defs/my.dat"), 0);
+  EXPECT_EQ(run.loaded, std::vector<std::string>{"/cwd/defs/my.dat"});
+}
+
+}  // namespace
+}  // namespace yarshift

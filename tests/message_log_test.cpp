@@ -1,0 +1,77 @@
+#include "log/message_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace yarshift {
+namespace {
+
+TEST(MessageLogText, Modes) {
+  MessageLog log;
+  std::vector<std::pair<std::string, bool>> shown;
+  log.sink = [&](std::string_view piece, bool replace) { shown.emplace_back(piece, replace); };
+  LogText(log, "a", 0);
+  LogText(log, "b", 1);
+  LogText(log, "c", 3);
+  EXPECT_EQ(log.text, "ab\r\nc\r\n");
+  LogText(log, "new", 2);
+  EXPECT_EQ(log.text, "new");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), std::make_pair(std::string("new"), true));
+  std::string seen;
+  for (size_t i = 0; i + 1 < shown.size(); ++i) seen += shown[i].first;
+  EXPECT_EQ(seen, "ab\r\nc\r\n");  // the display gets every piece in order
+}
+
+TEST(MessageLogFormat, SubstitutesTheOneTextArgument) {
+  struct Case {
+    const char* format;
+    const char* arg;
+    const char* added;
+  };
+  const Case cases[] = {
+      {"no argument here", "ignored", "no argument here\r\n"},
+      {"\tConverter [%s]", "1.0.5", "\tConverter [1.0.5]\r\n"},
+      {"%s", "100%s %d", "100%s %d\r\n"},  // the argument is taken as it is
+      {"line\r\n", "", "line\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    MessageLog log;
+    LogFormat(log, c.format, c.arg);
+    EXPECT_EQ(log.text, c.added);
+  }
+}
+
+TEST(MessageLogReport, ErrorAndWarningShape) {
+  MessageLog log;
+  log.lineNumber = 12;
+  EXPECT_EQ(ReportError(log, "Cannot open script file : ", "a.yar"), 1);
+  EXPECT_EQ(log.text, "\r\nERROR at line : 12\r\n\tCannot open script file :  a.yar\r\n");
+  log.text.clear();
+  log.lineNumber = -3;
+  EXPECT_EQ(ReportWarning(log, "Unknown : ", ""), 1);
+  EXPECT_EQ(log.text, "\r\nWarning at line : -3\r\n\tUnknown :  \r\n");  // blank kept
+}
+
+TEST(MessageLogLimit, MessagesAreCutTo1075Characters) {
+  struct Case {
+    size_t length;
+    size_t kept;
+  };
+  const Case cases[] = {{1075, 1075}, {1076, 1075}, {5000, 1075}};
+  for (const Case& c : cases) {
+    MessageLog log;
+    LogFormat(log, "%s", std::string(c.length, 'x'));
+    EXPECT_EQ(log.text, std::string(c.kept, 'x') + "\r\n");
+  }
+  // A long detail cuts the report, never its heading.
+  MessageLog log;
+  ReportError(log, "Bad : ", std::string(1100, 'y'));
+  const std::string head = "\r\nERROR at line : 0\r\n\tBad :  ";
+  EXPECT_EQ(log.text, head + std::string(1075 - head.size(), 'y') + "\r\n");
+}
+
+}  // namespace
+}  // namespace yarshift

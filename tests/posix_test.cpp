@@ -1,0 +1,281 @@
+#include "platform/posix/posix.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "version.h"
+
+extern char** environ;
+
+namespace yarshift {
+namespace {
+
+using posix::ArgumentTextFromArgv;
+using posix::ChildArguments;
+using posix::JoinArguments;
+using posix::SplitArguments;
+
+TEST(PosixArguments, JoinQuotesWhatWouldNotReadAsOneFileArgument) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"a.yar", "/1", "/Q"}, "a.yar /1 /Q"},
+      {{"/tmp/x/a.yar", "/1"}, "\"/tmp/x/a.yar\" /1"},
+      {{"/a.yar"}, "/a.yar"},  // one slash: stays a switch, as typed
+      {{"my dir/a.yar", "/1"}, "\"my dir/a.yar\" /1"},
+      {{"a\tb", ""}, "\"a\tb\" "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinArguments(c.arguments), c.text);
+}
+
+TEST(PosixArguments, SplitGivesAVectorThatJoinsBackExactly) {
+  const char* texts[] = {
+      "",
+      " /0 /r /q ",
+      "a.yar  /1",
+      "\"my  dir/a\tb.yar\" /Z /0 /r /q ",
+      "a.yar /1 /0 /r /q \"/tmp/x y/s.yar\"",
+      "\"/tmp/x/a.yar\" /q /0 /r /q \"/a.yar\"",
+      "\"x \"y z\"\"",
+      "\"a b\" \tc\"",  // the first quote pair must not be taken as one element
+      "\"abc\"def",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> arguments;
+    ASSERT_TRUE(SplitArguments(text, arguments));
+    EXPECT_EQ(JoinArguments(arguments), text);
+  }
+  std::vector<std::string> arguments;
+  EXPECT_FALSE(SplitArguments("a\tb", arguments));
+  EXPECT_FALSE(SplitArguments("/x/y", arguments));
+}
+
+TEST(PosixArguments, ChildRebuildsEveryTextExactly) {
+  const std::string texts[] = {
+      "\"my  dir/a\tb.yar\" /Z /0 /r /q ",
+      "a\tb /0 /r /q ",  // no vector joins to this: sent whole behind the marker
+      std::string(posix::kArgumentTextMarker) + " x /0 /r /q ",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> arguments = ChildArguments(text);
+    std::vector<const char*> argv{"/bin/yarshift"};
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    EXPECT_EQ(ArgumentTextFromArgv(static_cast<int>(argv.size()), argv.data()), text);
+  }
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/yarshift_posix_XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string File(const std::string& name, const std::string& content) const {
+    std::string path = path_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(PosixVersion, ReadsTheVersionTheBuildEmbeds) {
+  std::string version;
+  ASSERT_TRUE(posix::ReadEmbeddedVersion(YARSHIFT_BINARY, version));
+  EXPECT_EQ(version, "1.0.5.0");
+  EXPECT_EQ(version, YARSHIFT_FILE_VERSION);
+
+  using namespace std::string_literals;
+  struct Case {
+    std::string content;
+    const char* version;  // nullptr: no version
+  };
+  const Case cases[] = {
+      {"no marker here", nullptr},
+      {"YARSHIFT-FILE-VERSION:1.2.3\0"s, nullptr},
+      {"YARSHIFT-FILE-VERSION:1.2.3.4x\0"s, nullptr},
+      {"YARSHIFT-FILE-VERSION:1.2.65536.4\0"s, nullptr},
+      {"YARSHIFT-FILE-VERSION:1.2.3.4"s, nullptr},  // cut off before its end
+      {"YARSHIFT-FILE-VERSION:\0 YARSHIFT-FILE-VERSION:4.3.65535.1\0"s, "4.3.65535.1"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::string found;
+    bool ok = posix::ReadEmbeddedVersion(dir.File("f", c.content), found);
+    EXPECT_EQ(ok, c.version != nullptr) << c.content;
+    if (c.version) {
+      EXPECT_EQ(found, c.version);
+    }
+  }
+  EXPECT_FALSE(posix::ReadEmbeddedVersion(dir.path() + "/missing", version));
+}
+
+TEST(PosixLogDisplay, LineBreaksBecomeLineFeedsAcrossPieces) {
+  struct Case {
+    std::vector<std::string> pieces;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"a", "\r\n"}, "a\n"},   {{"\r\nERROR\r\n\tx", "\r\n"}, "\nERROR\n\tx\n"},
+      {{"a\r", "\nb"}, "a\nb"}, {{"a\r", "", "\n"}, "a\n"},
+      {{"a\rb", "\r"}, "a\rb"},  // a lone return is kept; the last one waits
+      {{"a\r", "b"}, "a\rb"},
+  };
+  for (const Case& c : cases) {
+    bool pending = false;
+    std::string shown;
+    for (const std::string& piece : c.pieces) shown += posix::ToLineFeeds(piece, pending);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+TEST(PosixHost, Paths) {
+  std::unique_ptr<Host> host = CreateHost();
+  std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(host->FullPath("a.yar"), cwd + "/a.yar");
+  EXPECT_EQ(host->FullPath("/x/./y//../z.dat"), "/x/z.dat");
+  EXPECT_EQ(host->FullPath("/.."), "/");
+  EXPECT_EQ(host->FullPath("/x/dir/"), "/x/dir/");
+  EXPECT_EQ(host->FullPath("my dir/../b c.yar"), cwd + "/b c.yar");
+
+  struct Case {
+    const char* path;
+    const char* directory;
+    const char* base;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"/d/a.b.yar", "/d/", "a.b", "yar"},
+      {"noext", "", "noext", ""},
+      {"/d.x/noext", "/d.x/", "noext", ""},
+      {"rel/.rc", "rel/", "", "rc"},
+  };
+  for (const Case& c : cases) {
+    PathParts parts = host->SplitPath(c.path);
+    EXPECT_EQ(parts.drive, "");
+    EXPECT_EQ(parts.directory, c.directory);
+    EXPECT_EQ(parts.base, c.base);
+    EXPECT_EQ(parts.extension, c.extension);
+    EXPECT_EQ(host->JoinPath(parts), c.path);
+  }
+  EXPECT_EQ(host->JoinPath({"", "/opt/bin", "Yarshift", "dat"}), "/opt/bin/Yarshift.dat");
+}
+
+TEST(PosixHost, FilesAndEnvironment) {
+  std::unique_ptr<Host> host = CreateHost();
+  TempDir dir;
+  std::string file = dir.File("a.in_", "x");
+  EXPECT_TRUE(host->SamePath(file, dir.path() + "/./a.in_"));
+  EXPECT_FALSE(host->SamePath(file, dir.path() + "/b.in_"));
+  EXPECT_TRUE(host->RemoveFile(file));
+  EXPECT_FALSE(host->RemoveFile(file));
+
+  ::setenv("YARSHIFT_TEST_SET", "1", 1);
+  ::setenv("YARSHIFT_TEST_EMPTY", "", 1);
+  ::unsetenv("YARSHIFT_TEST_MISSING");
+  EXPECT_TRUE(host->EnvironmentHas("YARSHIFT_TEST_SET"));
+  EXPECT_TRUE(host->EnvironmentHas("yarshift_test_set"));
+  EXPECT_FALSE(host->EnvironmentHas("YARSHIFT_TEST_SE"));
+  EXPECT_FALSE(host->EnvironmentHas("YARSHIFT_TEST_EMPTY"));
+  EXPECT_FALSE(host->EnvironmentHas("YARSHIFT_TEST_MISSING"));
+}
+
+// Runs the program with `arguments`, standard input from /dev/null, and
+// gives its standard output and exit status.
+int RunBinary(const std::vector<std::string>& arguments, std::string& out) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  std::vector<std::string> all{YARSHIFT_BINARY};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  int spawned = ::posix_spawn(&pid, YARSHIFT_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[1]);
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) out.append(buffer, got);
+  ::close(pipeEnds[0]);
+  if (spawned != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char kUsageAfterFirstLine[] =
+    "\n"
+    "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [deffile]\n"
+    "\n"
+    "  /C\tinsertion of Yarvik V2 source line\n"
+    "  /R\tcreate/update Yarvik V2 label Reference file (*.ini)\n"
+    "\t\twill be reused in the next conversion\n"
+    "\n"
+    "  /1\tDo only one phase conversion.\n"
+    "\tBy default Converter is called twice first time forcing /R\n"
+    "\tIf /R is not requested the *.ini will not be changed\n"
+    "\n"
+    "  /G\tforce code Generation for ERRORLEVEL checking\n"
+    "\tor for SetEnv used for function call constant parameter\n"
+    "\n"
+    "  /Q\tQuit tconversion without stopping at completion\n"
+    "\n"
+    "  /P\ttrace Yarvik V2 Parameters (for trouble shooting)\n"
+    "  /S\ttrace Yarvik V3 Statement  (for trouble shooting)\n"
+    "\n"
+    "  source\tfilename to be convertedted.\n"
+    "\tYarvikV3 script will be created in the same directory suffixed by .YA3\n"
+    "\n"
+    "  deffile\tallow to override the standard Yarshift.dat\n"
+    "\tlocated in the same directory as Yarshift.exe\n";
+
+const char kBanner[] =
+    "\tConverter Yarshift [Version 1.0.5]\n"
+    "\tConverts Yarvik V2 scripts (.yar) into Yarvik V3 scripts (.ya3)\n";
+
+TEST(PosixBinary, BadCommandLineWritesBannerAndUsageAndExitsOne) {
+  std::string out;
+  EXPECT_EQ(RunBinary({"/1"}, out), 1);
+  EXPECT_EQ(out, std::string(kBanner) + "\nERROR : Bad Command line : /1\n" + kUsageAfterFirstLine);
+}
+
+TEST(PosixBinary, ChildReceivesExactlyTheArgumentTextWithBlanks) {
+  // A bad switch makes both processes quote their own argument text. The
+  // parent's banner comes before the child runs, its usage text after.
+  std::string out;
+  EXPECT_EQ(RunBinary({"my  dir/a\tb.yar", "/Z"}, out), 1);
+  const std::string parent = "\"my  dir/a\tb.yar\" /Z";
+  const std::string child = parent + " /0 /r /q ";
+  std::string childLog =
+      std::string(kBanner) + "\nERROR : Bad Command line : " + child + "\n" + kUsageAfterFirstLine;
+  std::string parentUsage = "\nERROR : Bad Command line : " + parent + "\n" + kUsageAfterFirstLine;
+  EXPECT_EQ(out, kBanner + childLog + parentUsage);
+}
+
+}  // namespace
+}  // namespace yarshift
