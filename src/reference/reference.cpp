@@ -1,9 +1,399 @@
-// Placeholder until the reference file lands.
+// The label reference file: sections of label roles and signatures,
+// ERRORLEVEL line numbers, globals and environment variables, read before a
+// conversion (and for every included script) and written after it.
 #include "reference/reference.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "definitions/scanner.h"
+#include "log/format.h"
 
 namespace yarshift {
 
-bool ReadReferenceFile(Context&, std::string_view, int) { return false; }
-void WriteReferenceFile(Context&, std::string_view) {}
+namespace {
+
+enum class Section {
+  kNone,
+  kFunc,
+  kFuncDo,
+  kFuncWhile,
+  kWhile,
+  kDoUntil,
+  kGlobal,
+  kEnvironment,
+  kReturnError
+};
+
+// The section a header names, or kNone for a name the reader does not know.
+Section SectionNamed(std::string_view name) {
+  static constexpr struct {
+    const char* name;
+    Section section;
+  } kSections[] = {
+      {"Func", Section::kFunc},
+      {"FuncDo", Section::kFuncDo},
+      {"FuncWhile", Section::kFuncWhile},
+      {"While", Section::kWhile},
+      {"DoUntil", Section::kDoUntil},
+      {"Global", Section::kGlobal},
+      {"Environment", Section::kEnvironment},
+      {"ReturnError", Section::kReturnError},
+  };
+  for (const auto& entry : kSections) {
+    if (EqualsNoCase(name, entry.name)) return entry.section;
+  }
+  return Section::kNone;
+}
+
+// A reference line longer than this is read in pieces, as ReadLine would.
+constexpr size_t kWholeLineLimit = 64 * 1024;
+
+// Reads one whole line with the rules of ReadLine. The writer can produce
+// signature lines longer than one ReadLine piece, so the pieces are joined
+// up to the line end: a file this program wrote always reads back the same.
+// Joining stops at a NUL (the text ends there anyway) and at kWholeLineLimit,
+// so that a file without line ends cannot make a line without end.
+// Returns the length from the cursor to the end of the line, or -1 at the
+// end of the file.
+int ReadWholeLine(std::string& line, TextReader& file, int& cursor) {
+  cursor = 0;
+  line.clear();
+  if (!file.ReadPiece(line, kLineLimit)) return -1;
+  while (line.back() != '\n' && line.size() < kWholeLineLimit &&
+         line.find('\0', line.size() - std::min(line.size(), kLineLimit)) == std::string::npos &&
+         file.ReadPiece(line, kLineLimit)) {
+  }
+  size_t nul = line.find('\0');
+  if (nul != std::string::npos) line.resize(nul);
+  int length = static_cast<int>(line.size());
+  while (cursor < length && IsBlank(line[cursor])) ++cursor;
+  int end = length;
+  while (end > cursor && (IsBlank(line[end - 1]) || line[end - 1] == '\n')) --end;
+  line.resize(static_cast<size_t>(end));
+  return end - cursor;
+}
+
+std::string Trim(std::string_view text) {
+  size_t start = 0, end = text.size();
+  while (start < end && IsBlank(text[start])) ++start;
+  while (end > start && IsBlank(text[end - 1])) --end;
+  return std::string(text.substr(start, end - start));
+}
+
+std::string ReplaceExtension(Host& host, const std::string& path, const char* extension) {
+  PathParts parts = host.SplitPath(path);
+  parts.extension = extension;
+  return host.JoinPath(parts);
+}
+
+// The decimal number at the start of `text`, as the C library reads it:
+// leading blanks and a sign allowed, 0 without digits.
+int32_t ReadNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (IsBlank(text[i]) || text[i] == '\n' || text[i] == '\r' ||
+                             text[i] == '\v' || text[i] == '\f')) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    // Saturate instead of overflowing; no real line number comes near.
+    if (value < INT32_MAX) value = value * 10 + (text[i] - '0');
+  }
+  if (value > INT32_MAX) value = INT32_MAX;
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+// True for a dimension that is digits only with the value 0 (empty counts).
+bool IsZeroDimension(std::string_view text) {
+  return text.find_first_not_of('0') == std::string_view::npos;
+}
+
+bool IsOwnScript(Context& ctx, const std::string& referencePath, std::string_view script) {
+  return !script.empty() && ctx.host.SamePath(referencePath, ctx.host.FullPath(script));
+}
+
+// The lines of a function section: each line names a label, optionally
+// followed by its signature.
+void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t role) {
+  std::string name;
+  int position = cursor;
+  bool hasSignature = ScanUntil(name, line, position, '(') >= 0;
+  name = Trim(name);
+  LabelEntry* label = FindOrAddLabel(ctx, name, true);
+  if (!label) return;
+  label->role = role;
+  if (hasSignature) ParseSignature(ctx, *label, line, position);
+}
+
+// One "[Global]" line: creates the variable and writes its declaration into
+// the output. False for a line that creates no new variable.
+bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
+  std::string name;
+  int position = cursor;
+  bool hasBracket = ScanUntil(name, line, position, '[') >= 0;
+  name = Trim(name);
+
+  VariableEntry* entry = nullptr;
+  enum { kPlain, kArray, kSubstitute } form = kPlain;
+  std::string dimension;
+  std::string substitute;
+  size_t equals = line.find('=', static_cast<size_t>(cursor));
+  if (hasBracket) {
+    form = kArray;
+    entry = FindOrAddVariable(ctx, name, ' ', false);
+    if (entry) {
+      size_t open = static_cast<size_t>(position) + 1;
+      size_t close = line.find(']', open);
+      dimension = Trim(std::string_view(line).substr(
+          open, close == std::string::npos ? std::string::npos : close - open));
+      entry->kind = 'A';
+      entry->text = dimension;
+    }
+  } else if (equals != std::string::npos) {
+    form = kSubstitute;
+    name = Trim(std::string_view(line).substr(static_cast<size_t>(cursor),
+                                              equals - static_cast<size_t>(cursor)));
+    entry = FindOrAddVariable(ctx, name, 'R', false);
+    if (!entry) entry = FindOrAddVariable(ctx, name, 'R', true);
+    if (entry) {
+      entry->kind = 'R';
+      size_t start = equals + 1;
+      while (start < line.size() && line[start] == ' ') ++start;
+      substitute = line.substr(start);
+      entry->text = "$" + substitute;
+    }
+  } else {
+    entry = FindOrAddVariable(ctx, name, ' ', false);
+  }
+  if (!entry) {
+    ReportError(ctx.log, "Invalid Global definition : ", line);
+    return false;
+  }
+  entry->scope = 'G';
+
+  if (!ctx.state.globalsWritten) {
+    ctx.state.globalsWritten = true;
+    ctx.output.Write(";\t\tGlobal variables generation\n");
+  }
+  switch (form) {
+    case kArray:
+      ctx.output.Write(Printf("global $%s[ %s ]", entry->name.c_str(), dimension.c_str()));
+      if (!IsDigits(dimension)) {
+        ctx.output.Write("\t; dimension must be set according to __idx() implementation\n");
+      } else if (IsZeroDimension(dimension)) {
+        ctx.output.Write("\t; dimension must be set\n");
+      } else {
+        ctx.output.Write("\n");
+      }
+      break;
+    case kSubstitute:
+      ctx.output.Write(Printf("global $%s\n", substitute.c_str()));
+      break;
+    case kPlain:
+      ctx.output.Write(Printf("global $%s\n", name.c_str()));
+      break;
+  }
+  return true;
+}
+
+// One "[ReturnError]" line. The list holds kReturnErrorLimit numbers; one
+// more is reported once per file and nothing is stored past the list.
+void ReadReturnErrorLine(Context& ctx, const std::string& line, const std::string& path,
+                         bool& overflowReported) {
+  ConversionState& state = ctx.state;
+  if (state.returnErrorCount >= kReturnErrorLimit) {
+    if (!overflowReported) {
+      overflowReported = true;
+      ReportError(
+          ctx.log,
+          "More than 999 ERRORLEVEL lines in the reference file, the rest is ignored : ", path);
+    }
+    return;
+  }
+  ++state.returnErrorCount;
+  state.returnErrorLines[static_cast<size_t>(state.returnErrorCount)] = ReadNumber(line);
+  state.returnErrorCursor = 1;
+}
+
+// The reference file name for reading `path` in `readMode`.
+std::string ReadingPath(Context& ctx, std::string_view path, int readMode) {
+  std::string name(path);
+  if (readMode == kReadIncluded) {
+    if (!name.empty() && (name.front() == '\'' || name.front() == '"')) {
+      name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
+    }
+    // An included script's reference file is looked for beside the main
+    // script, whatever directory the include names.
+    PathParts include = ctx.host.SplitPath(ctx.host.FullPath(name));
+    PathParts script = ctx.host.SplitPath(ctx.sourcePath);
+    script.base = include.base;
+    script.extension = include.extension;
+    name = ctx.host.JoinPath(script);
+  }
+  bool phaseTwo = ctx.options.phase == 2 && readMode == kReadOwnScript;
+  return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
+}
+
+}  // namespace
+
+bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
+  std::string filePath = ReadingPath(ctx, path, readMode);
+  // A script named like its own reference file must never be taken for it.
+  if (IsOwnScript(ctx, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
+    ReportWarning(ctx.log, "Reference file is the script itself, not read : ", filePath);
+    return false;
+  }
+  TextReader file;
+  if (!file.Open(filePath)) return false;
+
+  ConversionState& state = ctx.state;
+  bool ownScript = readMode == kReadOwnScript;
+  bool overflowReported = false;
+  std::string line;
+  int cursor = 0;
+  while (ReadWholeLine(line, file, cursor) > 0) {
+    if (line[static_cast<size_t>(cursor)] != '[') continue;
+    std::string name;
+    int position = cursor + 1;
+    ScanUntil(name, line, position, ']');
+    Section section = SectionNamed(Trim(name));
+    bool functionSection =
+        section == Section::kFunc || section == Section::kFuncDo || section == Section::kFuncWhile;
+    // A section that is not read has its lines skipped like lines outside a
+    // section, so its closing blank line ends the whole reading.
+    if (section == Section::kNone || (!ownScript && !functionSection)) continue;
+
+    if (section == Section::kReturnError) state.returnErrorCount = 0;
+    while (ReadWholeLine(line, file, cursor) > 0) {
+      switch (section) {
+        case Section::kFunc:
+          ReadFunctionLine(ctx, line, cursor, kRoleListedFunction);
+          break;
+        case Section::kFuncDo:
+          ReadFunctionLine(ctx, line, cursor, kRoleFunctionDo);
+          break;
+        case Section::kFuncWhile:
+          ReadFunctionLine(ctx, line, cursor, kRoleFunctionWhile);
+          break;
+        case Section::kWhile:
+        case Section::kDoUntil:
+          if (LabelEntry* label = IsIdentifier(line) ? FindOrAddLabel(ctx, line, true) : nullptr) {
+            label->role = section == Section::kWhile ? kRoleWhile : kRoleDoUntil;
+          }
+          break;
+        case Section::kReturnError:
+          ReadReturnErrorLine(ctx, line, filePath, overflowReported);
+          break;
+        case Section::kGlobal:
+          if (!ReadGlobalLine(ctx, line, cursor)) return false;
+          break;
+        case Section::kEnvironment:
+          if (VariableEntry* entry = FindOrAddVariable(ctx, line, ' ', false)) {
+            entry->scope = 'E';
+            entry->text = Printf("EnvGet('%s')", line.c_str());
+            state.globalsWritten = true;
+          }
+          break;
+        case Section::kNone:
+          break;
+      }
+    }
+    if (section == Section::kGlobal) {
+      if (state.globalsWritten) ctx.output.Write(";\n\n");
+      state.globalsWritten = true;
+    }
+  }
+  return state.globalsWritten;
+}
+
+void WriteReferenceFile(Context& ctx, std::string_view path) {
+  std::string scriptPath = ctx.host.FullPath(path);
+  std::string filePath =
+      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == 0 ? "in_" : "ini");
+
+  if (ctx.options.writeReference) {
+    TextWriter file;
+    if (IsOwnScript(ctx, filePath, path)) {
+      ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
+    } else if (file.Open(filePath)) {
+      const auto& labels = ctx.symbols.labels.entries;
+      auto labelSection = [&](const char* header, auto hasRole, bool signature) {
+        bool any = false;
+        for (const LabelEntry& label : labels) {
+          if (!hasRole(label.role)) continue;
+          if (!any) file.Write(header);
+          any = true;
+          std::string text =
+              signature ? RenderSignature(ctx, label, SignatureForm::ReferenceForm) : label.name;
+          file.Write(text + "\n");
+        }
+        if (any) file.Write("\n");
+      };
+      labelSection(
+          "[Func]\n",
+          [](int32_t r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; }, true);
+      labelSection(
+          "[FuncDo]\n", [](int32_t r) { return r == kRoleFunctionDo; }, true);
+      labelSection(
+          "[FuncWhile]\n", [](int32_t r) { return r == kRoleFunctionWhile; }, true);
+      labelSection(
+          "[DoUntil]\n", [](int32_t r) { return r == kRoleDoUntil; }, false);
+      labelSection(
+          "[While]\n", [](int32_t r) { return r == kRoleWhile; }, false);
+
+      const ConversionState& state = ctx.state;
+      int32_t count = std::min(state.returnErrorCount, kReturnErrorLimit);
+      if (count > 0) {
+        file.Write("[ReturnError]\n");
+        for (int32_t i = 1; i <= count; ++i) {
+          file.Write(Printf("%d\n", state.returnErrorLines[static_cast<size_t>(i)]));
+        }
+        file.Write("\n");
+      }
+
+      file.Write("[Global]\n");
+      const auto& variables = ctx.symbols.variables.entries;
+      if (!variables.empty()) {
+        for (const VariableEntry& entry : variables) {
+          if (entry.scope != 'G') continue;
+          if (entry.kind == 'A') {
+            const char* dimension = IsDigits(entry.text) ? entry.text.c_str()
+                                    : entry.name == "_"  ? "???"
+                                                         : "0";
+            file.Write(Printf("%s[%s]\n", entry.name.c_str(), dimension));
+          } else if (entry.kind == 'R') {
+            std::string_view text = entry.text;
+            if (!text.empty() && text.front() == '$') text.remove_prefix(1);
+            file.Write(Printf("%s = %s\n", entry.name.c_str(), std::string(text).c_str()));
+          } else {
+            file.Write(entry.name + "\n");
+          }
+        }
+        file.Write("\n");
+        bool any = false;
+        for (const VariableEntry& entry : variables) {
+          if (entry.scope != 'E') continue;
+          if (!any) file.Write("[Environment]\n");
+          any = true;
+          file.Write(entry.name + "\n");
+        }
+      }
+      file.Close();
+    }
+  }
+
+  if (ctx.options.phase == 2) {
+    std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
+    if (IsOwnScript(ctx, passed, path)) {
+      ReportWarning(ctx.log, "Reference file is the script itself, not deleted : ", passed);
+    } else {
+      ctx.host.RemoveFile(passed);
+    }
+  }
+}
 
 }  // namespace yarshift

@@ -1,0 +1,5 @@
+Exec, job
+Check, ERRORLEVEL
+Exec, job2
+Show, x
+Check, ERRORLEVEL

@@ -1,0 +1,4 @@
+Run, tool
+Check, ERRORLEVEL
+Exec, job
+Show, x

@@ -1,0 +1,7 @@
+Include, sub/lib.yar
+Include, other.yar
+Include, nodot
+Gosub, LibSub
+Gosub, Looper
+Gosub, Other
+Set, W, 1

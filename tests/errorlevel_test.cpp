@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/context.h"
+#include "convert/convert.h"
+#include "definitions/definitions.h"
+
+namespace yarshift {
+namespace {
+
+class NoFilesHost : public Host {
+ public:
+  std::string FullPath(std::string_view path) override { return "/w/" + std::string(path); }
+  PathParts SplitPath(std::string_view path) override {
+    PathParts parts;
+    parts.base = std::string(path);
+    return parts;
+  }
+  std::string JoinPath(const PathParts& parts) override { return parts.directory + parts.base; }
+  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
+  bool EnvironmentHas(std::string_view) override { return false; }
+  bool RemoveFile(const std::string&) override { return false; }
+};
+
+constexpr const char* kPrefix = "$__err = __err( ";
+constexpr const char* kSuffix = " )\t; for ERRORLEVEL translation ckecking";
+constexpr const char* kFatal =
+    "*** FATAL ERROR Rerun Yarshift with /R to generate correct code \r\n";
+
+class ErrorLevelTest : public ::testing::Test {
+ protected:
+  ErrorLevelTest() : ctx_(host_) { ctx_.output.OpenMemory(); }
+
+  void SetList(std::vector<int32_t> lines) {
+    ctx_.state.returnErrorCount = static_cast<int32_t>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) ctx_.state.returnErrorLines[i + 1] = lines[i];
+    ctx_.state.returnErrorCursor = lines.empty() ? 0 : 1;
+  }
+
+  // A statement whose template lines are `lines`, with one text argument
+  // `x`, converted on source line `lineNumber`.
+  ArgumentLink* Statement(std::vector<const char*> lines, int32_t lineNumber) {
+    StatementDef& def = defs_.emplace_back();
+    def.name = "Stmt";
+    for (const char* line : lines) def.templates.push_back(TemplateLine{line});
+    ArgumentLink* head = AppendLink(ctx_.chain, &def, kLinkStatement);
+    AppendLink(ctx_.chain, std::monostate{}, kLinkEnd);
+    TextEntry* text = &texts_.emplace_back(TextEntry{"'x'"});
+    AppendLink(ctx_.chain, text, kString);
+    AppendLink(ctx_.chain, std::monostate{}, kLinkEnd);
+    ctx_.log.lineNumber = lineNumber;
+    return head;
+  }
+
+  const std::string& Output() { return ctx_.output.memory(); }
+
+  NoFilesHost host_;
+  Context ctx_;
+  std::deque<StatementDef> defs_;
+  std::deque<TextEntry> texts_;
+};
+
+TEST_F(ErrorLevelTest, PrefixFollowsTheListOrForce) {
+  struct Case {
+    bool force;
+    std::vector<int32_t> list;
+    int32_t line;
+    bool written;
+    bool flag;
+    int32_t cursorAfter;
+    int32_t pendingAfter;
+  };
+  const Case cases[] = {
+      {true, {}, 10, true, false, 0, 0},      // /G: written, the flag stays clear
+      {true, {10}, 12, true, false, 1, 0},    // /G does not consult the list
+      {false, {10}, 10, true, true, 2, 0},    // on the list
+      {false, {10}, 12, false, false, 1, 0},  // list loaded, line not on it
+      {false, {}, 12, false, false, 0, 12},   // no list: remembered
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.force << " line " << c.line);
+    ctx_.output.OpenMemory();
+    ctx_.state = ConversionState{};
+    ctx_.options.forceErrorLevel = c.force;
+    SetList(c.list);
+    ctx_.log.lineNumber = c.line;
+    bool flag = false;
+    WriteErrorLevelPrefix(ctx_, flag);
+    EXPECT_EQ(Output(), c.written ? kPrefix : "");
+    EXPECT_EQ(ctx_.state.usesErr, c.written);
+    EXPECT_EQ(flag, c.flag);
+    EXPECT_EQ(ctx_.state.returnErrorCursor, c.cursorAfter);
+    EXPECT_EQ(ctx_.state.pendingErrorLine, c.pendingAfter);
+  }
+}
+
+TEST_F(ErrorLevelTest, ListSearchRunsFromTheCursorToTheEnd) {
+  SetList({10, 30, 40});
+  struct Step {
+    int32_t line;
+    bool found;
+    int32_t cursorAfter;
+  };
+  // Line 10 is never reached (the script changed): 30 is still found, and
+  // the cursor moves by one, not past the entry found.
+  const Step steps[] = {
+      {30, true, 2}, {40, true, 3}, {30, false, 3}, {40, true, 4}, {40, false, 4}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.line);
+    bool flag = false;
+    ctx_.log.lineNumber = s.line;
+    WriteErrorLevelPrefix(ctx_, flag);
+    EXPECT_EQ(flag, s.found);
+    EXPECT_EQ(ctx_.state.returnErrorCursor, s.cursorAfter);
+  }
+}
+
+TEST_F(ErrorLevelTest, SuffixNeedsPositionAndFlagOrForce) {
+  struct Case {
+    int hashPosition;
+    bool force;
+    bool flag;
+    bool written;
+  };
+  const Case cases[] = {
+      {0, true, true, false},  // the #E that begins a line
+      {1, true, true, false}, {2, false, true, true},
+      {2, true, false, true}, {9, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hashPosition);
+    ctx_.output.OpenMemory();
+    ctx_.options.forceErrorLevel = c.force;
+    WriteErrorLevelSuffix(ctx_, c.hashPosition, c.flag);
+    EXPECT_EQ(Output(), c.written ? kSuffix : "");
+  }
+}
+
+TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
+  // First phase, no list: line 10 writes plainly, the test on line 11
+  // records it and asks for a rerun.
+  ArgumentLink* head = Statement({"#EStart(#1)#E"}, 10);
+  ExpandStatement(ctx_, head, 1);
+  EXPECT_EQ(Output(), "Start('x')\r\n");
+  EXPECT_EQ(ctx_.state.pendingErrorLine, 10);
+  ctx_.log.lineNumber = 11;
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
+  EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal);
+  EXPECT_EQ(ctx_.log.text,
+            "\r\nERROR at line : 11\r\n\tRerun Yarshift with /R to generate correct code "
+            "If $__err\r\n");
+  EXPECT_EQ(ctx_.state.returnErrorCount, 1);
+  EXPECT_EQ(ctx_.state.returnErrorLines[1], 10);
+  EXPECT_EQ(ctx_.state.pendingErrorLine, 0);
+  // A second test finds nothing pending.
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
+  EXPECT_EQ(ctx_.state.returnErrorCount, 1);
+
+  // Second phase, the list holds 10.
+  ctx_.output.OpenMemory();
+  ctx_.state = ConversionState{};
+  SetList({10});
+  head = Statement({"#EStart(#1)#E"}, 10);
+  ExpandStatement(ctx_, head, 1);
+  EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\n");
+  EXPECT_EQ(ctx_.state.returnErrorCursor, 2);
+  EXPECT_TRUE(ctx_.state.usesErr);
+  ctx_.log.lineNumber = 11;
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
+  EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\n");
+}
+
+TEST_F(ErrorLevelTest, DeferredLineIsReplayedFromItsStart) {
+  ctx_.state.indent = 1;
+  ArgumentLink* head = Statement({"Run(#1)", "#?E$r = Code(#1)", "Done()"}, 5);
+  ExpandStatement(ctx_, head, 1);
+  EXPECT_EQ(Output(), "    Run('x')\r\n");
+  EXPECT_TRUE(ctx_.state.deferredPending);
+  EXPECT_EQ(ctx_.state.deferredStatement, head);
+
+  ctx_.log.lineNumber = 6;
+  EXPECT_TRUE(ResolveErrorLevel(ctx_, "If $__err"));
+  EXPECT_EQ(Output(), "    Run('x')\r\n    $r = Code('x')\r\n    Done()\r\n");
+  EXPECT_FALSE(ctx_.state.deferredPending);
+  EXPECT_FALSE(ctx_.state.replaying);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(head->next->target));
+  EXPECT_EQ(ctx_.log.text, "");
+}
+
+TEST_F(ErrorLevelTest, ForceWritesEverythingAndDefersNothing) {
+  ctx_.options.forceErrorLevel = true;
+  ArgumentLink* head = Statement({"#EStart(#1)#E", "#?ECode()"}, 5);
+  ExpandStatement(ctx_, head, 1);
+  EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\nCode()\r\n");
+  EXPECT_FALSE(ctx_.state.deferredPending);
+  EXPECT_EQ(ctx_.state.pendingErrorLine, 0);
+}
+
+TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
+  // Prefix line and held-back line in one statement, no list: the test
+  // records the line, and the held-back line waits for the next test.
+  ArgumentLink* head = Statement({"#EStart(#1)#E", "#?ECode()"}, 10);
+  ExpandStatement(ctx_, head, 1);
+  ctx_.log.lineNumber = 11;
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
+  EXPECT_EQ(ctx_.state.returnErrorCount, 1);
+  EXPECT_TRUE(ctx_.state.deferredPending);
+  EXPECT_TRUE(ResolveErrorLevel(ctx_, "t"));
+  EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal + "Code()\r\n");
+}
+
+TEST_F(ErrorLevelTest, ListStopsAt999Lines) {
+  SetList(std::vector<int32_t>(999, 7));
+  ctx_.state.returnErrorCursor = 0;  // still collecting
+  ctx_.state.pendingErrorLine = 1200;
+  ctx_.log.lineNumber = 1201;
+  ResolveErrorLevel(ctx_, "If $__err");
+  EXPECT_EQ(ctx_.state.returnErrorCount, 999);
+  EXPECT_EQ(ctx_.state.returnErrorLines[999], 7);
+  EXPECT_EQ(ctx_.log.text,
+            "\r\nERROR at line : 1201\r\n\tMore than 999 ERRORLEVEL lines, this one is not "
+            "recorded :  If $__err\r\n"
+            "\r\nERROR at line : 1201\r\n\tRerun Yarshift with /R to generate correct code "
+            "If $__err\r\n");
+  EXPECT_EQ(Output(), kFatal);
+}
+
+}  // namespace
+}  // namespace yarshift

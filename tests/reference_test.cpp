@@ -1,0 +1,485 @@
+#include "reference/reference.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/context.h"
+#include "convert/symbols.h"
+#include "definitions/scanner.h"
+
+namespace yarshift {
+namespace {
+
+namespace fs = std::filesystem;
+
+// POSIX path rules against a fixed current directory.
+class FakeHost : public Host {
+ public:
+  explicit FakeHost(std::string cwd) : cwd_(std::move(cwd)) {}
+  std::string FullPath(std::string_view path) override {
+    if (!path.empty() && path[0] == '/') return std::string(path);
+    return cwd_ + "/" + std::string(path);
+  }
+  PathParts SplitPath(std::string_view path) override {
+    PathParts parts;
+    size_t slash = path.rfind('/');
+    size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    parts.directory = std::string(path.substr(0, nameStart));
+    std::string_view name = path.substr(nameStart);
+    size_t dot = name.rfind('.');
+    parts.base = std::string(name.substr(0, dot));
+    if (dot != std::string_view::npos) parts.extension = std::string(name.substr(dot + 1));
+    return parts;
+  }
+  std::string JoinPath(const PathParts& parts) override {
+    std::string path = parts.drive + parts.directory + parts.base;
+    if (!parts.extension.empty()) path += "." + parts.extension;
+    return path;
+  }
+  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
+  bool EnvironmentHas(std::string_view) override { return false; }
+  bool RemoveFile(const std::string& path) override { return std::remove(path.c_str()) == 0; }
+
+ private:
+  std::string cwd_;
+};
+
+std::string Unix(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+class ReferenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/yarshift_ref_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    host_ = std::make_unique<FakeHost>(dir_);
+    ctx_ = NewContext();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<Context> NewContext(int phase = 1) {
+    auto ctx = std::make_unique<Context>(*host_);
+    ctx->options.phase = phase;
+    ctx->sourcePath = "script.yar";
+    ctx->output.OpenMemory();
+    return ctx;
+  }
+
+  std::string PathOf(const std::string& name) { return dir_ + "/" + name; }
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(PathOf(name), std::ios::binary) << text;
+  }
+  std::string FileText(const std::string& name) {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  bool Exists(const std::string& name) { return fs::exists(PathOf(name)); }
+
+  bool Read(const std::string& text, int mode = kReadOwnScript, const char* file = "script.ini",
+            const char* name = "script.yar") {
+    WriteFile(file, text);
+    return ReadReferenceFile(*ctx_, name, mode);
+  }
+  LabelEntry* Label(std::string_view name) {
+    auto found = ctx_->symbols.labels.index.find(LowerKey(name));
+    return found == ctx_->symbols.labels.index.end() ? nullptr : found->second;
+  }
+  VariableEntry* Variable(std::string_view name) {
+    auto found = ctx_->symbols.variables.index.find(LowerKey(name));
+    return found == ctx_->symbols.variables.index.end() ? nullptr : found->second;
+  }
+  int32_t RoleOf(std::string_view name) {
+    LabelEntry* label = Label(name);
+    return label ? label->role : 0;
+  }
+  std::string Output() { return Unix(ctx_->output.memory()); }
+
+  std::string dir_;
+  std::unique_ptr<FakeHost> host_;
+  std::unique_ptr<Context> ctx_;
+};
+
+TEST_F(ReferenceTest, OwnScriptReadsEverySection) {
+  EXPECT_TRUE(
+      Read("[Func]\nSub1 ( $a, n) = $r\nPlain\n\n"
+           "[funcdo]\nLooper\n\n"
+           "[ FUNCWHILE ]\nSpin\n\n"
+           "[While]\nTop\n\n"
+           "[DoUntil]\nAgain\n Indented\n\n"
+           "[ReturnError]\n10\n +30x\nabc\n\n"
+           "[Global]\nCount\n\n"
+           "[Environment]\nHOME\n"));
+  EXPECT_EQ(RoleOf("Sub1"), kRoleListedFunction);
+  EXPECT_EQ(RenderSignature(*ctx_, *Label("Sub1"), SignatureForm::ReferenceForm),
+            "Sub1 ( $a, n) = $r");
+  EXPECT_EQ(RoleOf("Plain"), kRoleListedFunction);
+  EXPECT_EQ(RoleOf("Looper"), kRoleFunctionDo);
+  EXPECT_EQ(RoleOf("Spin"), kRoleFunctionWhile);
+  EXPECT_EQ(RoleOf("Top"), kRoleWhile);
+  EXPECT_EQ(RoleOf("Again"), kRoleDoUntil);
+  EXPECT_EQ(Label("Indented"), nullptr);  // leading blanks make no identifier
+
+  const ConversionState& state = ctx_->state;
+  EXPECT_EQ(state.returnErrorCount, 3);
+  EXPECT_EQ(state.returnErrorLines[1], 10);
+  EXPECT_EQ(state.returnErrorLines[2], 30);
+  EXPECT_EQ(state.returnErrorLines[3], 0);
+  EXPECT_EQ(state.returnErrorCursor, 1);
+
+  ASSERT_NE(Variable("Count"), nullptr);
+  EXPECT_EQ(Variable("Count")->scope, 'G');
+  ASSERT_NE(Variable("HOME"), nullptr);
+  EXPECT_EQ(Variable("HOME")->scope, 'E');
+  EXPECT_EQ(Variable("HOME")->text, "EnvGet('HOME')");
+  EXPECT_EQ(Output(), ";\t\tGlobal variables generation\nglobal $Count\n;\n\n");
+  EXPECT_EQ(ctx_->log.text, "");
+}
+
+TEST_F(ReferenceTest, IncludedScriptContributesOnlyItsFunctions) {
+  // The include names a directory, but its file is looked for beside the
+  // script; the skipped [While] section's blank line ends the reading.
+  WriteFile("lib.ini", "[Func]\nSub1 ( $a)\n\n[While]\nTop\n\n[Func]\nLater\n\n[ReturnError]\n5\n");
+  ReadReferenceFile(*ctx_, "'sub/lib.YA3'", kReadIncluded);
+  EXPECT_EQ(RoleOf("Sub1"), kRoleListedFunction);
+  EXPECT_EQ(Label("Top"), nullptr);
+  EXPECT_EQ(Label("Later"), nullptr);
+  EXPECT_EQ(ctx_->state.returnErrorCount, 0);
+
+  // "[Global]" first: its lines are skipped and its blank line ends it all.
+  WriteFile("other.ini", "[Global]\nCount\n\n[Func]\nSub2\n");
+  EXPECT_FALSE(ReadReferenceFile(*ctx_, "other.YA3", kReadIncluded));
+  EXPECT_EQ(Label("Sub2"), nullptr);
+  EXPECT_EQ(Variable("Count"), nullptr);
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(ReferenceTest, BlankLinesAndUnknownSectionsEndTheReading) {
+  struct Case {
+    const char* text;
+    bool labelRead;  // is label A known afterwards
+  };
+  const Case cases[] = {
+      {"[Func]\nX\n\n\n[Func]\nA\n", false},  // second blank line ends it
+      {"[Func]\nX\n \t\n\n[Func]\nA\n", false},
+      {"[Other]\nx\n\n[Func]\nA\n", false},
+      {"junk line\n[Func]\nA\n", true},
+      {"[Func]\nX\n\n[Func]\nA\n", true},
+      {"[FUNC]\nA", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ctx_ = NewContext();
+    EXPECT_FALSE(Read(c.text));
+    EXPECT_EQ(Label("A") != nullptr, c.labelRead);
+  }
+}
+
+TEST_F(ReferenceTest, GlobalSectionWritesDeclarations) {
+  EXPECT_TRUE(Read("[Global]\nCount\narr[10]\nBuf[0]\na-b = a_b\nempty[]\nmat[ n ]\n"));
+  EXPECT_EQ(Output(),
+            ";\t\tGlobal variables generation\n"
+            "global $Count\n"
+            "global $arr[ 10 ]\n"
+            "global $Buf[ 0 ]\t; dimension must be set\n"
+            "global $a_b\n"
+            "global $empty[  ]\t; dimension must be set\n"
+            "global $mat[ n ]\t; dimension must be set according to __idx() implementation\n"
+            ";\n\n");
+  VariableEntry* arr = Variable("arr");
+  ASSERT_NE(arr, nullptr);
+  EXPECT_EQ(arr->kind, 'A');
+  EXPECT_EQ(arr->scope, 'G');
+  EXPECT_EQ(arr->text, "10");
+  // References made later in the conversion use what the file declared.
+  EXPECT_EQ(FindOrAddVariable(*ctx_, "arr%i%", ' ', true)->text, "$arr[$i]");
+  EXPECT_EQ(FindOrAddVariable(*ctx_, "a-b", ' ', true)->text, "$a_b");
+  EXPECT_EQ(FindOrAddVariable(*ctx_, "empty%i%", ' ', true)->text, "$empty[$i]");
+  EXPECT_EQ(Variable("a-b")->scope, 'G');
+}
+
+TEST_F(ReferenceTest, EmptyGlobalSectionStillSuppliesTheDeclarations) {
+  EXPECT_TRUE(Read("[Global]\n"));
+  EXPECT_EQ(Output(), "");
+  // A substitute for a name met earlier takes that entry over.
+  ctx_ = NewContext();
+  EXPECT_TRUE(Read("[Func]\nF ( $a)\n\n[Global]\na = b\n"));
+  EXPECT_EQ(Variable("a")->kind, 'R');
+  EXPECT_EQ(Variable("a")->text, "$b");
+  EXPECT_EQ(Variable("a")->scope, 'G');
+}
+
+TEST_F(ReferenceTest, InvalidGlobalLineEndsTheReading) {
+  struct Case {
+    const char* text;
+    const char* output;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"[Global]\nCount\nCount\nLater\n", ";\t\tGlobal variables generation\nglobal $Count\n",
+       "\r\nERROR at line : 0\r\n\tInvalid Global definition :  Count\r\n"},
+      // A signature parameter read earlier already holds the name.
+      {"[Func]\nF ( $p)\n\n[Global]\n  p\n", "",
+       "\r\nERROR at line : 0\r\n\tInvalid Global definition :    p\r\n"},
+      {"[Global]\nx y[3]\n", "",
+       "\r\nERROR at line : 0\r\n\tInvalid Global definition :  x y[3]\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ctx_ = NewContext();
+    EXPECT_FALSE(Read(c.text));
+    EXPECT_EQ(Output(), c.output);
+    EXPECT_EQ(ctx_->log.text, c.log);
+    EXPECT_EQ(Variable("Later"), nullptr);
+  }
+}
+
+TEST_F(ReferenceTest, MissingFileIsNoError) {
+  EXPECT_FALSE(ReadReferenceFile(*ctx_, "script.yar", kReadOwnScript));
+  EXPECT_EQ(ctx_->log.text, "");
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(ReferenceTest, ReadingPicksTheFileOfThePhase) {
+  WriteFile("script.ini", "[Func]\nFromIni\n");
+  WriteFile("script.in_", "[Func]\nFromPassed\n");
+  WriteFile("lib.ini", "[Func]\nLibIni\n");
+  WriteFile("lib.in_", "[Func]\nLibPassed\n");
+  struct Case {
+    int phase;
+    const char* name;
+    int mode;
+    const char* label;
+  };
+  const Case cases[] = {
+      {0, "script.yar", kReadOwnScript, "FromIni"},
+      {1, "script.yar", kReadOwnScript, "FromIni"},
+      {2, "script.yar", kReadOwnScript, "FromPassed"},
+      {2, "\"lib.YA3\"", kReadIncluded, "LibIni"},
+      {0, "lib", kReadIncluded, "LibIni"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ctx_ = NewContext(c.phase);
+    ReadReferenceFile(*ctx_, c.name, c.mode);
+    EXPECT_EQ(ctx_->symbols.labels.entries.size(), 1u);
+    EXPECT_NE(Label(c.label), nullptr);
+  }
+}
+
+TEST_F(ReferenceTest, LongSectionLinesAreReadWhole) {
+  // Longer than one line piece: the rest of the line must neither become a
+  // line of its own nor end the section.
+  std::string line = "Big (";
+  for (int i = 1; i <= 300; ++i) line += (i > 1 ? ", $p" : " $p") + std::to_string(i);
+  line += ")";
+  ASSERT_GT(line.size(), 1500u);
+  EXPECT_TRUE(Read("[Func]\n" + line + "\nNext\n\n[Global]\nCount\n"));
+  ASSERT_NE(Label("Big"), nullptr);
+  EXPECT_EQ(Label("Big")->signature.parameters.size(), 300u);
+  EXPECT_NE(Label("Next"), nullptr);
+  EXPECT_NE(Variable("Count"), nullptr);
+
+  // A line that fills a piece exactly, its line end arriving alone.
+  std::string exact = "Fill ( $" + std::string(1022 - 9, 'q') + ")";
+  ASSERT_EQ(exact.size(), 1022u);
+  ctx_ = NewContext();
+  EXPECT_TRUE(Read("[Func]\n" + exact + "\n\n[Global]\nCount\n"));
+  ASSERT_NE(Label("Fill"), nullptr);
+  EXPECT_EQ(RenderSignature(*ctx_, *Label("Fill"), SignatureForm::ReferenceForm), exact);
+  EXPECT_NE(Variable("Count"), nullptr);
+
+  // A run of NULs without line end (a device, a damaged file) ends the text
+  // as a blank line would, instead of growing one endless line.
+  ctx_ = NewContext();
+  EXPECT_FALSE(Read("[Func]\nA\n" + std::string(300000, '\0') + "\n[Func]\nB\n"));
+  EXPECT_NE(Label("A"), nullptr);
+  EXPECT_EQ(Label("B"), nullptr);
+}
+
+TEST_F(ReferenceTest, ReturnErrorListHoldsAtMost999Lines) {
+  std::string text = "[ReturnError]\n";
+  for (int i = 1; i <= 1001; ++i) text += std::to_string(i) + "\n";
+  text += "\n[Func]\nAfter\n";
+  Read(text);
+  EXPECT_EQ(ctx_->state.returnErrorCount, 999);
+  EXPECT_EQ(ctx_->state.returnErrorLines[999], 999);
+  EXPECT_NE(Label("After"), nullptr);
+  EXPECT_EQ(ctx_->log.text,
+            "\r\nERROR at line : 0\r\n\tMore than 999 ERRORLEVEL lines in the reference file, "
+            "the rest is ignored :  " +
+                PathOf("script.ini") + "\r\n");
+
+  ctx_->options.writeReference = true;
+  WriteReferenceFile(*ctx_, "script.yar");
+  std::string written = FileText("script.ini");
+  EXPECT_NE(written.find("998\r\n999\r\n\r\n[Global]"), std::string::npos);
+}
+
+// Labels, ERRORLEVEL lines and variables of every kind the writer knows.
+void FillTables(Context& ctx) {
+  auto label = [&](const char* name, int32_t role) {
+    LabelEntry* entry = FindOrAddLabel(ctx, name, true);
+    entry->role = role;
+    return entry;
+  };
+  LabelEntry* sub = label("Sub1", kRoleListedFunction);
+  std::string line = "Sub1 ( $a, n) = $r";
+  ParseSignature(ctx, *sub, line, static_cast<int>(line.find('(')));
+  label("Called", kRoleCalledFunction);
+  label("Looper", kRoleFunctionDo);
+  label("Guess", kRoleAssumedFunction);
+  label("Spin", kRoleFunctionWhile);
+  label("Again", kRoleDoUntil);
+  label("Level", 1001);
+  label("Top", kRoleWhile);
+  label("IfEnd", 3);
+
+  ctx.state.returnErrorCount = 2;
+  ctx.state.returnErrorLines[1] = 10;
+  ctx.state.returnErrorLines[2] = 30;
+
+  FindOrAddVariable(ctx, "Count", ' ', true);
+  auto array = [&](const char* name, const char* text) {
+    VariableEntry* entry = FindOrAddVariable(ctx, name, ' ', true);
+    entry->kind = 'A';
+    entry->text = text;
+  };
+  array("arr", "10");
+  array("Buf", "$Buf");
+  array("_", "x");
+  array("none", "");
+  FindOrAddVariable(ctx, "a-b", ' ', true)->scope = 'G';
+  FindOrAddVariable(ctx, "HOME", ' ', true)->scope = 'E';
+  FindOrAddVariable(ctx, "loc", 'D', true);
+  FindOrAddVariable(ctx, "PATH", ' ', true)->scope = 'E';
+}
+
+const char kFullFile[] =
+    "[Func]\r\nSub1 ( $a, n) = $r\r\nGuess\r\n\r\n"
+    "[FuncDo]\r\nLooper\r\n\r\n"
+    "[FuncWhile]\r\nSpin\r\n\r\n"
+    "[DoUntil]\r\nAgain\r\n\r\n"
+    "[While]\r\nTop\r\n\r\n"
+    "[ReturnError]\r\n10\r\n30\r\n\r\n"
+    "[Global]\r\nCount\r\narr[10]\r\nBuf[0]\r\n_[???]\r\nnone[]\r\na-b = a_b\r\n\r\n"
+    "[Environment]\r\nHOME\r\nPATH\r\n";
+
+TEST_F(ReferenceTest, WriterPutsSectionsInOrder) {
+  FillTables(*ctx_);
+  ctx_->options.writeReference = true;
+  WriteReferenceFile(*ctx_, "script.yar");
+  EXPECT_EQ(FileText("script.ini"), kFullFile);
+}
+
+TEST_F(ReferenceTest, WriterWithoutLabelsOrVariables) {
+  ctx_->options.writeReference = true;
+  WriteReferenceFile(*ctx_, "script.yar");
+  EXPECT_EQ(FileText("script.ini"), "[Global]\r\n");
+  FindOrAddVariable(*ctx_, "loc", 'D', true);
+  WriteReferenceFile(*ctx_, "script.yar");
+  EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n");
+}
+
+TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
+  struct Case {
+    int phase;
+    bool writeReference;
+    bool iniWritten;
+    bool passedWritten;
+    bool passedRemains;
+  };
+  const Case cases[] = {
+      {0, true, false, true, true},    // phase one passes its findings on
+      {1, true, true, false, true},    // /1 /R keeps them
+      {1, false, false, false, true},  // /1 leaves every file alone
+      {2, false, false, false, false}, {2, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.phase << c.writeReference);
+    WriteFile("script.ini", "old");
+    WriteFile("script.in_", "old");
+    ctx_ = NewContext(c.phase);
+    ctx_->options.writeReference = c.writeReference;
+    WriteReferenceFile(*ctx_, "script.yar");
+    EXPECT_EQ(FileText("script.ini") != "old", c.iniWritten);
+    EXPECT_EQ(Exists("script.in_"), c.passedRemains);
+    if (c.passedRemains) {
+      EXPECT_EQ(FileText("script.in_") != "old", c.passedWritten);
+    }
+  }
+}
+
+TEST_F(ReferenceTest, WrittenFileReadsBackTheSame) {
+  FillTables(*ctx_);
+  ctx_->options.writeReference = true;
+  WriteReferenceFile(*ctx_, "script.yar");
+
+  ctx_ = NewContext();
+  EXPECT_TRUE(ReadReferenceFile(*ctx_, "script.yar", kReadOwnScript));
+  EXPECT_EQ(RoleOf("Guess"), kRoleListedFunction);  // an assumed function comes back listed
+  EXPECT_EQ(RoleOf("Level"), 0);
+  EXPECT_EQ(Label("Called"), nullptr);
+  EXPECT_EQ(Variable("_")->text, "???");
+  EXPECT_EQ(Variable("Buf")->text, "0");
+  EXPECT_EQ(Output(),
+            ";\t\tGlobal variables generation\n"
+            "global $Count\n"
+            "global $arr[ 10 ]\n"
+            "global $Buf[ 0 ]\t; dimension must be set\n"
+            "global $_[ ??? ]\t; dimension must be set according to __idx() implementation\n"
+            "global $none[  ]\t; dimension must be set\n"
+            "global $a_b\n"
+            ";\n\n");
+  ctx_->options.writeReference = true;
+  WriteReferenceFile(*ctx_, "script.yar");
+  EXPECT_EQ(FileText("script.ini"), kFullFile);
+}
+
+TEST_F(ReferenceTest, ScriptNamedLikeItsReferenceFileIsLeftAlone) {
+  struct Case {
+    int phase;
+    const char* script;
+    const char* log;
+  };
+  const Case cases[] = {
+      {1, "script.ini", "not read"},    {2, "script.in_", "not read"},
+      {0, "script.in_", "not written"}, {1, "script.ini", "not written"},
+      {2, "script.in_", "not deleted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.phase << c.script << c.log);
+    WriteFile(c.script, "[Global]\nCount\n");
+    ctx_ = NewContext(c.phase);
+    ctx_->sourcePath = c.script;
+    ctx_->options.writeReference = true;
+    if (std::string_view(c.log) == "not read") {
+      EXPECT_FALSE(ReadReferenceFile(*ctx_, c.script, kReadOwnScript));
+      EXPECT_EQ(Variable("Count"), nullptr);
+    } else {
+      WriteReferenceFile(*ctx_, c.script);
+    }
+    EXPECT_EQ(FileText(c.script), "[Global]\nCount\n");
+    EXPECT_EQ(ctx_->log.text, std::string("\r\nWarning at line : 0\r\n\tReference file is the "
+                                          "script itself, ") +
+                                  c.log + " :  " + PathOf(c.script) + "\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace yarshift
