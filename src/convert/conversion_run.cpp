@@ -1,8 +1,147 @@
-// Placeholder until the conversion run lands.
+// One conversion run: the script is read line by line and the version-3
+// script is written beside it, between a header and the epilogue of helper
+// functions and global declarations.
+#include <string>
+
 #include "convert/convert.h"
+#include "definitions/scanner.h"
+#include "log/format.h"
+#include "reference/reference.h"
 
 namespace yarshift {
 
-int ConvertScript(Context&, const std::string&) { return 1; }
+namespace {
+
+constexpr const char* kHeaderNotice = "Converted from Yarvik V2 to Yarvik V3 script syntax";
+
+// Writes the template lines of a named block as stored, without expanding
+// them; a block the definitions file lacks writes nothing.
+void WriteBlock(Context& ctx, std::string_view name) {
+  const StatementDef* block = FindStatementDef(ctx.definitions, name);
+  if (!block) return;
+  for (const TemplateLine& line : block->templates) {
+    ctx.output.Write(line.text);
+    ctx.output.Write("\n");
+  }
+}
+
+void WriteHeader(Context& ctx) {
+  if (!ctx.options.neutralHeader) {
+    ctx.output.Write(Printf(";\t%s\n", ctx.definitions.definitionsTitle.c_str()));
+    ctx.output.Write(Printf(";\tConverted with Yarshift [Version %s]", ctx.versionText.c_str()));
+  } else {
+    ctx.output.Write(";\tConverted with Yarshift [Version x.x.x]");
+  }
+  ctx.output.Write("\n");
+  ctx.output.Write(Printf(";\t%s\n", kHeaderNotice));
+  ctx.output.Write("\n");
+}
+
+// Variables that the process environment holds become environment
+// bindings, except command-line parameters, defined variables and
+// substituted names.
+void CheckEnvironment(Context& ctx) {
+  for (VariableEntry& v : ctx.symbols.variables.entries) {
+    if (v.kind == '@' || v.kind == 'D' || v.kind == 'R') continue;
+    if (v.name.empty()) continue;
+    if (ctx.host.EnvironmentHas(v.name)) v.scope = 'E';
+  }
+}
+
+void WriteInitBody(Context& ctx) {
+  for (const VariableEntry& v : ctx.symbols.variables.entries) {
+    if (v.scope == 'G') {
+      if (v.kind == 'A') {
+        ctx.output.Write(
+            Printf("global $%s[ 0 ]\t; dimension must be set according to __idx() implementation\n",
+                   v.name.c_str()));
+      } else if (v.kind == 'R') {
+        // A substituted name is declared under its version-3 name: the
+        // version-2 name is no valid variable name there.
+        ctx.output.Write(Printf("global %s\n", v.text.c_str()));
+      } else {
+        ctx.output.Write(Printf("global $%s\n", v.name.c_str()));
+      }
+    } else if (v.scope == 'E') {
+      ctx.output.Write(Printf("%s = envget('%s')\n", v.text.c_str(), v.name.c_str()));
+    }
+  }
+  ctx.output.Write("endfunc\n");
+}
+
+}  // namespace
+
+int ConvertScript(Context& ctx, const std::string& scriptPath) {
+  ResetRunState(ctx.state);
+  ctx.log.lineNumber = 0;
+
+  if (!ctx.input.Open(scriptPath)) {
+    ReportError(ctx.log, "Cannot open script file : ", scriptPath);
+    return 1;
+  }
+
+  std::string fullScript = ctx.host.FullPath(scriptPath);
+  PathParts parts = ctx.host.SplitPath(fullScript);
+  // Writing the output over the script itself would destroy it.
+  bool outputIsScript = EqualsNoCase(parts.extension, "ya3");
+  parts.extension = "ya3";
+  std::string outputPath = ctx.host.JoinPath(parts);
+  if (outputIsScript || ctx.host.SamePath(fullScript, outputPath)) {
+    ReportError(ctx.log, "Script file has the output extension, not converted : ", scriptPath);
+    ctx.input.Close();
+    return 1;
+  }
+  if (!ctx.output.Open(outputPath)) {
+    ReportError(ctx.log, "Cannot open Output script file : ", outputPath);
+    ctx.input.Close();
+    return 1;
+  }
+
+  WriteHeader(ctx);
+  if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
+    ctx.state.usesInit = true;
+    WriteBlock(ctx, "#StartCode");
+    ctx.output.Write("\n");
+  }
+
+  std::string line;
+  int cursor = 0;
+  while (ReadLine(line, ctx.input, cursor) != -1) {
+    ++ctx.log.lineNumber;
+    char first = CharAt(line, cursor);
+    if (first == '\0' || first == ';') {
+      if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);
+      ctx.output.Write(line);
+      ctx.output.Write("\n");
+    } else {
+      if (ctx.options.traceDefinitions) {
+        LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
+      }
+      ConvertLine(ctx, line, cursor, 1);
+    }
+  }
+  ctx.output.Write("\n");
+
+  const ConversionState& s = ctx.state;
+  bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
+  if (epilogue) {
+    WriteBlock(ctx, "#EndCode");
+    if (s.usesCmp) WriteBlock(ctx, "#Func__cmp");
+    if (s.usesErr) WriteBlock(ctx, "#Func__err");
+    if (s.usesIdx) WriteBlock(ctx, "#Func__idx");
+    if (s.usesInit) WriteBlock(ctx, "#Func__init");
+    CheckEnvironment(ctx);
+  }
+  WriteReferenceFile(ctx, scriptPath);
+  if (ctx.state.usesInit) WriteInitBody(ctx);
+  if (epilogue) ctx.output.Write("; End Epilogue\n");
+
+  ctx.input.Close();
+  if (!ctx.output.Close()) {
+    ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+    return 1;
+  }
+  return 0;
+}
 
 }  // namespace yarshift

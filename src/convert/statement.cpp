@@ -1,13 +1,193 @@
-// Placeholder until statement conversion lands.
+// Statement conversion: a source line is selected against the statement
+// definitions, its arguments are bound by parameter type into the argument
+// chain, and the statement is handed to template expansion.
+#include <string>
+
 #include "convert/convert.h"
+#include "definitions/scanner.h"
+#include "log/format.h"
 
 namespace yarshift {
 
-int ConvertLine(Context&, std::string&, int&, int) { return 1; }
-ArgumentLink::Target BindArgument(Context&, const StatementDef&, const ParameterType&,
-                                  std::string&, int&, uint32_t) {
-  return {};
+namespace {
+
+// The line from `position` on; empty when the position lies past its end
+// (an NLCommand statement has replaced the line its start position was
+// taken from).
+std::string_view From(std::string_view line, int position) {
+  if (position < 0 || static_cast<size_t>(position) >= line.size()) return {};
+  return line.substr(static_cast<size_t>(position));
 }
-ArgumentLink::Target ResolveSymbol(Context&, int, std::string_view, bool) { return {}; }
+
+void Write(Context& ctx, std::string_view text) { ctx.output.Write(text); }
+
+void WriteFatal(Context& ctx, const char* format, const std::string& line) {
+  Write(ctx, Printf(format, line.c_str()));
+}
+
+bool IsNone(const ArgumentLink::Target& target) {
+  return std::holds_alternative<std::monostate>(target);
+}
+
+}  // namespace
+
+int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
+  const int start = cursor;
+  std::string token;
+  ScanToken(token, line, cursor, ",: \t");
+  if (CharAt(line, cursor - 1) == ':') {
+    return ConvertLabelLine(ctx, line, start, cursor, token, topLevel);
+  }
+  if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tStatement : %s", token);
+
+  StatementDef* def = SelectStatement(ctx.definitions, line, start);
+  if (!def) {
+    ReportError(ctx.log, "Statement unknown : ", token);
+    WriteFatal(ctx, "*** INTERNAL ERROR Impossible to Convert : %s\n", line);
+    return 1;
+  }
+
+  ArgumentLink* head = AppendLink(ctx.chain, def, kLinkStatement);
+  if (topLevel == 1) {
+    if (ctx.options.insertSource) {
+      Write(ctx, Printf("\t\t\t; %d : %s, %s\n", ctx.log.lineNumber, token.c_str(),
+                        std::string(From(line, cursor)).c_str()));
+    }
+  } else {
+    // Ends the trace line the outer statement began for this Command
+    // parameter, then writes the outer statement up to the nested one.
+    if (ctx.options.traceParameters) Write(ctx, token + "\n");
+    ExpandStatement(ctx, ctx.state.currentStatement, 0);
+  }
+  ctx.state.currentStatement = head;
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+
+  size_t first = 0;
+  if (!def->parameters.empty() && def->parameters[0]->index == kNLCommand) {
+    // The arguments stand on the next source line, which is not counted.
+    ReadLine(line, ctx.input, cursor);
+    first = 1;
+  }
+
+  for (size_t p = first; p < def->parameters.size(); ++p) {
+    const ParameterType& type = *def->parameters[p];
+    if (CharAt(line, cursor) == '\0') {
+      if (type.index != kEOLValue) break;
+      if (CharAt(line, cursor - 1) != ',') {
+        ReportError(ctx.log, "Missing Parameter conversion impossible : ", From(line, start));
+        WriteFatal(ctx, "*** FATAL ERROR Missing Parameter conversion impossible : %s\n", line);
+        break;
+      }
+    }
+    if (ctx.options.traceParameters) {
+      Write(ctx, Printf("\t\t\t\t;%s = ", type.name.c_str()));
+    }
+    ArgumentLink::Target bound = BindArgument(ctx, *def, type, line, cursor, type.index);
+    if (IsNone(bound)) continue;
+
+    std::string_view text = TargetText(bound);
+    if (EqualsNoCase(text, "$__err")) {
+      if (!ctx.options.forceErrorLevel) ResolveErrorLevel(ctx, line);
+    } else {
+      ctx.state.deferredPending = false;
+    }
+    if (EqualsNoCase(text, "$???")) {
+      ReportError(ctx.log, "Parameter conversion impossible : ", From(line, start));
+      WriteFatal(ctx, "*** FATAL ERROR Impossible to Convert : %s\n", line);
+    } else if (EqualsNoCase(text, "$?Done?")) {
+      head->kind = kLinkEnd;
+    }
+    if (ctx.options.traceParameters) Write(ctx, std::string(text) + "\n");
+    AppendLink(ctx.chain, bound, type.index);
+  }
+
+  if (CharAt(line, cursor) != '\0') {
+    ReportError(ctx.log, "Too Many parameters : ", From(line, cursor));
+    WriteFatal(ctx, "*** FATAL ERROR Too Many parameters : %s\n", line);
+  }
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  ExpandStatement(ctx, head, topLevel);
+  return 0;
+}
+
+ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& /*def*/,
+                                  const ParameterType& /*type*/, std::string& line, int& cursor,
+                                  uint32_t typeIndex) {
+  while (IsBlank(CharAt(line, cursor))) ++cursor;
+  std::string token;
+  auto mapped = [&](uint32_t index) -> ArgumentLink::Target {
+    ScanToken(token, line, cursor, ",");
+    return AddText(ctx, MapTypeValue(ctx.definitions, index, token));
+  };
+  auto variable = [&](int code) -> ArgumentLink::Target {
+    ScanToken(token, line, cursor, ",");
+    ArgumentLink::Target entry = ResolveSymbol(ctx, code, token, true);
+    if (IsNone(entry)) return AddText(ctx, "$???");
+    return entry;
+  };
+  auto text = [&]() -> ArgumentLink::Target {
+    std::optional<std::string> converted = ConvertTextArgument(ctx, typeIndex, line, cursor);
+    if (!converted) return std::monostate{};
+    return AddText(ctx, *converted);
+  };
+
+  switch (typeIndex) {
+    case kAlphanum:
+    case kNLCommand:
+    case kComment:
+    case kGoto:
+      return mapped(typeIndex);
+    case kLabel:
+    case kFunc:
+    case kElse: {
+      LabelEntry* label = BindLabelArgument(ctx, line, cursor, typeIndex);
+      if (!label) return std::monostate{};
+      return label;
+    }
+    case kVariable:
+      return variable(2);
+    case kVariableDef:
+      return variable(17);
+    case kValue:
+    case kString:
+    case kImmediat:
+    case kEndif:
+    case kEOLString:
+    case kEOLValue:
+    case kDefault:
+      return text();
+    case kCommand:
+      ConvertLine(ctx, line, cursor, 0);
+      return std::monostate{};
+    case kClipBoard: {
+      int peek = cursor;
+      ScanToken(token, line, peek, ",");
+      if (!EqualsNoCase(token, "CLIPBOARD")) return std::monostate{};
+      cursor = peek;
+      return AddText(ctx, "$???");
+    }
+    default:
+      return mapped(typeIndex);
+  }
+}
+
+ArgumentLink::Target ResolveSymbol(Context& ctx, int code, std::string_view text,
+                                   bool returnExisting) {
+  switch (code) {
+    case 1:
+      if (LabelEntry* label = FindOrAddLabel(ctx, text, returnExisting)) return label;
+      return std::monostate{};
+    case 2:
+      if (VariableEntry* v = FindOrAddVariable(ctx, text, ' ', returnExisting)) return v;
+      return std::monostate{};
+    case 3:
+      return AddText(ctx, text);
+    case 17:
+      if (VariableEntry* v = FindOrAddVariable(ctx, text, 'D', returnExisting)) return v;
+      return std::monostate{};
+    default:
+      return std::monostate{};
+  }
+}
 
 }  // namespace yarshift

@@ -1,11 +1,156 @@
-// Placeholder until text arguments land.
+// Text and expression arguments: a version-2 argument (literal words,
+// %name% references, backslash escapes) becomes a version-3 expression of
+// quoted literals and variables joined with " & ".
+#include <string>
+
 #include "convert/convert.h"
+#include "definitions/scanner.h"
 
 namespace yarshift {
 
-std::optional<std::string> ConvertTextArgument(Context&, uint32_t, std::string_view, int&) {
-  return std::string("''");
+namespace {
+
+struct TextBuilder {
+  uint32_t type;
+  std::string out = "'";  // the initial quote
+  bool quoteOpen = false;
+  bool joinPending = false;
+  bool literalFirst = false;
+
+  // Before an expression part: close an open literal, or join to the last
+  // expression part.
+  void BeginExpression() {
+    if (quoteOpen) {
+      out += "'";
+      quoteOpen = false;
+      out += " & ";
+    } else if (joinPending) {
+      out += " & ";
+    }
+  }
+
+  void AppendLiteral(char c, bool escaped) {
+    if (!quoteOpen) {
+      if (joinPending) {
+        // An Immediat argument is an expression as written: the text after a
+        // reference continues it instead of opening a quote that nothing
+        // would close.
+        if (type != kImmediat) out += " & '";
+        joinPending = false;
+      }
+      if (out == "'") literalFirst = true;
+      if (type != kImmediat) quoteOpen = true;
+    }
+    if (c == '\'' && !escaped) {
+      out += "\\'";
+    } else {
+      out += c;
+    }
+  }
+};
+
+bool AllDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
-bool ConvertPercentReference(Context&, std::string&, std::string_view, int&) { return false; }
+
+}  // namespace
+
+std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
+                                               std::string_view line, int& cursor) {
+  TextBuilder b{typeIndex};
+  const bool toLineEnd = typeIndex == kEOLString || typeIndex == kEOLValue;
+  const char endChar = toLineEnd ? '\0' : ',';
+
+  for (char c = CharAt(line, cursor); c != '\0' && c != endChar; c = CharAt(line, cursor)) {
+    if (c == '%') {
+      size_t closing = line.find('%', static_cast<size_t>(cursor) + 1);
+      if (closing == std::string_view::npos) {
+        // No closing "%" on the line: a plain percent sign.
+        b.AppendLiteral(c, false);
+        ++cursor;
+        continue;
+      }
+      TextBuilder before = b;
+      int referenceStart = cursor;
+      b.BeginExpression();
+      ++cursor;
+      bool resolved = ConvertPercentReference(ctx, b.out, line, cursor);
+      ++cursor;  // the closing "%"
+      if (resolved) {
+        b.joinPending = true;
+      } else {
+        // A name that is no variable stays literal text, "%" signs included,
+        // so the result is still a valid expression.
+        b = before;
+        for (int i = referenceStart; i < cursor; ++i) b.AppendLiteral(line[i], false);
+      }
+      continue;
+    }
+    if (c == '\\') {
+      char next = CharAt(line, cursor + 1);
+      if (next == '\0') {
+        // A backslash that ends the line escapes nothing and is dropped: kept,
+        // it would escape the closing quote of the result.
+        ++cursor;
+        break;
+      }
+      if (next == 'n' || next == 't') {
+        b.BeginExpression();
+        b.out += next == 'n' ? "@LF" : "@TAB";
+        b.joinPending = true;
+        cursor += 2;
+        continue;
+      }
+      b.AppendLiteral(next, true);
+      cursor += 2;
+      continue;
+    }
+    b.AppendLiteral(c, false);
+    ++cursor;
+  }
+  if (CharAt(line, cursor) == ',' && endChar == ',') ++cursor;
+
+  std::string& out = b.out;
+  while (out.size() > 1 && IsBlank(out.back())) out.pop_back();
+  if (out.size() == 1) return std::string("''");
+
+  std::string result;
+  std::string_view afterQuote = std::string_view(out).substr(1);
+  if (typeIndex == kImmediat) {
+    result = afterQuote;
+  } else if ((typeIndex == kValue || typeIndex == kDefault || typeIndex == kEOLValue) &&
+             AllDigits(afterQuote)) {
+    result = afterQuote;
+  } else {
+    if (b.quoteOpen) out += "'";
+    result = b.literalFirst ? out : out.substr(1);
+  }
+  if (typeIndex == kDefault && EqualsNoCase(out, "'default'")) return std::nullopt;
+  return result;
+}
+
+bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view line, int& cursor) {
+  size_t position = out.size();
+  std::string name;
+  int length = ScanUntil(name, line, cursor, '%');
+  out += name;
+  // Without a closing "%" the rest of the line is no name to look up.
+  if (length < 0 || (length == 0 && CharAt(line, cursor) != '%')) return false;
+  VariableEntry* entry = FindOrAddVariable(ctx, name, ' ', true);
+  if (!entry) return false;
+  out.resize(position);
+  if (IsDigits(name)) {
+    entry->scope = '@';
+    out += "$CmdLine[";
+    out += name;
+    out += "]";
+  } else {
+    out += entry->text;
+  }
+  return true;
+}
 
 }  // namespace yarshift

@@ -1,0 +1,5 @@
+; first comment
+
+   ; indented comment   
+    
+;last

@@ -1,0 +1,3 @@
+Put, PATH
+Def, YARSHIFT_E2E_ENV
+Put, plain

@@ -1,0 +1,2 @@
+; comment
+Echo, hi

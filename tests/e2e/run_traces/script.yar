@@ -1,0 +1,3 @@
+; note
+Echo, hi
+Copy, x

@@ -1,0 +1,3 @@
+Copy, x
+Copy, CLIPBOARD
+Copy, Clipboard, y

@@ -1,0 +1,3 @@
+Wait, 5, slow
+Wait, default, fast
+Wait, , fast

@@ -1,0 +1,3 @@
+Trace, on
+Trace, OFF
+Echo, done

@@ -1,0 +1,3 @@
+Set, a, 1,2
+Set, b,
+Set, c

@@ -1,0 +1,1 @@
+If, %n%, Echo, n is set

@@ -1,0 +1,4 @@
+Msg
+Title, Body text
+Echo, after
+Bogus

@@ -1,0 +1,2 @@
+Echo, a, b, c
+Put, x, y

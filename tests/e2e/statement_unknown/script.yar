@@ -1,0 +1,3 @@
+Bogus, 1
+  Echo, hi
+name: x

@@ -1,0 +1,232 @@
+// End-to-end cases: every folder under tests/e2e/ is one run of the whole
+// program. The folder (without expected/) is copied to a fresh work folder,
+// which becomes the current directory; the one line of `args` is the
+// argument text; RunProgram runs in-process, with the system's Host and a
+// test Shell whose phase-one child runs in-process too, on a fresh Context.
+//
+// Every file in expected/ is compared byte for byte with the file of that
+// name in the work folder, except:
+//   log        the parent's message log, with the work folder's path
+//              written as $WORK;
+//   child_log  the phase-one child's message log, the same way;
+//   absent     one file name a line, each of which must not exist.
+//
+// The run sees the environment variable YARSHIFT_E2E_ENV set to 1, so that
+// cases can rely on one variable the environment surely holds.
+//
+// YARSHIFT_UPDATE_EXPECTED=1 writes the actual files into expected/ for
+// review instead of comparing them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/run_control.h"
+#include "convert/context.h"
+#include "e2e_support.h"
+#include "platform/platform.h"
+
+namespace yarshift {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+fs::path CasesRoot() { return fs::path(YARSHIFT_SOURCE_DIR) / "tests" / "e2e"; }
+
+std::vector<std::string> CaseNames() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(CasesRoot(), error)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class TestShell : public Shell {
+ public:
+  TestShell(Host& host, std::string workFolder) : host_(host), work_(std::move(workFolder)) {}
+
+  std::string ExecutablePath() override { return work_ + "/Yarshift"; }
+  bool GetVersionText(const std::string&, std::string& text) override {
+    text = "1.0.5.0";
+    return true;
+  }
+  bool AskForScript(std::string&) override { return false; }
+  void RunChildAndWait(const std::string&, const std::string& argumentText) override {
+    Context child(host_);
+    RunProgram(child, *this, argumentText);
+    childLog += child.log.text;
+  }
+  void MessageLoop() override {}
+
+  std::string childLog;
+
+ private:
+  Host& host_;
+  std::string work_;
+};
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string current;
+  for (char c : text) {
+    if (c == '\r') {
+      current += "\\r";
+    } else if (c == '\n') {
+      lines.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) lines.push_back(current + "   (no line end)");
+  return lines;
+}
+
+// A few lines around the first difference, expected lines marked "-" and
+// actual lines "+"; "\r" is shown as \r.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  std::vector<std::string> want = Lines(expected);
+  std::vector<std::string> got = Lines(actual);
+  size_t first = 0;
+  while (first < want.size() && first < got.size() && want[first] == got[first]) ++first;
+  std::ostringstream out;
+  size_t from = first >= 3 ? first - 3 : 0;
+  out << "@@ first difference at line " << first + 1 << " @@\n";
+  for (size_t i = from; i < first; ++i) out << "  " << want[i] << "\n";
+  for (size_t i = first; i < want.size() && i < first + 4; ++i) out << "- " << want[i] << "\n";
+  for (size_t i = first; i < got.size() && i < first + 4; ++i) out << "+ " << got[i] << "\n";
+  if (first == want.size() && first == got.size()) out << "(texts differ only in the last line)\n";
+  return out.str();
+}
+
+void CopyCase(const fs::path& from, const fs::path& to) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    if (entry.path().filename() == "expected") continue;
+    fs::copy(entry.path(), to / entry.path().filename(), fs::copy_options::recursive);
+  }
+}
+
+std::string ArgumentText(const fs::path& caseFolder) {
+  std::string args;
+  ReadFileBytes((caseFolder / "args").string(), args);
+  size_t end = args.find_first_of("\r\n");
+  if (end != std::string::npos) args.resize(end);
+  return args;
+}
+
+class EndToEnd : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EndToEnd, MatchesExpected) {
+  const fs::path caseFolder = CasesRoot() / GetParam();
+  ASSERT_TRUE(fs::exists(caseFolder / "args")) << "case has no args file";
+  TempFolder work;
+  ASSERT_FALSE(work.path().empty());
+  CopyCase(caseFolder, work.path());
+
+  const fs::path previous = fs::current_path();
+  fs::current_path(work.path());
+  const std::string workPath = fs::current_path().string();
+  ::setenv("YARSHIFT_E2E_ENV", "1", 1);
+  std::unique_ptr<Host> host = CreateHost();
+  TestShell shell(*host, workPath);
+  Context ctx(*host);
+  RunProgram(ctx, shell, ArgumentText(caseFolder));
+  fs::current_path(previous);
+
+  auto placeholders = [&](std::string text) {
+    text = ReplaceAll(std::move(text), workPath, "$WORK");
+    return ReplaceAll(std::move(text), work.path(), "$WORK");
+  };
+  auto actualOf = [&](const std::string& name, std::string& actual) {
+    if (name == "log") {
+      actual = placeholders(ctx.log.text);
+      return true;
+    }
+    if (name == "child_log") {
+      actual = placeholders(shell.childLog);
+      return true;
+    }
+    return ReadFileBytes(workPath + "/" + name, actual);
+  };
+
+  const fs::path expectedFolder = caseFolder / "expected";
+  if (const char* update = std::getenv("YARSHIFT_UPDATE_EXPECTED"); update && *update == '1') {
+    fs::create_directories(expectedFolder);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(expectedFolder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    if (names.empty()) {
+      names.push_back("log");
+      for (const fs::directory_entry& entry : fs::directory_iterator(workPath)) {
+        if (entry.path().extension() == ".ya3") names.push_back(entry.path().filename().string());
+      }
+    }
+    for (const std::string& name : names) {
+      std::string actual;
+      if (name != "absent" && actualOf(name, actual)) {
+        WriteFileBytes((expectedFolder / name).string(), actual);
+      }
+    }
+    GTEST_SKIP() << "expected files updated for review";
+  }
+
+  ASSERT_TRUE(fs::is_directory(expectedFolder)) << "case has no expected folder";
+  for (const fs::directory_entry& entry : fs::directory_iterator(expectedFolder)) {
+    const std::string name = entry.path().filename().string();
+    std::string expected;
+    ASSERT_TRUE(ReadFileBytes(entry.path().string(), expected));
+    if (name == "absent") {
+      std::istringstream lines(expected);
+      std::string file;
+      while (std::getline(lines, file)) {
+        if (!file.empty() && file.back() == '\r') file.pop_back();
+        if (file.empty()) continue;
+        EXPECT_FALSE(fs::exists(fs::path(workPath) / file)) << file << " should not exist";
+      }
+      continue;
+    }
+    std::string actual;
+    if (!actualOf(name, actual)) {
+      ADD_FAILURE() << name << " was not written";
+      continue;
+    }
+    if (actual != expected) {
+      ADD_FAILURE() << name << " differs\n" << FirstDifference(expected, actual);
+    }
+  }
+}
+
+std::string CaseLabel(const ::testing::TestParamInfo<std::string>& info) {
+  std::string label = info.param;
+  for (char& c : label) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(CaseNames()), CaseLabel);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EndToEnd);
+
+}  // namespace
+}  // namespace yarshift
