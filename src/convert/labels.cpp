@@ -1,16 +1,384 @@
-// Placeholder until label structuring lands.
+// Label structuring: labels, jumps, conditional jumps and subroutine calls of
+// a version-2 script become Func/EndFunc, while/wend, do/until and
+// if/else/endif blocks. The counters live in ctx.state; the role of every
+// label lives in its LabelEntry and reaches the next phase through the
+// reference file.
+//
+// The number of semicolons before the label name in a block keyword's
+// comment tells which rule wrote the line; keep them as they are.
+#include <algorithm>
+
 #include "convert/convert.h"
+#include "definitions/scanner.h"
+#include "log/format.h"
 
 namespace yarshift {
 
-int ConvertLabelLine(Context&, std::string&, int, int&, const std::string&, int) { return 1; }
-void DefineLabel(Context&, LabelEntry&) {}
-void CloseExtraIfs(Context&, LabelEntry&) {}
-void CloseAllBlocks(Context&, int) {}
-LabelEntry* BindLabelArgument(Context&, std::string&, int&, uint32_t) { return nullptr; }
-void ExpandLabel(Context&, ArgumentLink*, int) {}
-LabelDirectiveResult LabelDirective(Context&, const ArgumentLink*, char) {
-  return LabelDirectiveResult::kContinue;
+namespace {
+
+void Write(Context& ctx, std::string_view text) { ctx.output.Write(text); }
+
+void WriteFormat(Context& ctx, const char* format, const std::string& arg) {
+  ctx.output.Write(Printf(format, arg.c_str()));
+}
+
+// One level out, then the indentation of the closing line. The level never
+// stays below 0, whatever the jumps of the script did to the counters.
+void Outdent(Context& ctx) {
+  ConversionState& s = ctx.state;
+  if (--s.indent < 0) s.indent = 0;
+  WriteIndent(ctx, 0);
+}
+
+// Unwinds the block-ifs that templates opened with #[ and could not close
+// because a label structure ended in between.
+void UnwindIfStack(Context& ctx) {
+  ConversionState& s = ctx.state;
+  // The stack has room for kIfStackLimit values; a depth beyond that (or
+  // below 0) never reaches past the array.
+  s.ifStackDepth = std::clamp(s.ifStackDepth, 0, kIfStackLimit);
+  while (s.ifStackDepth > 0) {
+    int32_t value = s.ifStack[static_cast<size_t>(--s.ifStackDepth)];
+    if (value == s.openBlocks + 1) break;
+    Outdent(ctx);
+    Write(ctx, "endif\n");
+  }
+}
+
+// An unconditional jump that becomes the end of a routine's while loop: the
+// loop, the blocks still open in it and the function end here.
+void CloseRoutineLoop(Context& ctx, const std::string& name) {
+  CloseAllBlocks(ctx, 0);
+  WriteFormat(ctx, "EndFunc\t\t; %s\n", name);
+  ctx.state.functionClosed = true;
+}
+
+LabelEntry* TargetLabel(const ArgumentLink* head) {
+  if (!head) return nullptr;
+  LabelEntry* const* label = std::get_if<LabelEntry*>(&head->target);
+  return label ? *label : nullptr;
+}
+
+}  // namespace
+
+int ConvertLabelLine(Context& ctx, std::string& line, int /*start*/, int& cursor,
+                     const std::string& name, int topLevel) {
+  if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tLabel : %s", name);
+
+  bool failed = false;
+  // A label line is the name and its colon and nothing else.
+  if (CharAt(line, cursor) != '\0') {
+    ReportError(ctx.log, "Illegal label definition : ", name);
+    failed = true;
+  }
+  LabelEntry* label = FindOrAddLabel(ctx, name, true);
+  if (!label) {
+    ReportError(ctx.log, "Impossible to reference label : ", name);
+    failed = true;
+  }
+
+  ArgumentLink::Target target;
+  if (label) target = label;
+  ArgumentLink* head = AppendLink(ctx.chain, target, kLinkLabel);
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+
+  if (ctx.options.insertSource) {
+    ctx.output.Write(Printf("\t\t\t; %d : %s:\n", ctx.log.lineNumber, name.c_str()));
+  }
+  if (label) DefineLabel(ctx, *label);
+
+  if (failed) {
+    // The counters have changed, but no terminator follows and nothing of
+    // the label is expanded: no function header for a broken label line.
+    WriteFormat(ctx, "*** INTERNAL ERROR Impossible to Convert : %s\n", line);
+    return 1;
+  }
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  ExpandStatement(ctx, head, topLevel);
+  return 0;
+}
+
+void DefineLabel(Context& ctx, LabelEntry& label) {
+  ConversionState& s = ctx.state;
+  const int32_t role = label.role;
+
+  // Badly nested jumps can leave more closings than openings behind. For a
+  // label without role that count means nothing is open: it must not keep
+  // an assumed function from being recognised, and a new loop level must be
+  // a loop level (above 1000), never an if level or the while role.
+  if (role == kRoleNone && s.openBlocks < 0) s.openBlocks = 0;
+  if (s.inFunction && role == kRoleNone && s.openBlocks == 0 && s.functionClosed) {
+    label.role = kRoleAssumedFunction;
+    WriteFormat(ctx, "; TO BE CHECK Function assume : %s\n", label.name);
+    ReportWarning(ctx.log, label.name, " : can be a Function");
+    return;
+  }
+  if (role == kRoleNone) {
+    WriteIndent(ctx, 0);
+    WriteFormat(ctx, "while (1)\t\t; %s", label.name);
+    ++s.indent;
+    if (!s.inFunction && s.openBlocks == 0) {
+      WriteFormat(ctx, " : beginning of loop OR Func %s ()", label.name);
+    }
+    Write(ctx, "\n");
+    ++s.openBlocks;
+    label.role = kRoleWhile + s.openBlocks;
+    return;
+  }
+  if (role == kRoleDoUntil) {
+    WriteIndent(ctx, 0);
+    WriteFormat(ctx, "do\t\t; %s\n", label.name);
+    ++s.indent;
+    ++s.openDoLoops;
+    return;
+  }
+  if (role < 0) {
+    // The function header follows in ExpandLabel.
+    CloseAllBlocks(ctx, 1);
+    return;
+  }
+
+  const int32_t level = s.openIfs + s.elseCount;
+  if (role == level || role == level + 1) {
+    --s.openIfs;
+    --s.openBlocks;
+    Outdent(ctx);
+    WriteFormat(ctx, role == level ? "endif\t\t; %s\n" : "endif\t\t;; %s\n", label.name);
+    CloseExtraIfs(ctx, label);
+  } else if (role < level && s.elseCount > 0) {
+    // The end of a then-branch whose else was written already.
+    --s.elseCount;
+  } else if (role == kRoleWhile) {
+    WriteIndent(ctx, 0);
+    WriteFormat(ctx, "while(1)\t\t;;;;; %s\n", label.name);
+    ++s.indent;
+  } else if (s.openBlocks == s.openIfs) {
+    --s.openBlocks;
+    --s.openIfs;
+    Outdent(ctx);
+    WriteFormat(ctx, "endif\t\t;;;; %s\n", label.name);
+    CloseExtraIfs(ctx, label);
+  } else {
+    ReportError(ctx.log, "ERROR in nesting If/Else/Endif : ", label.name);
+    WriteFormat(ctx, "*** FATAL ERROR in nesting If/Else/Endif : %s\n", label.name);
+    s.elseCount = 0;
+  }
+  UnwindIfStack(ctx);
+}
+
+void CloseExtraIfs(Context& ctx, LabelEntry& label) {
+  ConversionState& s = ctx.state;
+  if (s.extraIfs <= 0) return;
+  for (int32_t i = 0; i < s.extraIfs; ++i) {
+    Outdent(ctx);
+    WriteFormat(ctx, "endif\t\t; %s Force extra clausing\n", label.name);
+    if (s.openBlocks == 0) break;
+    --s.openBlocks;
+    --s.openIfs;
+  }
+  s.extraIfs = 0;
+}
+
+void CloseAllBlocks(Context& ctx, int mode) {
+  ConversionState& s = ctx.state;
+  bool wrote = false;
+  if (s.openBlocks > 0) {
+    // The ifs are the innermost blocks, the loops around them. Counters that
+    // badly nested jumps left inconsistent (more ifs than blocks, or fewer
+    // than none) never make this write more closings than blocks are open.
+    const int32_t ifs = std::clamp(s.openIfs, 0, s.openBlocks);
+    while (s.openBlocks > ifs) {
+      --s.openBlocks;
+      Outdent(ctx);
+      Write(ctx, "wend\t\t; close all loops\n");
+    }
+    while (s.openBlocks > 0) {
+      --s.openBlocks;
+      Outdent(ctx);
+      Write(ctx, "endif\t\t; close all if\n");
+    }
+    s.openIfs = 0;
+    s.elseCount = 0;
+    wrote = true;
+  }
+  if (mode == 1 && s.inFunction && !s.functionClosed) {
+    Write(ctx, "\n");
+    s.functionClosed = true;
+    Write(ctx, "EndFunc");
+    if (s.currentFunction) WriteFormat(ctx, "\t\t; %s", s.currentFunction->name);
+    Write(ctx, "\n");
+  }
+  if (wrote) Write(ctx, "\n");
+  s.indent = 0;
+}
+
+LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint32_t typeIndex) {
+  while (IsBlank(CharAt(line, cursor))) ++cursor;
+  std::string_view rest;
+  if (cursor >= 0 && static_cast<size_t>(cursor) < line.size()) {
+    rest = std::string_view(line).substr(static_cast<size_t>(cursor));
+  }
+  cursor = static_cast<int>(line.size());
+  LabelEntry* label = FindOrAddLabel(ctx, rest, true);
+  if (!label) return nullptr;
+
+  constexpr uint32_t kFuncType = 8;
+  constexpr uint32_t kElseType = 12;
+  if (typeIndex == kFuncType) {
+    if (label->role == kRoleNone) label->role = kRoleCalledFunction;
+    return label;
+  }
+  if (typeIndex != kElseType) return label;
+
+  // A conditional jump: it opens an if unless its target tells otherwise.
+  ConversionState& s = ctx.state;
+  const int32_t blocksBefore = s.openBlocks;
+  const int32_t ifsBefore = s.openIfs;
+  ++s.openBlocks;
+  ++s.openIfs;
+  int32_t& role = label->role;
+  if (role == kRoleNone) {
+    role = s.elseCount - s.extraIfs + s.openIfs;
+  } else if (role <= kRoleAssumedFunction) {
+    --s.openBlocks;
+    --s.openIfs;
+    CloseAllBlocks(ctx, 0);
+    if (role != kRoleFunctionDo) {
+      ReportWarning(ctx.log, "Reference to a Routine label, translated to UNTIL : ", label->name);
+      WriteFormat(ctx, "*   Warning DO must be inserted after Func %s ( )\n", label->name);
+      role = kRoleFunctionDo;
+      ++s.openDoLoops;
+    }
+  } else if (role == kRoleWhile || role == kRoleDoUntil) {
+    // The template writes "continueloop" or "until"; no block is opened.
+    --s.openBlocks;
+    --s.openIfs;
+  } else if (role > kRoleWhile && role < kRoleDoUntil) {
+    ReportError(ctx.log,
+                "Reference to a While label need to be changed to DO UNTIL : ", label->name);
+    WriteFormat(ctx, "*** FATAL ERROR While referenced by GOTO, %s\n", label->name);
+    if (blocksBefore > ifsBefore) {
+      role = kRoleDoUntil;
+      s.openDoLoops += blocksBefore - ifsBefore;
+      s.openBlocks = ifsBefore;
+    } else {
+      s.openBlocks = blocksBefore;
+    }
+    s.openIfs = ifsBefore;
+  } else {
+    // A further if that ends at a label an open if already targets.
+    ++s.extraIfs;
+    role = s.openIfs;
+  }
+  return label;
+}
+
+void ExpandLabel(Context& ctx, ArgumentLink* head, int /*topLevel*/) {
+  LabelEntry* label = TargetLabel(head);
+  if (!label) return;
+  ConversionState& s = ctx.state;
+  const int32_t role = label->role;
+  if (role < 0) {
+    s.inFunction = true;
+    s.functionClosed = false;
+    s.indent = 1;
+    s.openBlocks = 0;
+    s.currentFunction = label;
+    WriteFormat(ctx, "Func %s\n", RenderSignature(ctx, *label, SignatureForm::DefinitionForm));
+    if (role == kRoleFunctionDo) {
+      WriteFormat(ctx, "Do\t\t; %s\n", label->name);
+      ++s.openDoLoops;
+    } else if (role == kRoleFunctionWhile) {
+      WriteFormat(ctx, "While (1)\t\t; %s\n", label->name);
+    }
+    return;
+  }
+  if (role > 0 && (s.openIfs < 0 || s.openIfs < s.elseCount)) {
+    ReportError(ctx.log, "Unsupported IF nesting : ", label->name);
+    WriteFormat(ctx, "*** FATAL ERROR Unsupported IF nesting : %s\n", label->name);
+    s.openIfs = 0;
+    s.elseCount = 0;
+  }
+}
+
+LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit) {
+  ConversionState& s = ctx.state;
+  const std::string name(ArgumentText(slot, digit));
+  const bool firstArgument = digit == '1';
+
+  LabelEntry* label = FindOrAddLabel(ctx, name, true);
+  if (!label) {
+    ReportError(ctx.log, "Impossible to reference label : ", name);
+    return LabelDirectiveResult::kStop;
+  }
+  int32_t& role = label->role;
+
+  if (role > kRoleWhile) {
+    // A jump back to a loop: every block above and including it ends here.
+    while (s.openBlocks > 0) {
+      Outdent(ctx);
+      WriteFormat(ctx, "wend\t\t\t; %s\n", name);
+      const int32_t level = s.openBlocks--;
+      if (role == kRoleWhile + level) return LabelDirectiveResult::kStop;
+    }
+    if (role == kRoleDoUntil) {
+      ReportWarning(ctx.log, "Reference to a Do Until label changed to While label : ", name);
+      role = kRoleWhile;
+      Outdent(ctx);
+      WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
+    } else {
+      ReportError(ctx.log, "Unsupported While nesting : ", name);
+    }
+    return LabelDirectiveResult::kStop;
+  }
+  if (role == kRoleNone && firstArgument && s.openIfs > 0) {
+    // A forward jump out of an open if: the end of its then-branch.
+    ++s.elseCount;
+    if (s.extraIfs != 0) CloseExtraIfs(ctx, *label);
+    role = s.elseCount + s.openIfs;
+    WriteIndent(ctx, -1);
+    WriteFormat(ctx, "else\t\t;; %s\n", name);
+    return LabelDirectiveResult::kStop;
+  }
+  if (role >= 1 && role <= kRoleWhile && firstArgument) {
+    if (role == kRoleWhile) {
+      Outdent(ctx);
+      WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
+      return LabelDirectiveResult::kStop;
+    }
+    if (s.openIfs > 0) {
+      ++s.elseCount;
+      role = s.elseCount - s.extraIfs + s.openIfs;
+      ++s.extraIfs;
+      WriteIndent(ctx, -1);
+      WriteFormat(ctx, "else\t\t;;; %s\n", name);
+      return LabelDirectiveResult::kStop;
+    }
+  }
+  if (role == kRoleFunctionWhile) {
+    Outdent(ctx);
+    WriteFormat(ctx, "wend\t\t\t; %s\n", name);
+    CloseRoutineLoop(ctx, name);
+    return LabelDirectiveResult::kStop;
+  }
+  if (role <= kRoleAssumedFunction) {
+    WriteIndent(ctx, 0);
+    WriteFormat(ctx, "wend\t\t\t; %s\n", name);
+    ReportWarning(ctx.log, "Reference to a Routine label, converted to WEND : ", name);
+    WriteFormat(ctx, "*   Warning WHILE(1) must be inserted after FUNC %s ();\t\twhile (1)\n",
+                name);
+    role = kRoleFunctionWhile;
+    CloseRoutineLoop(ctx, name);
+    return LabelDirectiveResult::kStop;
+  }
+  if (role == kRoleNone) {
+    ReportWarning(ctx.log, "Not defined label, converted to GOSUB : ", name);
+    s.openBlocks = 0;
+    role = kRoleAssumedFunction;
+    Write(ctx, "*   Warning MUST BE CHECKED MANUALLY");
+  }
+  // The rest of the template line is written as a line of its own.
+  return LabelDirectiveResult::kRestartSegments;
 }
 
 }  // namespace yarshift

@@ -1,0 +1,5 @@
+Say, a
+Exit
+Sub:
+Say, b
+Return

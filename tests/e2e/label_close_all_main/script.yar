@@ -1,0 +1,6 @@
+Gosub, Sub
+If, a, eq, b, X
+Say, a
+Sub:
+Say, b
+Return

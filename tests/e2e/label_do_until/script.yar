@@ -1,0 +1,3 @@
+L1:
+Say, a
+If, a, ne, b, L1

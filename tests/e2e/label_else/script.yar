@@ -1,0 +1,6 @@
+If, a, eq, b, L1
+Say, c
+Goto, L2
+L1:
+Say, d
+L2:

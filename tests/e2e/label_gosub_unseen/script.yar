@@ -1,0 +1,7 @@
+Say, a
+Goto, Sub
+Say, b
+Exit
+Sub:
+Say, c
+Return

@@ -1,0 +1,3 @@
+If, a, eq, b, L1
+Say, c
+L1:

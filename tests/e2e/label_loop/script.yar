@@ -1,0 +1,3 @@
+L1:
+Say, a
+Goto, L1

@@ -1,0 +1,4 @@
+L1:
+If, a, eq, b, L1
+Say, c
+Goto, L1
