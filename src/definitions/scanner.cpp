@@ -1,12 +1,15 @@
 #include "definitions/scanner.h"
 
+#include <algorithm>
+
 namespace yarshift {
 
-int ReadLine(std::string& line, TextReader& file, int& cursor) {
-  cursor = 0;
-  line.clear();
-  if (!file.ReadPiece(line, kLineLimit)) return -1;
-  // The text ends at its first NUL, as a C string would.
+namespace {
+
+// Cuts the line at its first NUL (the text ends there, as a C string
+// would), moves the cursor past the leading blanks and removes the trailing
+// blanks and line feeds, never those before the cursor.
+int TrimLine(std::string& line, int& cursor) {
   size_t nul = line.find('\0');
   if (nul != std::string::npos) line.resize(nul);
   int length = static_cast<int>(line.size());
@@ -15,6 +18,28 @@ int ReadLine(std::string& line, TextReader& file, int& cursor) {
   while (end > cursor && (IsBlank(line[end - 1]) || line[end - 1] == '\n')) --end;
   line.resize(static_cast<size_t>(end));
   return end - cursor;
+}
+
+}  // namespace
+
+int ReadLine(std::string& line, TextReader& file, int& cursor) {
+  cursor = 0;
+  line.clear();
+  if (!file.ReadPiece(line, kLineLimit)) return -1;
+  return TrimLine(line, cursor);
+}
+
+int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit) {
+  cursor = 0;
+  line.clear();
+  if (!file.ReadPiece(line, kLineLimit)) return -1;
+  // Joining stops at a NUL too: the text ends there anyway, and a file of
+  // NULs must not grow one endless line.
+  while (line.back() != '\n' && line.size() < limit &&
+         line.find('\0', line.size() - std::min(line.size(), kLineLimit)) == std::string::npos &&
+         file.ReadPiece(line, kLineLimit)) {
+  }
+  return TrimLine(line, cursor);
 }
 
 namespace {

@@ -27,6 +27,10 @@ inline char CharAt(std::string_view text, int i) {
 // end of the line, or -1 at the end of the file (line empty, cursor 0).
 int ReadLine(std::string& line, TextReader& file, int& cursor);
 
+// As ReadLine, but a line longer than kLineLimit is read whole, up to its
+// line feed or `limit` characters (the rest then arrives as the next line).
+int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit);
+
 // Skips blanks, copies into `out` up to one of `delimiters` or the end of the
 // text. At the end of the text without a delimiter: returns minus the number
 // of characters copied (out keeps its trailing blanks), cursor at the end.

@@ -47,32 +47,11 @@ Section SectionNamed(std::string_view name) {
   return Section::kNone;
 }
 
-// A reference line longer than this is read in pieces, as ReadLine would.
-constexpr size_t kWholeLineLimit = 64 * 1024;
-
-// Reads one whole line with the rules of ReadLine. The writer can produce
-// signature lines longer than one ReadLine piece, so the pieces are joined
-// up to the line end: a file this program wrote always reads back the same.
-// Joining stops at a NUL (the text ends there anyway) and at kWholeLineLimit,
-// so that a file without line ends cannot make a line without end.
-// Returns the length from the cursor to the end of the line, or -1 at the
-// end of the file.
-int ReadWholeLine(std::string& line, TextReader& file, int& cursor) {
-  cursor = 0;
-  line.clear();
-  if (!file.ReadPiece(line, kLineLimit)) return -1;
-  while (line.back() != '\n' && line.size() < kWholeLineLimit &&
-         line.find('\0', line.size() - std::min(line.size(), kLineLimit)) == std::string::npos &&
-         file.ReadPiece(line, kLineLimit)) {
-  }
-  size_t nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
-  int length = static_cast<int>(line.size());
-  while (cursor < length && IsBlank(line[cursor])) ++cursor;
-  int end = length;
-  while (end > cursor && (IsBlank(line[end - 1]) || line[end - 1] == '\n')) --end;
-  line.resize(static_cast<size_t>(end));
-  return end - cursor;
+// The writer can produce signature lines longer than one ReadLine piece, so
+// reference lines are read whole: a file this program wrote always reads
+// back the same.
+int ReadReferenceLine(std::string& line, TextReader& file, int& cursor) {
+  return ReadWholeLine(line, file, cursor, std::string::npos);
 }
 
 std::string Trim(std::string_view text) {
@@ -255,7 +234,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
   bool overflowReported = false;
   std::string line;
   int cursor = 0;
-  while (ReadWholeLine(line, file, cursor) > 0) {
+  while (ReadReferenceLine(line, file, cursor) > 0) {
     if (line[static_cast<size_t>(cursor)] != '[') continue;
     std::string name;
     int position = cursor + 1;
@@ -268,7 +247,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
     if (section == Section::kNone || (!ownScript && !functionSection)) continue;
 
     if (section == Section::kReturnError) state.returnErrorCount = 0;
-    while (ReadWholeLine(line, file, cursor) > 0) {
+    while (ReadReferenceLine(line, file, cursor) > 0) {
       switch (section) {
         case Section::kFunc:
           ReadFunctionLine(ctx, line, cursor, kRoleListedFunction);
