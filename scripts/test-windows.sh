@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the Windows program with the MinGW-w64 cross compiler into build-win
+# and runs its tests under Wine on a virtual X display: the backend's own
+# tests, the end-to-end cases against Yarshift.exe, and the window test,
+# which leaves build-win/yarshift-window.png to look at.
+#
+# Installs the cross compiler, Wine, Xvfb and ImageMagick with apt-get when
+# they are missing. Exits non-zero when a build step or a test fails.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-win"
+
+install_missing() {
+  local missing=()
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+  command -v x86_64-w64-mingw32-windres >/dev/null || missing+=(binutils-mingw-w64-x86-64)
+  command -v wine >/dev/null || missing+=(wine wine64)
+  command -v xvfb-run >/dev/null || missing+=(xvfb xauth)
+  [ -x /usr/bin/convert ] || missing+=(imagemagick)
+  command -v cmake >/dev/null || missing+=(cmake)
+  command -v ninja >/dev/null || missing+=(ninja-build)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "test-windows: installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+      "${missing[@]}" >/dev/null
+  fi
+}
+
+build_program() {
+  cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+  ninja -C "$build" -j4 yarshift yarshift_backend_test yarshift_gui_test yarshift_e2e
+}
+
+# Runs inside the virtual display.
+run_tests() {
+  export WINEPREFIX="$build/wineprefix"
+  export WINEDEBUG=-all
+  # Wine's .NET and HTML engines are not needed and not downloaded.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  local status=0
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  # One virtual desktop of a fixed size whose window frames Wine draws
+  # itself, so that the placement tests and the screenshot need no window
+  # manager.
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  wineserver -w
+
+  cd "$build"
+  wine tests/windows/yarshift_backend_test.exe Yarshift.exe backend-work 2>/dev/null || status=1
+  # The work folder holds a blank, so every two-phase case starts its child
+  # through a program path that must be quoted.
+  wine tests/windows/yarshift_e2e.exe Yarshift.exe "$(winepath -w "$root/tests/e2e")" \
+    "e2e work" \
+    2>/dev/null || status=1
+  rm -f yarshift-window.bmp yarshift-window.png
+  wine tests/windows/yarshift_gui_test.exe Yarshift.exe "$(winepath -w "$root/tests/windows/gui")" \
+    . 2>/dev/null || status=1
+  if [ -f yarshift-window.bmp ]; then
+    /usr/bin/convert yarshift-window.bmp yarshift-window.png && rm -f yarshift-window.bmp
+    echo "test-windows: screenshot in $build/yarshift-window.png"
+  fi
+  wineserver -k 2>/dev/null || true
+  return $status
+}
+
+if [ "${1:-}" = "--under-x" ]; then
+  run_tests
+  exit $?
+fi
+
+install_missing
+build_program
+# Each test program bounds its own waits; this bounds the whole run.
+timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" --under-x

@@ -1,0 +1,54 @@
+// The Win32 Host: full paths, path parts, the environment and file removal.
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/win32.h"
+
+namespace yarshift {
+
+namespace {
+
+class Win32Host : public Host {
+ public:
+  // A path the system cannot resolve (an empty one, for instance) is kept
+  // as written, so whoever opens it reports it as the user wrote it.
+  std::string FullPath(std::string_view path) override {
+    std::string name(path);
+    if (name.empty()) return name;
+    std::vector<char> buffer(MAX_PATH);
+    while (true) {
+      DWORD length =
+          GetFullPathNameA(name.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+      if (length == 0) return name;
+      if (length < buffer.size()) return std::string(buffer.data(), length);
+      buffer.resize(length + 1);
+    }
+  }
+
+  PathParts SplitPath(std::string_view path) override { return win32::SplitWindowsPath(path); }
+
+  std::string JoinPath(const PathParts& parts) override { return win32::JoinWindowsPath(parts); }
+
+  bool SamePath(std::string_view a, std::string_view b) override {
+    return win32::SameWindowsPath(FullPath(a), FullPath(b));
+  }
+
+  // A one-character buffer holds only the terminating zero, so the call
+  // returns 0 both for a missing variable and for an empty value, and the
+  // needed size for any other.
+  bool EnvironmentHas(std::string_view name) override {
+    std::string key(name);
+    if (key.empty() || key.find('\0') != std::string::npos) return false;
+    char value[1];
+    return GetEnvironmentVariableA(key.c_str(), value, 1) > 0;
+  }
+
+  bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+};
+
+}  // namespace
+
+std::unique_ptr<Host> CreateHost() { return std::make_unique<Win32Host>(); }
+
+}  // namespace yarshift

@@ -1,0 +1,281 @@
+// The Win32 backend's own operations, run in-process under Windows (or
+// Wine): path texts, the Host, the version resource, the placement in the
+// registry and the window with its log control.
+//
+// Usage: yarshift_backend_test <Yarshift.exe>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "log/message_log.h"
+#include "platform/platform.h"
+#include "platform/win32/win32.h"
+
+using namespace yarshift;
+using namespace yarshift::win32;
+namespace wt = yarshift::windows_test;
+
+namespace {
+
+int passed = 0;
+int failed = 0;
+
+void Check(bool ok, const std::string& what) {
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+    std::printf("FAIL %s\n", what.c_str());
+  }
+}
+
+void CheckEqual(const std::string& actual, const std::string& expected, const std::string& what) {
+  Check(actual == expected, what + ": got \"" + actual + "\", want \"" + expected + "\"");
+}
+
+std::string CurrentDirectory() {
+  char buffer[MAX_PATH];
+  DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+  std::string folder(buffer, length);
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+void PathTexts() {
+  struct Case {
+    const char* path;
+    PathParts parts;
+  };
+  const Case cases[] = {
+      {"C:\\dir\\sub\\a.b.yar", {"C:", "\\dir\\sub\\", "a.b", "yar"}},
+      {"dir/x.yar", {"", "dir/", "x", "yar"}},
+      {"C:x.yar", {"C:", "", "x", "yar"}},
+      {"\\\\server\\share\\f.ini", {"", "\\\\server\\share\\", "f", "ini"}},
+      {"d.ir\\mixed/name", {"", "d.ir\\mixed/", "name", ""}},
+      {"script.", {"", "", "script", ""}},
+      {"1:notadrive", {"", "", "1:notadrive", ""}},
+  };
+  for (const Case& c : cases) {
+    PathParts parts = SplitWindowsPath(c.path);
+    CheckEqual(
+        parts.drive + "|" + parts.directory + "|" + parts.base + "|" + parts.extension,
+        c.parts.drive + "|" + c.parts.directory + "|" + c.parts.base + "|" + c.parts.extension,
+        std::string("split ") + c.path);
+    // Each splits into parts that join to the same text again, but for the
+    // dot of an empty extension.
+    if (std::string(c.path) != "script.") {
+      CheckEqual(JoinWindowsPath(parts), c.path, std::string("join ") + c.path);
+    }
+  }
+  CheckEqual(JoinWindowsPath({"D", "work", "Yarshift", "dat"}), "D:work\\Yarshift.dat",
+             "join adds the drive colon and the separator");
+  CheckEqual(JoinWindowsPath({"", "", "a", ".ini"}), "a.ini", "join keeps one dot");
+
+  Check(SameWindowsPath("C:\\Work\\A.YAR", "c:/work/a.yar"), "same path ignores case and '/'");
+  Check(!SameWindowsPath("C:\\work\\a.yar", "C:\\work\\a.ya3"), "different paths differ");
+  Check(!SameWindowsPath("C:\\work\\a", "C:\\work\\a\\"), "different lengths differ");
+
+  CheckEqual(ChildCommandLine("C:\\Program Files\\Yarshift.exe", "a.yar /0 /r /q "),
+             "\"C:\\Program Files\\Yarshift.exe\" a.yar /0 /r /q ", "child path with a blank");
+  CheckEqual(ChildCommandLine("C:\\bin\\Yarshift.exe", " /0 /r /q \"C:\\a b\\s.yar\""),
+             "C:\\bin\\Yarshift.exe  /0 /r /q \"C:\\a b\\s.yar\"", "child path without blanks");
+  CheckEqual(VersionNumbers(0x00010000, 0x00050000), "1.0.5.0", "version numbers");
+  CheckEqual(VersionNumbers(0xFFFF0002, 0x0003FFFF), "65535.2.3.65535", "version halves");
+}
+
+void HostOperations(const std::string& workFolder) {
+  std::unique_ptr<Host> host = CreateHost();
+  SetCurrentDirectoryA(workFolder.c_str());
+  const std::string here = CurrentDirectory();
+  CheckEqual(host->FullPath("a.yar"), here + "a.yar", "full path of a relative name");
+  CheckEqual(host->FullPath("sub\\..\\b.yar"), here + "b.yar", "full path drops '..'");
+  CheckEqual(host->FullPath("sub/c.yar"), here + "sub\\c.yar", "full path turns '/' into '\\'");
+  CheckEqual(host->FullPath(""), "", "an empty path stays empty");
+  Check(host->SamePath("A.YAR", here + "a.yar"), "same path against the current folder");
+
+  SetEnvironmentVariableA("YARSHIFT_TEST_SET", "value");
+  SetEnvironmentVariableA("YARSHIFT_TEST_EMPTY", "");
+  SetEnvironmentVariableA("YARSHIFT_TEST_MISSING", nullptr);
+  Check(host->EnvironmentHas("YARSHIFT_TEST_SET"), "environment: a set variable");
+  Check(host->EnvironmentHas("yarshift_test_set"), "environment: names ignore case");
+  Check(!host->EnvironmentHas("YARSHIFT_TEST_EMPTY"), "environment: an empty value counts as no");
+  Check(!host->EnvironmentHas("YARSHIFT_TEST_MISSING"), "environment: a missing variable");
+  Check(!host->EnvironmentHas(""), "environment: an empty name");
+
+  const std::string file = here + "remove_me.in_";
+  wt::WriteFileBytes(file, "x");
+  Check(host->RemoveFile(file), "remove an existing file");
+  Check(GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES, "the file is gone");
+  Check(!host->RemoveFile(file), "removing a missing file fails");
+}
+
+void VersionResource(const std::string& program) {
+  MessageLog log;
+  std::unique_ptr<Shell> shell = CreateWindowShell(log, LogWindow{});
+  std::string text;
+  Check(shell->GetVersionText(program, text), "the program carries a version");
+  CheckEqual(text, "1.0.5.0", "the program's file version");
+  std::string none = "unchanged";
+  Check(!shell->GetVersionText(program + ".missing", none), "a missing file has no version");
+  CheckEqual(none, "unchanged", "a failed version leaves the text");
+  std::string self = shell->ExecutablePath();
+  Check(self.size() > 4 && self.substr(self.size() - 4) == ".exe" && self.find(':') == 1,
+        "the executable's path is a full path: " + self);
+}
+
+void Placements() {
+  RECT desktop;
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  struct Case {
+    const char* what;
+    bool store;
+    int32_t left, top, width, height;
+    Placement expected;
+  };
+  const Placement defaults;
+  const Case cases[] = {
+      {"no key", false, 0, 0, 0, 0, defaults},
+      {"stored inside the desktop", true, 40, 50, 700, 400, {40, 50, 700, 400}},
+      {"extreme size used unchanged", true, 0, 0, 100000, -5, {0, 0, 100000, -5}},
+      {"negative corner", true, -32000, -32000, 160, 28, defaults},
+      {"left beyond the desktop", true, desktop.right, 10, 500, 500, defaults},
+      {"top beyond the desktop", true, 10, desktop.bottom, 500, 500, defaults},
+  };
+  for (const Case& c : cases) {
+    wt::DeletePlacement();
+    if (c.store) wt::WritePlacement(c.left, c.top, c.width, c.height);
+    Placement p = LoadWindowPlacement();
+    Check(p.x == c.expected.x && p.y == c.expected.y && p.width == c.expected.width &&
+              p.height == c.expected.height,
+          std::string("load placement: ") + c.what);
+  }
+
+  // A corner without a size keeps the default size; a corner stored with
+  // another type of four bytes still counts.
+  wt::DeletePlacement();
+  HKEY key;
+  RegCreateKeyExA(HKEY_CURRENT_USER, kPlacementKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                  nullptr);
+  DWORD left = 30, top = 20;
+  RegSetValueExA(key, "Left", 0, REG_BINARY, reinterpret_cast<BYTE*>(&left), 4);
+  RegSetValueExA(key, "Top", 0, REG_DWORD, reinterpret_cast<BYTE*>(&top), 4);
+  RegCloseKey(key);
+  Placement p = LoadWindowPlacement();
+  Check(p.x == 30 && p.y == 20 && p.width == kDefaultWidth && p.height == kDefaultHeight,
+        "load placement: corner without a size");
+
+  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 12, 34, 321, 123, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  wt::DeletePlacement();
+  SaveWindowPlacement(window);
+  wt::StoredPlacement stored = wt::ReadPlacement();
+  Check(stored.hasLeft && stored.left == 12 && stored.top == 34 && stored.width == 321 &&
+            stored.height == 123,
+        "save placement stores the outer rectangle");
+  DestroyWindow(window);
+}
+
+// Takes the messages waiting for this thread; true when one was the quit
+// message.
+bool QuitPosted() {
+  MSG message;
+  bool quit = false;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit = true;
+    } else {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  return quit;
+}
+
+std::string TextOf(HWND control) {
+  std::vector<char> text(GetWindowTextLengthA(control) + 1);
+  GetWindowTextA(control, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+void Window() {
+  wt::DeletePlacement();
+  LogWindow window;
+  Check(CreateLogWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL, window), "the window is created");
+  if (window.main == nullptr || window.log == nullptr) return;
+  char name[100] = "";
+  GetClassNameA(window.main, name, sizeof name);
+  CheckEqual(name, "YARSHIFT", "class name from string 109");
+  CheckEqual(TextOf(window.main), "Yarshift", "title from string 101");
+  Check(GetDlgItem(window.main, kLogControlId) == window.log, "the log is control 1");
+  LONG style = GetWindowLongA(window.log, GWL_STYLE);
+  Check((style & (ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL)) ==
+            (ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL),
+        "the log is a read-only multi-line edit with scroll bars");
+  RECT rect;
+  GetWindowRect(window.main, &rect);
+  Check(rect.right - rect.left == kDefaultWidth && rect.bottom - rect.top == kDefaultHeight,
+        "no placement: 625 by 300");
+
+  MessageLog log;
+  std::unique_ptr<Shell> shell = CreateWindowShell(log, window);
+  LogText(log, "first", 1);
+  LogText(log, "second", 1);
+  CheckEqual(TextOf(window.log), "first\r\nsecond\r\n", "the log control shows the log");
+  LogText(log, "only", 2);
+  CheckEqual(TextOf(window.log), "only", "mode 2 replaces the log");
+  std::string big(40000, 'x');
+  LogText(log, big, 1);
+  Check(GetWindowTextLengthA(window.log) == 4 + 40000 + 2, "a long log is kept whole");
+
+  MoveWindow(window.main, 10, 10, 500, 260, TRUE);
+  QuitPosted();
+  RECT client, logRect;
+  GetClientRect(window.main, &client);
+  GetWindowRect(window.log, &logRect);
+  Check(
+      logRect.right - logRect.left == client.right && logRect.bottom - logRect.top == client.bottom,
+      "the log fills the client area after a resize");
+
+  SendMessageA(window.log, WM_CHAR, 'a', 0);
+  Check(!QuitPosted(), "another character does not end the program");
+  SendMessageA(window.log, WM_CHAR, 13, 0);
+  Check(QuitPosted(), "Enter in the log posts the quit message");
+  SendMessageA(window.log, WM_CHAR, 27, 0);
+  Check(QuitPosted(), "Escape in the log posts the quit message");
+  Check(IsWindow(window.main) && !wt::ReadPlacement().keyExists,
+        "Enter and Escape neither close the window nor store the placement");
+
+  SendMessageA(window.main, WM_COMMAND, kExitCommand, 0);
+  Check(!IsWindow(window.main) && QuitPosted() && !wt::ReadPlacement().keyExists,
+        "command 105 destroys the window without storing the placement");
+
+  LogWindow second;
+  CreateLogWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL, second);
+  MoveWindow(second.main, 33, 44, 555, 266, TRUE);
+  SendMessageA(second.main, WM_CLOSE, 0, 0);
+  wt::StoredPlacement stored = wt::ReadPlacement();
+  Check(!IsWindow(second.main) && QuitPosted(), "a close destroys the window and ends the loop");
+  Check(stored.left == 33 && stored.top == 44 && stored.width == 555 && stored.height == 266,
+        "a close stores the placement");
+  wt::DeletePlacement();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: yarshift_backend_test <Yarshift.exe> <work folder>\n");
+    return 2;
+  }
+  char program[MAX_PATH];
+  GetFullPathNameA(argv[1], sizeof program, program, nullptr);
+  CreateDirectoryA(argv[2], nullptr);
+  PathTexts();
+  HostOperations(argv[2]);
+  VersionResource(program);
+  Placements();
+  Window();
+  std::printf("windows backend: %d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}

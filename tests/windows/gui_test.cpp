@@ -1,0 +1,217 @@
+// Yarshift.exe driven from outside, as a user meets it: the window found by
+// its class name, the log read from its control, the program ended with a
+// close, with Enter and with Escape, and the placement in the registry
+// checked after each; the file-open dialog when no script is named.
+//
+// Usage: yarshift_gui_test <Yarshift.exe> <fixture folder> <output folder>
+// Leaves the screenshot yarshift-window.bmp in the output folder.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "driver.h"
+
+using namespace yarshift::windows_test;
+
+namespace {
+
+constexpr DWORD kLimit = 60000;
+
+int passed = 0;
+int failed = 0;
+
+void Check(bool ok, const std::string& what) {
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+    std::printf("FAIL %s\n", what.c_str());
+  }
+  std::fflush(stdout);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+RECT RectOf(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+std::string Describe(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + ")";
+}
+
+// A started program whose conversion is over and whose window takes input.
+struct Session {
+  Started started;
+  HWND window = nullptr;
+  std::string log;
+};
+
+Session Open(const std::string& program, const std::string& arguments, const std::string& work) {
+  Session session;
+  session.started = Start(program, arguments, work);
+  if (!session.started.ok) return session;
+  session.window =
+      FindMainWindow(session.started.process.dwProcessId, session.started.process.hProcess, kLimit);
+  if (session.window != nullptr && WaitUntilTakingInput(session.window, kLimit)) {
+    ReadLog(session.window, session.log);
+  } else {
+    session.window = nullptr;
+  }
+  return session;
+}
+
+DWORD Finish(Session& session, const std::string& what) {
+  DWORD code = 99;
+  Check(WaitForExit(session.started, kLimit, code), what + ": the program ends");
+  Stop(session.started);
+  return code;
+}
+
+bool SamePlacement(const StoredPlacement& stored, int32_t left, int32_t top, int32_t width,
+                   int32_t height) {
+  return stored.hasLeft && stored.hasTop && stored.hasWidth && stored.hasHeight &&
+         stored.left == left && stored.top == top && stored.width == width &&
+         stored.height == height;
+}
+
+std::string Describe(const StoredPlacement& s) {
+  if (!s.keyExists) return "(no key)";
+  return "(" + std::to_string(s.left) + "," + std::to_string(s.top) + " " +
+         std::to_string(s.width) + "x" + std::to_string(s.height) + ")";
+}
+
+void ConvertAndClose(const std::string& program, const std::string& work,
+                     const std::string& output) {
+  DeletePlacement();
+  DeleteFileA((work + "\\script.ya3").c_str());
+  Session session = Open(program, "script.yar Yarshift.dat", work);
+  Check(session.window != nullptr, "two phases: the window takes input after the conversion");
+  if (session.window == nullptr) return;
+  const std::string& log = session.log;
+  Check(log.rfind("\tConverter Yarshift [Version 1.0.5]\r\n", 0) == 0,
+        "the log opens with the banner");
+  Check(Contains(log, "\r\nERROR at line : 4\r\n\tStatement unknown :  Bogus\r\n"),
+        "the log holds the error with its line number");
+  Check(log.ends_with("\r\nEnd of Conversion of script.yar (4 lines)\r\n"),
+        "the log ends with the end-of-conversion line");
+  Check(Exists(work + "\\script.ya3"), "the output script is written");
+  Check(!Exists(work + "\\script.in_"), "the parent deletes the child's reference file");
+  RECT rect = RectOf(session.window);
+  Check(rect.right - rect.left == 625 && rect.bottom - rect.top == 300,
+        "no stored placement: 625 by 300, got " + Describe(rect));
+
+  SetForegroundWindow(session.window);
+  Sleep(500);
+  Check(SaveScreenshot(session.window, output + "\\yarshift-window.bmp"), "screenshot saved");
+
+  PostMessageA(session.window, WM_CLOSE, 0, 0);
+  Check(Finish(session, "close") == 0, "a converted script gives exit code 0");
+  StoredPlacement stored = ReadPlacement();
+  Check(SamePlacement(stored, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+        "a close stores the placement " + Describe(rect) + ", got " + Describe(stored));
+}
+
+void RestoreAndEndWithKey(const std::string& program, const std::string& work, UINT key,
+                          const std::string& name) {
+  Session session = Open(program, "script.yar /1 Yarshift.dat", work);
+  Check(session.window != nullptr, name + ": the window takes input");
+  if (session.window == nullptr) return;
+  RECT rect = RectOf(session.window);
+  Check(rect.left == 60 && rect.top == 70 && rect.right - rect.left == 720 &&
+            rect.bottom - rect.top == 420,
+        name + ": the stored placement is restored, got " + Describe(rect));
+  // Moved now, so that a store would show.
+  MoveWindow(session.window, 200, 150, 650, 350, TRUE);
+  PressKey(session.window, key);
+  Check(Finish(session, name) == 0, name + ": exit code 0");
+  StoredPlacement stored = ReadPlacement();
+  Check(SamePlacement(stored, 60, 70, 720, 420), name + " stores nothing, got " + Describe(stored));
+}
+
+void NegativeCorner(const std::string& program, const std::string& work) {
+  WritePlacement(-32000, -32000, 160, 28);
+  Session session = Open(program, "script.yar /1 Yarshift.dat", work);
+  Check(session.window != nullptr, "negative corner: the window takes input");
+  if (session.window == nullptr) return;
+  RECT rect = RectOf(session.window);
+  Check(rect.right - rect.left == 625 && rect.bottom - rect.top == 300 && rect.left > -1000,
+        "a stored negative corner gives the defaults, got " + Describe(rect));
+  PostMessageA(session.window, WM_CLOSE, 0, 0);
+  Finish(session, "negative corner");
+}
+
+void DialogCancelled(const std::string& program, const std::string& work) {
+  Started started = Start(program, "", work);
+  Check(started.ok, "dialog: the program starts");
+  if (!started.ok) return;
+  HWND dialog = FindWindowOfProcess(started.process.dwProcessId, started.process.hProcess, "#32770",
+                                    "Script to be converted:", kLimit);
+  Check(dialog != nullptr, "no script named: the file-open dialog opens");
+  if (dialog != nullptr) {
+    // Cancel as the button would.
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+  HWND window = FindMainWindow(started.process.dwProcessId, started.process.hProcess, kLimit);
+  std::string log;
+  DWORD start = GetTickCount();
+  while (window != nullptr && GetTickCount() - start < kLimit && ReadLog(window, log) &&
+         !Contains(log, "located in the same directory as Yarshift.exe")) {
+    Sleep(100);
+  }
+  Check(Contains(log,
+                 "\r\nERROR : Bad Command line : \r\n\r\n"
+                 "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [deffile]\r\n"),
+        "a cancelled dialog leads to the usage text");
+  Check(Contains(log, "\tlocated in the same directory as Yarshift.exe\r\n"),
+        "the whole usage text is shown");
+  Check(!Contains(log, "End of Conversion"), "nothing is converted");
+  if (window != nullptr) PressKey(window, VK_ESCAPE);
+  DWORD code = 99;
+  Check(WaitForExit(started, kLimit, code) && code == 1, "nothing converted gives exit code 1");
+  Stop(started);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: yarshift_gui_test <Yarshift.exe> <fixture> <output folder>\n");
+    return 2;
+  }
+  char full[MAX_PATH];
+  GetFullPathNameA(argv[1], sizeof full, full, nullptr);
+  const std::string program = full;
+  GetFullPathNameA(argv[3], sizeof full, full, nullptr);
+  const std::string output = full;
+  const std::string work = output + "\\gui-work";
+  CreateDirectoryA(output.c_str(), nullptr);
+  CreateDirectoryA(work.c_str(), nullptr);
+  for (const char* name : {"Yarshift.dat", "script.yar"}) {
+    std::string bytes;
+    Check(ReadFileBytes(std::string(argv[2]) + "\\" + name, bytes) &&
+              WriteFileBytes(work + "\\" + name, bytes),
+          std::string("fixture file ") + name);
+  }
+
+  ConvertAndClose(program, work, output);
+  WritePlacement(60, 70, 720, 420);
+  RestoreAndEndWithKey(program, work, VK_RETURN, "Enter");
+  RestoreAndEndWithKey(program, work, VK_ESCAPE, "Escape");
+  NegativeCorner(program, work);
+  DialogCancelled(program, work);
+  DeletePlacement();
+
+  std::printf("windows gui: %d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
