@@ -1,9 +1,27 @@
-; hello.yar: a small Yarvik version 2 script.
-; It greets the user three times, then ends.
+; hello.yar: the smallest useful script.
+; It greets the user three times, asks for a name and says goodbye.
+;
+; Convert it with:  yarshift examples/hello.yar /Q
+;
+; The loop is written with a test at its bottom: the first phase finds out
+; that "again" is the head of a do ... until loop, the second writes it.
 
-SetEnv, count, 0
+Let, count, 0
+Let, greeting, Hello
+
 again:
-EnvAdd, count, 1
-MsgBox, Hello number %count%
-IfLess, count, 3, Goto, again
-Exit
+Add, count, 1
+Say, %greeting% number %count%
+Wait, 250
+IfLt, count, 3, Jump, again
+
+; Ask for a name; a cancelled dialog sets ERRORLEVEL to 1.
+Prompt, visitor, Greeting, What is your name?
+IfNe, ERRORLEVEL, 0, Jump, nobody
+Case, visitor, visitor, title
+Say, Goodbye, %visitor%!
+Quit
+
+nobody:
+Say, Goodbye, whoever you are.
+Quit, 1

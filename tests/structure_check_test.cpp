@@ -24,6 +24,16 @@ const Case kCases[] = {
      "line 4: call of undefined function g\n"},
     {"keywords and comments are no calls", "if ($a) then ; g(\nendif\n", ""},
     {"last function may stay open", "Func f ( )\n  x()\n", ""},
+    {"epilogue closes the last function",
+     "Func f ( )\n  x()\n; ==== Support functions added by the conversion ====\nFunc "
+     "g()\nEndFunc\n",
+     ""},
+    {"epilogue closes no other block",
+     "while (1)\n; ==== Support functions added by the conversion ====\nFunc g()\nEndFunc\n",
+     "line 3: Func inside an open while\nline 1: while never closed\n"},
+    {"two else branches", "if $a then\nelse\nif $b then\nelse\nendif\nelse\nendif\n",
+     "line 6: second else of the if of line 1\n"},
+    {"for and next", "for $i = 1 to 3\n  x()\nnext\nnext\n", "line 4: next without for\n"},
 };
 
 TEST(StructureCheck, Cases) {

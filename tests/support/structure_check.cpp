@@ -58,8 +58,9 @@ bool EndsWithWord(std::string_view code, std::string_view word) {
 
 const std::set<std::string>& Keywords() {
   static const std::set<std::string> words = {
-      "if",      "then", "else", "endif", "while",  "wend",   "do",    "until",        "func",
-      "endfunc", "and",  "or",   "not",   "return", "global", "local", "continueloop", "exitloop"};
+      "if",           "then",     "else", "endif", "while", "wend",   "do",     "until",
+      "func",         "endfunc",  "and",  "or",    "not",   "return", "global", "local",
+      "continueloop", "exitloop", "for",  "to",    "next",  "exit",   "ref"};
   return words;
 }
 
@@ -71,6 +72,7 @@ std::vector<StructureProblem> CheckStructure(std::string_view script,
   struct Open {
     std::string keyword;
     int line;
+    bool hasElse = false;
   };
   std::vector<Open> open;
   std::set<std::string> defined;
@@ -100,6 +102,12 @@ std::vector<StructureProblem> CheckStructure(std::string_view script,
         line.find("*** INTERNAL ERROR") != std::string_view::npos) {
       problems.push_back({number, "error line: " + std::string(CodeOf(line))});
     }
+    if (line.substr(0, kEpilogueMarker.size()) == kEpilogueMarker && open.size() == 1 &&
+        open.back().keyword == "func") {
+      // Nothing closes the last function of a script: the support functions
+      // of the epilogue follow it directly.
+      open.pop_back();
+    }
     std::string code = CodeOf(line);
     if (code.empty()) continue;
     std::string word = FirstWord(code);
@@ -122,6 +130,11 @@ std::vector<StructureProblem> CheckStructure(std::string_view script,
     } else if (word == "else") {
       if (open.empty() || open.back().keyword != "if") {
         problems.push_back({number, "else outside an if"});
+      } else if (open.back().hasElse) {
+        problems.push_back(
+            {number, "second else of the if of line " + std::to_string(open.back().line)});
+      } else {
+        open.back().hasElse = true;
       }
     } else if (word == "endif") {
       close(number, "if", "endif");
@@ -129,6 +142,10 @@ std::vector<StructureProblem> CheckStructure(std::string_view script,
       open.push_back({"while", number});
     } else if (word == "wend") {
       close(number, "while", "wend");
+    } else if (word == "for") {
+      open.push_back({"for", number});
+    } else if (word == "next") {
+      close(number, "for", "next");
     } else if (word == "do") {
       open.push_back({"do", number});
     } else if (word == "until") {

@@ -1,5 +1,5 @@
 // Checks the block structure of a version-3 script: if/else/endif,
-// while/wend, do/until and Func/EndFunc balanced, no "*** FATAL ERROR" or
+// while/wend, do/until, for/next and Func/EndFunc balanced, no "*** FATAL ERROR" or
 // "*** INTERNAL ERROR" lines, and no call of a function that the script does
 // not define and that is not among the known built-in functions.
 #pragma once
@@ -10,6 +10,12 @@
 #include <vector>
 
 namespace yarshift::testing {
+
+// The first line of the epilogue that the shipped definitions write before
+// the support functions. A function still open there (nothing closes the
+// last function of a script) counts as closed.
+inline constexpr std::string_view kEpilogueMarker =
+    "; ==== Support functions added by the conversion ====";
 
 struct StructureProblem {
   int line;             // 1-based line of the script
