@@ -197,12 +197,45 @@ TEST_F(ExpansionTest, HelperNamesSetTheirFlags) {
   EXPECT_TRUE(ctx.state.usesCmp);
 }
 
+// A conditional jump: its condition as a text argument and its target label
+// as the Else argument.
+ArgumentLink* BindJump(Context& ctx, StatementDef& def, LabelEntry* target) {
+  ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  AppendLink(ctx.chain, AddText(ctx, "$x"), kString);
+  AppendLink(ctx.chain, target, kElse);
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  return head;
+}
+
 TEST_F(ExpansionTest, UntilClosesADoLoop) {
-  ctx.state.openDoLoops = 1;
-  ctx.state.indent = 2;
-  EXPECT_EQ(Expand({"#I #1 #T"}, {"$x"}), "    until $x \r\n");
-  EXPECT_EQ(ctx.state.openDoLoops, 0);
-  EXPECT_EQ(ctx.state.indent, 1);
+  struct Case {
+    const char* what;
+    int32_t role;
+    const char* expected;
+    int openDoLoopsAfter;
+    int indentAfter;
+  };
+  const Case cases[] = {
+      {"jump back to a do-until label", kRoleDoUntil, "    until $x \r\n", 0, 1},
+      {"jump back to a function with a do body", kRoleFunctionDo, "    until $x \r\n", 0, 1},
+      // A forward jump inside the loop opens an if; the loop stays open.
+      {"forward jump inside the loop", 1, "        if $x then\r\n", 1, 3},
+  };
+  for (const Case& c : cases) {
+    Context local{host};
+    local.output.OpenMemory();
+    local.state.openDoLoops = 1;
+    local.state.indent = 2;
+    StatementDef& def = local.definitions.statementDefs.emplace_back();
+    def.templates.push_back(TemplateLine{"#I #1 #T"});
+    LabelEntry* label = FindOrAddLabel(local, "L", true);
+    label->role = c.role;
+    ExpandStatement(local, BindJump(local, def, label), 1);
+    EXPECT_EQ(local.output.memory(), c.expected) << c.what;
+    EXPECT_EQ(local.state.openDoLoops, c.openDoLoopsAfter) << c.what;
+    EXPECT_EQ(local.state.indent, c.indentAfter) << c.what;
+  }
 }
 
 TEST_F(ExpansionTest, ContinueTwoCallsAroundANestedStatement) {

@@ -32,9 +32,28 @@ const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds) 
   return link;
 }
 
+// True when the statement is the conditional jump that closes an open do
+// loop, which its template writes as "until": its jump argument names a
+// do-until label or a function whose body is a do loop. Any other
+// conditional jump inside a do loop opens an if as it would outside one.
+bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
+  if (s.openDoLoops <= 0 || slot == nullptr) return false;
+  for (const ArgumentLink* link = slot->next;
+       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
+       link = link->next) {
+    if (link->kind != kElse) continue;
+    LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
+    if (label != nullptr && *label != nullptr &&
+        ((*label)->role == kRoleDoUntil || (*label)->role == kRoleFunctionDo)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The line-start handling of the first segment of a template line, chosen by
 // the line's second character.
-void StartLine(Context& ctx, std::string_view line, bool& prefixFlag) {
+void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bool& prefixFlag) {
   ConversionState& s = ctx.state;
   char second = CharAt(line, 1);
   switch (second) {
@@ -52,7 +71,7 @@ void StartLine(Context& ctx, std::string_view line, bool& prefixFlag) {
       return;
     case 'I':
       // A line that closes a do loop as "until" stands one level out.
-      if (s.openDoLoops > 0) --s.indent;
+      if (ClosesDoLoop(s, slot)) --s.indent;
       break;
     default:
       break;
@@ -138,7 +157,7 @@ bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
 // The directive #T.
 void WriteThen(Context& ctx, const ArgumentLink* slot) {
   ConversionState& s = ctx.state;
-  if (s.openDoLoops > 0) {
+  if (ClosesDoLoop(s, slot)) {
     // The line closes a do loop: its "until" needs no "then".
     --s.openDoLoops;
     return;
@@ -195,7 +214,7 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
     size_t hash = line.find('#', pos);
     size_t pendingEnd = hash == std::string_view::npos ? line.size() : hash;
     std::string_view pending = line.substr(pos, pendingEnd - pos);
-    if (++segment == 1) StartLine(ctx, line, prefixFlag);
+    if (++segment == 1) StartLine(ctx, line, slot, prefixFlag);
     if (hash == std::string_view::npos) {
       std::string text(pending);
       text += '\n';
@@ -287,7 +306,7 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
           break;
         }
         case 'I':
-          ctx.output.Write(s.openDoLoops > 0 ? "until" : "if");
+          ctx.output.Write(ClosesDoLoop(s, slot) ? "until" : "if");
           break;
         case 'N':
           ++s.tempCounter;

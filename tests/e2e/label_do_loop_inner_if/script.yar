@@ -1,0 +1,7 @@
+Top:
+Say, a
+If, a, eq, b, Skip
+Say, b
+Skip:
+If, c, ne, d, Top
+Exit
