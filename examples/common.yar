@@ -6,7 +6,8 @@
 ; labels are functions.
 ;
 ; Conventions: arguments are passed in the variables arg1 and arg2, results
-; come back in result.
+; come back in result. A script that includes this one gives all three a
+; value in its main part, so that they are global variables there.
 
 Quit
 

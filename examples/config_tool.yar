@@ -5,7 +5,6 @@
 ; when it is done.
 
 Let, ini, tool.ini
-Local, scratch
 Let, changed, 0
 
 IfNoFile, %ini%, Call, CreateDefaults
@@ -53,8 +52,11 @@ IfNe, ERRORLEVEL, 0, Let, server, localhost
 Add, changed, 1
 Return
 
+; NewClient: an id made of the date and a random number.
 NewClient:
-Random, client, 10000, 99999
+Local, suffix
+Random, suffix, 1000, 9999
+Let, client, %YEAR%%MONTH%%DAY%-%suffix%
 Add, changed, 1
 Return
 

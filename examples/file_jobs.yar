@@ -20,8 +20,10 @@ IfEq, list_size, 0, Jump, no_list
 IfNoFile, %out_dir%, MakeDir, %out_dir%
 IfFile, %out_dir%\\summary.txt, DeleteFile, %out_dir%\\summary.txt
 
+; A line that cannot be read ends the loop as well as an empty one.
 next_line:
 Add, line_no, 1
+Let, last_read, 1
 ReadLine, order, %list%, %line_no%
 IfEq, ERRORLEVEL, 0, Call, HandleLine
 IfEq, last_read, 0, Jump, next_line
@@ -53,7 +55,8 @@ Say, There is no order list to process.
 RemoveDir, %out_dir%
 Quit, 1
 
-; HandleLine: one line of the list. Sets last_read to 1 at the end.
+; HandleLine: one line of the list. Sets last_read back to 0 unless the
+; line is empty.
 ; The fields are the elements 1 to 3 of the array field; element 0 holds
 ; their count.
 HandleLine:

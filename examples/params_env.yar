@@ -3,7 +3,9 @@
 ; Usage: params_env <file> [<folders>]
 ;   %1% is the file to copy, %2% an optional list of folders separated by
 ;   ";". Without %2% the folders of the environment variable PATH are used.
-; The environment variable DEPLOY_LOG, when set, names a log file.
+; The environment variable DEPLOY_LOG, when set, names a log file. Yarshift
+; reads a name from the environment when the environment it converts in
+; holds that name: convert this script with DEPLOY_LOG set.
 
 Let, copied, 0
 Let, failed, 0

@@ -25,7 +25,6 @@ WaitActive, %app_title%, , 10
 IfNe, ERRORLEVEL, 0, Jump, not_active
 WindowMode, %app_title%, , restore
 MoveWindow, %app_title%, , 0, 0, 1024, 768
-GetTitle, window_title
 IfNotActive, %app_title%, , Call, BringToFront
 IfActive, %app_title%, , Call, ShowProgress
 
@@ -52,7 +51,9 @@ IfNe, ERRORLEVEL, 0, Call, ForceClose
 Quit
 
 not_active:
-Say, The time sheet window (%window_title%) could not be activated.
+; Say which window is in front instead.
+GetTitle, window_title
+Say, The time sheet window could not be activated (%window_title% is in front).
 Quit, 2
 
 no_window:

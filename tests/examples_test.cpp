@@ -140,8 +140,26 @@ void AddIncludedFunctions(const std::string& output, std::set<std::string>& know
 
 TEST(Examples, CorpusIsThere) {
   // A dozen scripts at least, together using every statement (checked by
-  // the coverage test below).
+  // the coverage test below), each of the size of a script people write.
   EXPECT_GE(ExampleNames().size(), 12u);
+  for (const std::string& name : ExampleNames()) {
+    std::string script;
+    ASSERT_TRUE(testing::ReadFileBytes((Examples() / (name + ".yar")).string(), script));
+    size_t lines = Lines(script).size();
+    EXPECT_GE(lines, 50u) << name;
+    EXPECT_LE(lines, 400u) << name;
+  }
+}
+
+// The conversion reads from the environment the names that the converting
+// process's environment holds; params_env.yar asks to be converted with
+// DEPLOY_LOG set, so that its output shows an environment variable.
+void SetConversionEnvironment() {
+#ifdef _WIN32
+  _putenv_s("DEPLOY_LOG", "deploy.log");
+#else
+  setenv("DEPLOY_LOG", "deploy.log", 1);
+#endif
 }
 
 class Example : public ::testing::TestWithParam<std::string> {};
@@ -162,6 +180,7 @@ TEST_P(Example, ConvertsAsCheckedIn) {
   fs::current_path(work.path());
   std::unique_ptr<Host> host = CreateHost();
   ExampleShell shell(*host, fs::current_path().string());
+  SetConversionEnvironment();
   Context ctx(*host);
   int status = RunProgram(ctx, shell, name + ".yar /R /Q");
   fs::current_path(previous);
