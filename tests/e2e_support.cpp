@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "convert/context.h"
+
 namespace yarshift::testing {
 
 namespace {
@@ -103,6 +105,12 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes) {
   if (!out) return false;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+void InProcessShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
+  Context child(host_);
+  RunProgram(child, *this, argumentText);
+  childLog += child.log.text;
 }
 
 }  // namespace yarshift::testing

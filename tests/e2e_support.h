@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/run_control.h"
 #include "platform/host.h"
 
 namespace yarshift::testing {
@@ -19,6 +20,28 @@ class PathRulesHost : public Host {
   bool SamePath(std::string_view a, std::string_view b) override;
   bool EnvironmentHas(std::string_view name) override;
   bool RemoveFile(const std::string& path) override;
+};
+
+// The program as the tests run it: version 1.0.5.0, no prompt, no message
+// loop, and the phase-one child run in-process on a fresh Context with the
+// child's argument text, whose log is collected in childLog.
+class InProcessShell : public Shell {
+ public:
+  InProcessShell(Host& host, std::string folder) : host_(host), folder_(std::move(folder)) {}
+  std::string ExecutablePath() override { return folder_ + "/Yarshift"; }
+  bool GetVersionText(const std::string&, std::string& text) override {
+    text = "1.0.5.0";
+    return true;
+  }
+  bool AskForScript(std::string&) override { return false; }
+  void RunChildAndWait(const std::string&, const std::string& argumentText) override;
+  void MessageLoop() override {}
+
+  std::string childLog;
+
+ private:
+  Host& host_;
+  std::string folder_;
 };
 
 // A fresh folder under the system's temporary directory, removed with its

@@ -53,30 +53,6 @@ std::vector<std::string> CaseNames() {
   return names;
 }
 
-class TestShell : public Shell {
- public:
-  TestShell(Host& host, std::string workFolder) : host_(host), work_(std::move(workFolder)) {}
-
-  std::string ExecutablePath() override { return work_ + "/Yarshift"; }
-  bool GetVersionText(const std::string&, std::string& text) override {
-    text = "1.0.5.0";
-    return true;
-  }
-  bool AskForScript(std::string&) override { return false; }
-  void RunChildAndWait(const std::string&, const std::string& argumentText) override {
-    Context child(host_);
-    RunProgram(child, *this, argumentText);
-    childLog += child.log.text;
-  }
-  void MessageLoop() override {}
-
-  std::string childLog;
-
- private:
-  Host& host_;
-  std::string work_;
-};
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   if (from.empty()) return text;
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -148,7 +124,7 @@ TEST_P(EndToEnd, MatchesExpected) {
   const std::string workPath = fs::current_path().string();
   ::setenv("YARSHIFT_E2E_ENV", "1", 1);
   std::unique_ptr<Host> host = CreateHost();
-  TestShell shell(*host, workPath);
+  testing::InProcessShell shell(*host, workPath);
   Context ctx(*host);
   RunProgram(ctx, shell, ArgumentText(caseFolder));
   fs::current_path(previous);

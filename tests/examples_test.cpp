@@ -48,30 +48,6 @@ std::vector<std::string> ExampleNames() {
   return names;
 }
 
-// Runs the phase-one child in-process, as the real program runs itself.
-class ExampleShell : public Shell {
- public:
-  ExampleShell(Host& host, std::string folder) : host_(host), folder_(std::move(folder)) {}
-  std::string ExecutablePath() override { return folder_ + "/Yarshift"; }
-  bool GetVersionText(const std::string&, std::string& text) override {
-    text = "1.0.5.0";
-    return true;
-  }
-  bool AskForScript(std::string&) override { return false; }
-  void RunChildAndWait(const std::string&, const std::string& argumentText) override {
-    Context child(host_);
-    RunProgram(child, *this, argumentText);
-    childLog += child.log.text;
-  }
-  void MessageLoop() override {}
-
-  std::string childLog;
-
- private:
-  Host& host_;
-  std::string folder_;
-};
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t pos = 0;
@@ -179,7 +155,7 @@ TEST_P(Example, ConvertsAsCheckedIn) {
   const fs::path previous = fs::current_path();
   fs::current_path(work.path());
   std::unique_ptr<Host> host = CreateHost();
-  ExampleShell shell(*host, fs::current_path().string());
+  testing::InProcessShell shell(*host, fs::current_path().string());
   SetConversionEnvironment();
   Context ctx(*host);
   int status = RunProgram(ctx, shell, name + ".yar /R /Q");
