@@ -9,19 +9,10 @@
 #include <vector>
 
 #include "convert/context.h"
+#include "e2e_support.h"
 
 namespace yarshift {
 namespace {
-
-class NullHost : public Host {
- public:
-  std::string FullPath(std::string_view path) override { return std::string(path); }
-  PathParts SplitPath(std::string_view) override { return {}; }
-  std::string JoinPath(const PathParts&) override { return {}; }
-  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
-  bool EnvironmentHas(std::string_view) override { return false; }
-  bool RemoveFile(const std::string&) override { return false; }
-};
 
 // Writes `text` (bytes as given) to a fresh file and returns its path.
 std::string WriteFile(const std::string& text) {
@@ -33,7 +24,7 @@ std::string WriteFile(const std::string& text) {
 }
 
 struct Loaded {
-  NullHost host;
+  testing::PathRulesHost host;
   Context ctx{host};
   std::string path;
   int result = -1;
@@ -74,7 +65,7 @@ const char kSmallFile[] =
     "Hide, <Nothing>\r\n";
 
 TEST(DefinitionsLog, WholeLogOfSmallFile) {
-  NullHost host;
+  testing::PathRulesHost host;
   Context ctx(host);
   std::string path = WriteFile(kSmallFile);
   ASSERT_EQ(LoadDefinitions(ctx, path), 0);
@@ -95,7 +86,7 @@ TEST(DefinitionsLog, WholeLogOfSmallFile) {
 }
 
 TEST(DefinitionsLog, TracesWithSwitchI) {
-  NullHost host;
+  testing::PathRulesHost host;
   Context ctx(host);
   ctx.options.traceDefinitions = true;
   std::string path = WriteFile(kSmallFile);
@@ -122,7 +113,7 @@ TEST(DefinitionsLog, TracesWithSwitchI) {
 }
 
 TEST(DefinitionsLoad, MissingFileIsRefused) {
-  NullHost host;
+  testing::PathRulesHost host;
   Context ctx(host);
   std::string path = ::testing::TempDir() + "no_such_definitions.dat";
   EXPECT_EQ(LoadDefinitions(ctx, path), 1);
@@ -132,7 +123,7 @@ TEST(DefinitionsLoad, MissingFileIsRefused) {
 
 TEST(DefinitionsLoad, TitleOnlyAndEmptyFiles) {
   for (const char* text : {"Just a title\n", ""}) {
-    NullHost host;
+    testing::PathRulesHost host;
     Context ctx(host);
     ASSERT_EQ(LoadDefinitions(ctx, WriteFile(text)), 0);
     ASSERT_EQ(ctx.definitions.parameterTypes.size(), kBuiltinTypeCount);

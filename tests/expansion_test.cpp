@@ -4,37 +4,10 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "e2e_support.h"
 
 namespace yarshift {
 namespace {
-
-class FakeHost : public Host {
- public:
-  std::string FullPath(std::string_view path) override { return std::string(path); }
-  PathParts SplitPath(std::string_view path) override {
-    PathParts parts;
-    std::string p(path);
-    size_t slash = p.rfind('/');
-    if (slash != std::string::npos) {
-      parts.directory = p.substr(0, slash + 1);
-      p = p.substr(slash + 1);
-    }
-    size_t dot = p.rfind('.');
-    if (dot != std::string::npos) {
-      parts.extension = p.substr(dot + 1);
-      p = p.substr(0, dot);
-    }
-    parts.base = p;
-    return parts;
-  }
-  std::string JoinPath(const PathParts& parts) override {
-    return parts.drive + parts.directory + parts.base +
-           (parts.extension.empty() ? "" : "." + parts.extension);
-  }
-  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
-  bool EnvironmentHas(std::string_view) override { return false; }
-  bool RemoveFile(const std::string&) override { return false; }
-};
 
 // One process with an in-memory output, and helpers that bind statements
 // the way statement conversion lays them out in the chain.
@@ -64,7 +37,7 @@ class ExpansionTest : public ::testing::Test {
     return ctx.output.memory();
   }
 
-  FakeHost host;
+  testing::PathRulesHost host;
   Context ctx{host};
 };
 
@@ -116,7 +89,7 @@ TEST_F(ExpansionTest, DirectiveTable) {
       {"#F with no argument", {"x#F"}, {}, 0, "x\r\n", 0},
   };
   for (const DirectiveCase& c : cases) {
-    FakeHost caseHost;
+    testing::PathRulesHost caseHost;
     Context fresh(caseHost);
     fresh.output.OpenMemory();
     fresh.state.indent = c.indent;

@@ -11,20 +11,11 @@
 
 #include "convert/convert.h"
 #include "definitions/text_file.h"
+#include "e2e_support.h"
 #include "support/structure_check.h"
 
 namespace yarshift {
 namespace {
-
-class FakeHost : public Host {
- public:
-  std::string FullPath(std::string_view path) override { return std::string(path); }
-  PathParts SplitPath(std::string_view path) override { return {"", "", std::string(path), ""}; }
-  std::string JoinPath(const PathParts& parts) override { return parts.directory + parts.base; }
-  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
-  bool EnvironmentHas(std::string_view) override { return false; }
-  bool RemoveFile(const std::string&) override { return false; }
-};
 
 struct Counters {
   int openBlocks = 0;
@@ -497,7 +488,7 @@ class LabelScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(LabelScenario, WritesLinesAndLeavesCounters) {
   const Scenario& sc = GetParam();
-  FakeHost host;
+  testing::PathRulesHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   sc.setup(ctx);
@@ -516,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(Labels, LabelScenario, ::testing::ValuesIn(kScenarios),
                          });
 
 TEST(LabelsIfStack, DepthBeyondTheStackNeverReadsPastIt) {
-  FakeHost host;
+  testing::PathRulesHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   SetRole(ctx, "L", 1);
@@ -547,7 +538,7 @@ class LabelBinding : public ::testing::TestWithParam<BindCase> {};
 
 TEST_P(LabelBinding, TakesTheRestOfTheLine) {
   const BindCase& bc = GetParam();
-  FakeHost host;
+  testing::PathRulesHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   if (bc.roleBefore != 0) SetRole(ctx, "Sub", bc.roleBefore);
@@ -591,7 +582,7 @@ TEST(LabelsLine, BrokenLabelLinesChangeCountersButExpandNothing) {
        Err("Impossible to reference label : ", "my-label"), false},
   };
   for (const Case& c : cases) {
-    FakeHost host;
+    testing::PathRulesHost host;
     Context ctx(host);
     ctx.output.OpenMemory();
     std::string line = c.line;
@@ -607,7 +598,7 @@ TEST(LabelsLine, BrokenLabelLinesChangeCountersButExpandNothing) {
 }
 
 TEST(LabelsLine, GoodLabelLineWithSourceCommentAndTrace) {
-  FakeHost host;
+  testing::PathRulesHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   ctx.options.insertSource = true;
