@@ -81,6 +81,7 @@ ArgumentReading ReadArgumentText(Context& ctx, std::string_view text) {
       if (CharAt(text, quote) != '"') {
         // No closing quote: the rest of the text is the argument.
         TakeFileArgument(ctx, reading, argument);
+        reading.openQuote = true;
         break;
       }
       if (quote >= wordEnd) {

@@ -42,6 +42,10 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
 
 int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
                const ConversionSteps& steps) {
+  // A command line ends at its first NUL on every system; reading on past it
+  // would hide the switches appended for the phase-one child below, and the
+  // child would start children of its own without end.
+  argumentText = argumentText.substr(0, argumentText.find('\0'));
   const std::string executable = shell.ExecutablePath();
   std::string version;
   ctx.versionText.clear();
@@ -68,6 +72,10 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
     // The child converts once and leaves the .in_ reference file that this
     // process reads for its own, final conversion.
     std::string childText(argumentText);
+    // An unclosed quote would swallow the child's switches into the script
+    // name: the child would run in two phases too and start a child of its
+    // own, without end. Closing it names the same script.
+    if (reading.openQuote) childText += '"';
     childText += " /0 /r /q ";
     if (!reading.scriptNamed) {
       std::string chosen;

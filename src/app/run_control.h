@@ -33,6 +33,7 @@ class Shell {
 struct ArgumentReading {
   bool recognised = true;    // false when a switch was not recognised
   bool scriptNamed = false;  // a first file argument was given (it may be empty)
+  bool openQuote = false;    // the text ended inside a double-quoted argument
 };
 
 // Reads the argument text into ctx.options, ctx.sourcePath and

@@ -91,6 +91,13 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ctx.input.Close();
     return 1;
   }
+  // Nor may it replace the definitions file it was converted with.
+  if (!ctx.definitionsPath.empty() && ctx.host.SamePath(ctx.definitionsPath, outputPath)) {
+    ReportError(ctx.log,
+                "Definitions file has the output name, not converted : ", ctx.definitionsPath);
+    ctx.input.Close();
+    return 1;
+  }
   if (!ctx.output.Open(outputPath)) {
     ReportError(ctx.log, "Cannot open Output script file : ", outputPath);
     ctx.input.Close();

@@ -1,14 +1,15 @@
 #include "definitions/text_file.h"
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace yarshift {
 
 namespace {
 
 bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
 }
 
 }  // namespace
@@ -106,8 +107,7 @@ void TextWriter::Write(std::string_view text) {
   }
   if (memory_) {
     text_.append(converted);
-  } else if (std::fwrite(converted.data(), 1, converted.size(), file_.get()) !=
-             converted.size()) {
+  } else if (std::fwrite(converted.data(), 1, converted.size(), file_.get()) != converted.size()) {
     failed_ = true;
   }
 }
@@ -118,6 +118,11 @@ bool TextWriter::Close() {
   }
   memory_ = false;
   return !failed_;
+}
+
+bool PathExists(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 bool ReadTextFile(const std::string& path, std::string& out) {

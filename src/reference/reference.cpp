@@ -227,7 +227,14 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
     return false;
   }
   TextReader file;
-  if (!file.Open(filePath)) return false;
+  if (!file.Open(filePath)) {
+    // No reference file is normal; one that is there but cannot be read
+    // (a directory, no permission) loses what earlier runs learned.
+    if (PathExists(filePath)) {
+      ReportWarning(ctx.log, "Cannot read Reference file, ignored : ", filePath);
+    }
+    return false;
+  }
 
   ConversionState& state = ctx.state;
   bool ownScript = readMode == kReadOwnScript;
@@ -298,7 +305,11 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
     TextWriter file;
     if (IsOwnScript(ctx, filePath, path)) {
       ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
-    } else if (file.Open(filePath)) {
+    } else if (!ctx.definitionsPath.empty() && ctx.host.SamePath(filePath, ctx.definitionsPath)) {
+      ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
+    } else if (!file.Open(filePath)) {
+      ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+    } else {
       const auto& labels = ctx.symbols.labels.entries;
       auto labelSection = [&](const char* header, auto hasRole, bool signature) {
         bool any = false;
@@ -361,7 +372,7 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
           file.Write(entry.name + "\n");
         }
       }
-      file.Close();
+      if (!file.Close()) ReportError(ctx.log, "Cannot write Reference file : ", filePath);
     }
   }
 
