@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer), makes their seed corpora from the shipped
+# definitions file, the examples and the end-to-end fixtures, and runs every
+# target for the given number of seconds.
+#
+#   bash fuzz/run.sh [seconds]        (default 60)
+#
+# FUZZ_JOBS targets run at the same time (default 2); FUZZ_TARGETS names the
+# targets to run (default all five). A crash, a leak, a
+# sanitizer report or a time-out fails the run; the input that caused it is
+# left in build-fuzz/artifacts/. Corpora grow in build-fuzz/corpus/ and are
+# reused by the next run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+seconds=${1:-60}
+jobs=${FUZZ_JOBS:-2}
+build=${FUZZ_BUILD:-$root/build-fuzz}
+read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip}"
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "Installing: clang"
+  run_as_root=()
+  [ "$(id -u)" -eq 0 ] || run_as_root=(sudo)
+  "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends clang
+fi
+command -v cmake >/dev/null 2>&1 && command -v ninja >/dev/null 2>&1 || bash scripts/setup.sh
+
+cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" -- -j4 >/dev/null
+
+separator=$'\n=====\n'
+seeds=$build/seeds
+rm -rf "$seeds"
+for target in arguments definitions script reference roundtrip; do
+  mkdir -p "$seeds/$target" "$build/corpus/$target"
+done
+mkdir -p "$build/artifacts"
+n=0
+seed() {  # seed TARGET FLAGBYTE PART...
+  local target=$1 flag=$2 first=1
+  shift 2
+  n=$((n + 1))
+  {
+    printf "\\x$flag"
+    for part in "$@"; do
+      [ $first -eq 1 ] || printf '%s' "$separator"
+      first=0
+      cat "$part"
+    done
+  } >"$seeds/$target/seed$n"
+}
+
+definitions=(data/Yarshift.dat tests/e2e/*/Yarshift.dat)
+for dat in "${definitions[@]}"; do
+  [ -f "$dat" ] || continue
+  seed definitions 00 "$dat"
+  seed definitions 20 "$dat"
+done
+for script in examples/*.yar; do
+  [ -f "$script" ] || continue
+  seed script 00 data/Yarshift.dat "$script"
+  seed script 1f data/Yarshift.dat "$script"
+  ini=${script%.yar}.ini
+  if [ -f "$ini" ]; then
+    seed roundtrip 02 data/Yarshift.dat "$script" "$ini"
+  else
+    seed roundtrip 02 data/Yarshift.dat "$script"
+  fi
+done
+for case in tests/e2e/*/; do
+  [ -f "$case/Yarshift.dat" ] || continue
+  for script in "$case"*.yar; do
+    [ -f "$script" ] || continue
+    seed script 00 "$case/Yarshift.dat" "$script"
+    seed script 1f "$case/Yarshift.dat" "$script"
+    if [ -f "$case/script.ini" ]; then
+      seed roundtrip 02 "$case/Yarshift.dat" "$script" "$case/script.ini"
+    else
+      seed roundtrip 02 "$case/Yarshift.dat" "$script"
+    fi
+  done
+  args=$case/args
+  [ -f "$args" ] && seed arguments 00 "$args" && seed arguments 01 "$args"
+done
+empty=$(mktemp)
+for ini in $(find tests/e2e examples -name '*.ini' -o -name '*.in_' | grep -v /expected/); do
+  seed reference 02 "$ini" tests/e2e/ref_include/lib.ini
+  seed reference 82 "$ini" "$empty"
+done
+rm -f "$empty"
+
+status=0
+run_target() {
+  local target=$1
+  local log=$build/fuzz_$target.log
+  # Each target writes only into its own work folder; the corpus folder
+  # gathers what it finds, the seeds stay as they are.
+  if "$build/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+      -max_len=16384 -print_final_stats=1 -artifact_prefix="$build/artifacts/${target}-" \
+      "$build/corpus/$target" "$seeds/$target" >"$log" 2>&1; then
+    echo "fuzz_$target: clean, $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions, $(grep -o 'cov: [0-9]*' "$log" | tail -1) in ${seconds}s"
+  else
+    echo "fuzz_$target: FAILED, see $log"
+    tail -40 "$log"
+    return 1
+  fi
+}
+
+pids=()
+names=()
+for target in "${targets[@]}"; do
+  run_target "$target" &
+  pids+=($!)
+  names+=("$target")
+  if [ "${#pids[@]}" -ge "$jobs" ]; then
+    wait "${pids[0]}" || status=1
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
+  fi
+done
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+exit $status
