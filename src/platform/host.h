@@ -15,6 +15,14 @@ struct PathParts {
   std::string extension;  // without the dot, or empty
 };
 
+// Fills the base name and extension of `parts` from a file name without
+// directory: the extension is what follows its last dot.
+inline void SplitFileName(std::string_view name, PathParts& parts) {
+  size_t dot = name.rfind('.');
+  parts.base.assign(name.substr(0, dot));
+  parts.extension.assign(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
+}
+
 class Host {
  public:
   virtual ~Host() = default;

@@ -67,13 +67,7 @@ class PosixHost : public Host {
       parts.directory.assign(path.substr(0, slash + 1));
       name = path.substr(slash + 1);
     }
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) {
-      parts.base.assign(name);
-    } else {
-      parts.base.assign(name.substr(0, dot));
-      parts.extension.assign(name.substr(dot + 1));
-    }
+    SplitFileName(name, parts);
     return parts;
   }
 

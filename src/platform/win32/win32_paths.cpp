@@ -30,13 +30,7 @@ PathParts SplitWindowsPath(std::string_view path) {
     parts.directory.assign(path.substr(0, separator + 1));
     name = path.substr(separator + 1);
   }
-  size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) {
-    parts.base.assign(name);
-  } else {
-    parts.base.assign(name.substr(0, dot));
-    parts.extension.assign(name.substr(dot + 1));
-  }
+  SplitFileName(name, parts);
   return parts;
 }
 
