@@ -481,5 +481,41 @@ TEST_F(ReferenceTest, ScriptNamedLikeItsReferenceFileIsLeftAlone) {
   }
 }
 
+TEST_F(ReferenceTest, DefinitionsFileNamedLikeAReferenceFileIsLeftAlone) {
+  // The second phase must neither take the definitions file for the passed
+  // file nor delete it; an include's reference file is no exception.
+  const char kDefinitions[] = "Title\nfree text\n[Global]\nCount\n";
+  struct Case {
+    int phase;
+    const char* file;
+    int mode;
+    const char* name;
+    const char* log;
+  };
+  const Case cases[] = {
+      {2, "script.in_", kReadOwnScript, "script.yar", "not read"},
+      {1, "script.ini", kReadOwnScript, "script.yar", "not read"},
+      {1, "lib.ini", kReadIncluded, "'lib.YA3'", "not read"},
+      {2, "script.in_", kReadOwnScript, "script.yar", "not deleted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.phase << c.file << c.log);
+    WriteFile(c.file, kDefinitions);
+    ctx_ = NewContext(c.phase);
+    ctx_->definitionsPath = PathOf(c.file);
+    if (std::string_view(c.log) == "not read") {
+      EXPECT_FALSE(ReadReferenceFile(*ctx_, c.name, c.mode));
+      EXPECT_EQ(Variable("Count"), nullptr);
+      EXPECT_EQ(Output(), "");
+    } else {
+      WriteReferenceFile(*ctx_, c.name);
+    }
+    EXPECT_EQ(FileText(c.file), kDefinitions);
+    EXPECT_EQ(ctx_->log.text, std::string("\r\nWarning at line : 0\r\n\tReference file is the "
+                                          "definitions file, ") +
+                                  c.log + " :  " + PathOf(c.file) + "\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace yarshift

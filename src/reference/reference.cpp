@@ -95,6 +95,12 @@ bool IsOwnScript(Context& ctx, const std::string& referencePath, std::string_vie
   return !script.empty() && ctx.host.SamePath(referencePath, ctx.host.FullPath(script));
 }
 
+// A definitions file named like a reference file is neither read as one nor
+// replaced or deleted.
+bool IsDefinitionsFile(Context& ctx, const std::string& referencePath) {
+  return !ctx.definitionsPath.empty() && ctx.host.SamePath(referencePath, ctx.definitionsPath);
+}
+
 // The lines of a function section: each line names a label, optionally
 // followed by its signature.
 void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t role) {
@@ -226,6 +232,10 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
     ReportWarning(ctx.log, "Reference file is the script itself, not read : ", filePath);
     return false;
   }
+  if (IsDefinitionsFile(ctx, filePath)) {
+    ReportWarning(ctx.log, "Reference file is the definitions file, not read : ", filePath);
+    return false;
+  }
   TextReader file;
   if (!file.Open(filePath)) {
     // No reference file is normal; one that is there but cannot be read
@@ -305,7 +315,7 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
     TextWriter file;
     if (IsOwnScript(ctx, filePath, path)) {
       ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
-    } else if (!ctx.definitionsPath.empty() && ctx.host.SamePath(filePath, ctx.definitionsPath)) {
+    } else if (IsDefinitionsFile(ctx, filePath)) {
       ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
     } else if (!file.Open(filePath)) {
       ReportError(ctx.log, "Cannot write Reference file : ", filePath);
@@ -380,6 +390,8 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
     std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
     if (IsOwnScript(ctx, passed, path)) {
       ReportWarning(ctx.log, "Reference file is the script itself, not deleted : ", passed);
+    } else if (IsDefinitionsFile(ctx, passed)) {
+      ReportWarning(ctx.log, "Reference file is the definitions file, not deleted : ", passed);
     } else {
       ctx.host.RemoveFile(passed);
     }

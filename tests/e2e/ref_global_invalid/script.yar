@@ -1,2 +1,3 @@
 Set, Count, 1
 Set, Later, 2
+Set, a-b, 3
