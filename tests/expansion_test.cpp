@@ -257,7 +257,7 @@ TEST_F(ExpansionTest, BlockIfBeyondTheStackIsReported) {
   ctx.state.indent = 1;
   ctx.log.lineNumber = 7;
   EXPECT_EQ(Expand({"If #1#["}, {"$x"}),
-            "    If $x*** FATAL ERROR Too many nested block IF : If #1#[\r\n\r\n");
+            "    If $x\r\n*** FATAL ERROR Too many nested block IF : If #1#[\r\n\r\n");
   EXPECT_EQ(ctx.state.ifStackDepth, kIfStackLimit);
   EXPECT_EQ(ctx.state.indent, 1);
   EXPECT_NE(ctx.log.text.find("ERROR at line : 7\r\n\tToo many nested block IF :  If #1#["),

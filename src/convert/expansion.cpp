@@ -118,6 +118,8 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
   if (s.ifStackDepth >= kIfStackLimit) {
     ReportError(ctx.log, "Too many nested block IF : ", line);
     std::string text(line);
+    // The error stands on a line of its own, like every error line.
+    if (!ctx.output.AtLineStart()) ctx.output.Write("\n");
     ctx.output.Write(Printf("*** FATAL ERROR Too many nested block IF : %s\n", text.c_str()));
     return;
   }
@@ -130,6 +132,8 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
 // one the template closes (or none is open), which stops the expansion.
 bool CloseBlockIf(Context& ctx) {
   ConversionState& s = ctx.state;
+  // The depth never passes the stack's size; read nothing beyond it anyway.
+  if (s.ifStackDepth > kIfStackLimit) s.ifStackDepth = kIfStackLimit;
   if (s.ifStackDepth <= 0 || s.ifStack[static_cast<size_t>(s.ifStackDepth - 1)] != s.openBlocks) {
     return false;
   }

@@ -85,6 +85,7 @@ bool TextReader::ReadPiece(std::string& out, size_t limit) {
 bool TextWriter::Open(const std::string& path) {
   Close();
   failed_ = false;
+  atLineStart_ = true;
   if (path.empty() || IsDirectory(path)) return false;
   file_.reset(std::fopen(path.c_str(), "wb"));
   return file_ != nullptr;
@@ -93,12 +94,14 @@ bool TextWriter::Open(const std::string& path) {
 void TextWriter::OpenMemory() {
   Close();
   failed_ = false;
+  atLineStart_ = true;
   memory_ = true;
   text_.clear();
 }
 
 void TextWriter::Write(std::string_view text) {
-  if (!IsOpen()) return;
+  if (!IsOpen() || text.empty()) return;
+  atLineStart_ = text.back() == '\n';
   std::string converted;
   converted.reserve(text.size() + 8);
   for (char c : text) {

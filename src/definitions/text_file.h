@@ -52,6 +52,8 @@ class TextWriter {
   bool IsOpen() const { return file_ != nullptr || memory_; }
   // Writes `text`, each "\n" as "\r\n". Nothing happens while closed.
   void Write(std::string_view text);
+  // True when nothing was written yet or the last text written ended a line.
+  bool AtLineStart() const { return atLineStart_; }
   // Flushes and closes; false when a write failed at any point.
   bool Close();
   // What was written so far, in memory mode (with "\r\n").
@@ -64,6 +66,7 @@ class TextWriter {
   std::unique_ptr<std::FILE, Closer> file_;
   bool memory_ = false;
   bool failed_ = false;
+  bool atLineStart_ = true;
   std::string text_;
 };
 
