@@ -14,21 +14,10 @@
 
 using namespace yarshift;
 using namespace yarshift::win32;
+using yarshift::windows_test::Check;
 namespace wt = yarshift::windows_test;
 
 namespace {
-
-int passed = 0;
-int failed = 0;
-
-void Check(bool ok, const std::string& what) {
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-    std::printf("FAIL %s\n", what.c_str());
-  }
-}
 
 void CheckEqual(const std::string& actual, const std::string& expected, const std::string& what) {
   Check(actual == expected, what + ": got \"" + actual + "\", want \"" + expected + "\"");
@@ -276,6 +265,5 @@ int main(int argc, char** argv) {
   VersionResource(program);
   Placements();
   Window();
-  std::printf("windows backend: %d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return wt::ReportChecks("windows backend");
 }

@@ -216,4 +216,24 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   return std::fclose(file) == 0 && ok;
 }
 
+namespace {
+int checksPassed = 0;
+int checksFailed = 0;
+}  // namespace
+
+void Check(bool ok, const std::string& what) {
+  if (ok) {
+    ++checksPassed;
+  } else {
+    ++checksFailed;
+    std::printf("FAIL %s\n", what.c_str());
+  }
+  std::fflush(stdout);
+}
+
+int ReportChecks(const char* suite) {
+  std::printf("%s: %d passed, %d failed\n", suite, checksPassed, checksFailed);
+  return checksFailed == 0 ? 0 : 1;
+}
+
 }  // namespace yarshift::windows_test

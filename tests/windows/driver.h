@@ -10,6 +10,13 @@
 
 namespace yarshift::windows_test {
 
+// Counts a check of a test program; a failed one is printed at once.
+void Check(bool ok, const std::string& what);
+
+// Prints "<suite>: N passed, N failed" and gives the exit code of the test
+// program: 0 when no check failed.
+int ReportChecks(const char* suite);
+
 // A started copy of the program.
 struct Started {
   PROCESS_INFORMATION process{};

@@ -18,19 +18,6 @@ namespace {
 
 constexpr DWORD kLimit = 60000;
 
-int passed = 0;
-int failed = 0;
-
-void Check(bool ok, const std::string& what) {
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-    std::printf("FAIL %s\n", what.c_str());
-  }
-  std::fflush(stdout);
-}
-
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -212,6 +199,5 @@ int main(int argc, char** argv) {
   DialogCancelled(program, work);
   DeletePlacement();
 
-  std::printf("windows gui: %d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return ReportChecks("windows gui");
 }
