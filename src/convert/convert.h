@@ -53,9 +53,6 @@ bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view li
 // Writes the version-3 lines of the statement or label whose head is `head`.
 void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel);
 
-// Writes four blanks (indent + delta) times; a negative indent becomes 0.
-void WriteIndent(Context& ctx, int delta);
-
 // The text of argument `digit` counted from the resume slot; empty when a
 // link of kind 0 comes first.
 std::string_view ArgumentText(const ArgumentLink* slot, char digit);

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "log/format.h"
 #include "reference/reference.h"
 #include "text/scanner.h"
@@ -89,7 +90,7 @@ void IncludeScript(Context& ctx, std::string_view text) {
     if (text[k] != '.') continue;
     std::string name(text.substr(0, k));
     name += ".YA3'";
-    ctx.output.Write(name);
+    Write(ctx, name);
     ReadReferenceFile(ctx, name, kReadIncluded);
     return;
   }
@@ -104,7 +105,7 @@ size_t HelperCall(Context& ctx, std::string_view line, size_t underscore) {
   while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
   std::string text(name);
   text += '(';
-  ctx.output.Write(text);
+  Write(ctx, text);
   if (EqualsNoCase(name, "__err")) ctx.state.usesErr = true;
   if (EqualsNoCase(name, "__cmp")) ctx.state.usesCmp = true;
   return paren == std::string_view::npos ? line.size() : paren + 1;
@@ -116,11 +117,11 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
   ConversionState& s = ctx.state;
   if (s.ifStackDepth < 0) s.ifStackDepth = 0;
   if (s.ifStackDepth >= kIfStackLimit) {
-    ReportError(ctx.log, "Too many nested block IF : ", line);
     std::string text(line);
-    // The error stands on a line of its own, like every error line.
-    if (!ctx.output.AtLineStart()) ctx.output.Write("\n");
-    ctx.output.Write(Printf("*** FATAL ERROR Too many nested block IF : %s\n", text.c_str()));
+    // A template line may have written part of a line already.
+    ReportInOutput(ctx, Severity::kError, "Too many nested block IF : ", line,
+                   Printf("*** FATAL ERROR Too many nested block IF : %s\n", text.c_str()),
+                   MarkerPlace::kOwnLine);
     return;
   }
   s.ifStack[static_cast<size_t>(s.ifStackDepth)] = s.openBlocks;
@@ -140,7 +141,7 @@ bool CloseBlockIf(Context& ctx) {
   --s.ifStackDepth;
   --s.indent;
   WriteIndent(ctx, 0);
-  ctx.output.Write("endif");
+  Write(ctx, "endif");
   return true;
 }
 
@@ -168,10 +169,10 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
   }
   LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);
   if (label != nullptr && label->role == kRoleWhile) {
-    ctx.output.Write(" = 0 then continueloop");
+    Write(ctx, " = 0 then continueloop");
     return;
   }
-  ctx.output.Write("then");
+  Write(ctx, "then");
   ++s.indent;
 }
 
@@ -201,16 +202,11 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
   ArgumentLink* slot = head->next;
   const TemplateLine& templateLine = def.templates[index];
   std::string_view line = templateLine.text;
-  if (ctx.options.traceStatements) {
-    std::string trace = "\t;";
-    trace += line;
-    trace += '\n';
-    ctx.output.Write(trace);
-  }
+  if (ctx.options.traceStatements) WriteLine(ctx, "\t;" + std::string(line));
   int segment = 0;
   bool prefixFlag = false;
   if (line.empty()) {
-    ctx.output.Write("\n");
+    Write(ctx, "\n");
     return LineResult::kDone;
   }
   size_t pos = 0;
@@ -220,16 +216,14 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
     std::string_view pending = line.substr(pos, pendingEnd - pos);
     if (++segment == 1) StartLine(ctx, line, slot, prefixFlag);
     if (hash == std::string_view::npos) {
-      std::string text(pending);
-      text += '\n';
-      ctx.output.Write(text);
+      WriteLine(ctx, pending);
       return LineResult::kDone;
     }
     if (hash + 1 >= line.size()) {
       // A lone "#" at the end of the line is text.
       std::string text(pending);
       text += "#\n";
-      ctx.output.Write(text);
+      Write(ctx, text);
       return LineResult::kDone;
     }
     char directive = line[hash + 1];
@@ -305,21 +299,19 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
           break;
         case 'F': {
           LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '1'), true);
-          if (label != nullptr)
-            ctx.output.Write(RenderSignature(ctx, *label, SignatureForm::CallForm));
+          if (label != nullptr) Write(ctx, RenderSignature(ctx, *label, SignatureForm::CallForm));
           break;
         }
         case 'I':
-          ctx.output.Write(ClosesDoLoop(s, slot) ? "until" : "if");
+          Write(ctx, ClosesDoLoop(s, slot) ? "until" : "if");
           break;
         case 'N':
           ++s.tempCounter;
-          ctx.output.Write(Printf("$__n%d_", s.tempCounter));
+          Write(ctx, Printf("$__n%d_", s.tempCounter));
           break;
         case 'R':
           if (s.currentFunction != nullptr) {
-            ctx.output.Write(" " +
-                             RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
+            Write(ctx, " " + RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
           }
           break;
         case 'T':
@@ -331,7 +323,7 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
         default: {
           // Not a directive: "#" and the character are template text.
           char text[2] = {'#', directive};
-          ctx.output.Write(std::string_view(text, 2));
+          Write(ctx, std::string_view(text, 2));
           break;
         }
       }
@@ -356,11 +348,6 @@ void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel) {
   }
 }
 
-void WriteIndent(Context& ctx, int delta) {
-  if (ctx.state.indent < 0) ctx.state.indent = 0;
-  for (int i = ctx.state.indent + delta; i > 0; --i) ctx.output.Write("    ");
-}
-
 std::string_view ArgumentText(const ArgumentLink* slot, char digit) {
   const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), false);
   return link == nullptr ? std::string_view() : TargetText(*link);
@@ -368,17 +355,17 @@ std::string_view ArgumentText(const ArgumentLink* slot, char digit) {
 
 bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::string_view pending) {
   if (digit < '0' || digit > '9') {
-    ctx.output.Write(pending);
+    Write(ctx, pending);
     return false;
   }
   const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), true);
   if (link != nullptr) {
     std::string text(pending);
     text += TargetText(*link);
-    ctx.output.Write(text);
+    Write(ctx, text);
   } else if (digit == '1') {
     // The text before the first argument belongs to the statement itself.
-    ctx.output.Write(pending);
+    Write(ctx, pending);
   }
   return true;
 }
