@@ -15,43 +15,6 @@ namespace yarshift {
 
 namespace {
 
-// The argument number of a digit directive; 0 for "0" and for any character
-// that is no digit, which names no argument.
-int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }
-
-// The n-th link after the resume slot, or nullptr when the walk meets the
-// end of the chain or a link that ends the arguments (kind 0, and kind 6 as
-// well when `headEnds`).
-const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds) {
-  if (slot == nullptr || n <= 0) return nullptr;
-  const ArgumentLink* link = slot;
-  for (int i = 0; i < n; ++i) {
-    link = link->next;
-    if (link == nullptr || link->kind == kLinkEnd) return nullptr;
-    if (headEnds && link->kind == kLinkStatement) return nullptr;
-  }
-  return link;
-}
-
-// True when the statement is the conditional jump that closes an open do
-// loop, which its template writes as "until": its jump argument names a
-// do-until label or a function whose body is a do loop. Any other
-// conditional jump inside a do loop opens an if as it would outside one.
-bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
-  if (s.openDoLoops <= 0 || slot == nullptr) return false;
-  for (const ArgumentLink* link = slot->next;
-       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
-       link = link->next) {
-    if (link->kind != kElse) continue;
-    LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
-    if (label != nullptr && *label != nullptr &&
-        ((*label)->role == kRoleDoUntil || (*label)->role == kRoleFunctionDo)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The line-start handling of the first segment of a template line, chosen by
 // the line's second character.
 void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bool& prefixFlag) {
@@ -71,8 +34,7 @@ void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bo
       WriteErrorLevelPrefix(ctx, prefixFlag);
       return;
     case 'I':
-      // A line that closes a do loop as "until" stands one level out.
-      if (ClosesDoLoop(s, slot)) --s.indent;
+      StartConditionLine(ctx, slot);
       break;
     default:
       break;
@@ -159,23 +121,6 @@ bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
   return false;
 }
 
-// The directive #T.
-void WriteThen(Context& ctx, const ArgumentLink* slot) {
-  ConversionState& s = ctx.state;
-  if (ClosesDoLoop(s, slot)) {
-    // The line closes a do loop: its "until" needs no "then".
-    --s.openDoLoops;
-    return;
-  }
-  LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);
-  if (label != nullptr && label->role == kRoleWhile) {
-    Write(ctx, " = 0 then continueloop");
-    return;
-  }
-  Write(ctx, "then");
-  ++s.indent;
-}
-
 // The template line to start at: the one held in the resume slot, else the
 // first one of the definition.
 size_t FirstLine(const StatementDef& def, const ArgumentLink* slot) {
@@ -231,14 +176,7 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
     if (!EmitArgument(ctx, slot, directive, pending)) {
       switch (directive) {
         case ')':
-          if (ctx.symbols.labels.entries.empty()) {
-            s.inFunction = true;
-            s.functionClosed = true;
-          } else if (s.openBlocks == 0 && topLevel == 1) {
-            CloseAllBlocks(ctx, 1);
-            s.inFunction = true;
-            s.functionClosed = true;
-          }
+          EndMainPart(ctx, topLevel);
           break;
         case '-':
           --s.indent;
@@ -303,7 +241,7 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
           break;
         }
         case 'I':
-          Write(ctx, ClosesDoLoop(s, slot) ? "until" : "if");
+          WriteConditionKeyword(ctx, slot);
           break;
         case 'N':
           ++s.tempCounter;
@@ -346,11 +284,6 @@ void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel) {
   for (size_t i = FirstLine(**def, head->next); i < (*def)->templates.size(); ++i) {
     if (ExpandLine(ctx, head, **def, i, topLevel) == LineResult::kStop) return;
   }
-}
-
-std::string_view ArgumentText(const ArgumentLink* slot, char digit) {
-  const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), false);
-  return link == nullptr ? std::string_view() : TargetText(*link);
 }
 
 bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::string_view pending) {

@@ -371,4 +371,56 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   return LabelDirectiveResult::kRestartSegments;
 }
 
+bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
+  if (s.openDoLoops <= 0 || slot == nullptr) return false;
+  for (const ArgumentLink* link = slot->next;
+       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
+       link = link->next) {
+    if (link->kind != kElse) continue;
+    LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
+    if (label != nullptr && *label != nullptr &&
+        ((*label)->role == kRoleDoUntil || (*label)->role == kRoleFunctionDo)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void StartConditionLine(Context& ctx, const ArgumentLink* slot) {
+  // A line that closes a do loop as "until" stands one level out.
+  if (ClosesDoLoop(ctx.state, slot)) --ctx.state.indent;
+}
+
+void WriteConditionKeyword(Context& ctx, const ArgumentLink* slot) {
+  Write(ctx, ClosesDoLoop(ctx.state, slot) ? "until" : "if");
+}
+
+void WriteThen(Context& ctx, const ArgumentLink* slot) {
+  ConversionState& s = ctx.state;
+  if (ClosesDoLoop(s, slot)) {
+    // The line closes a do loop: its "until" needs no "then".
+    --s.openDoLoops;
+    return;
+  }
+  LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);
+  if (label != nullptr && label->role == kRoleWhile) {
+    Write(ctx, " = 0 then continueloop");
+    return;
+  }
+  Write(ctx, "then");
+  ++s.indent;
+}
+
+void EndMainPart(Context& ctx, int topLevel) {
+  ConversionState& s = ctx.state;
+  if (ctx.symbols.labels.entries.empty()) {
+    s.inFunction = true;
+    s.functionClosed = true;
+  } else if (s.openBlocks == 0 && topLevel == 1) {
+    CloseAllBlocks(ctx, 1);
+    s.inFunction = true;
+    s.functionClosed = true;
+  }
+}
+
 }  // namespace yarshift
