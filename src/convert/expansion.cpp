@@ -112,8 +112,9 @@ bool CloseBlockIf(Context& ctx) {
 bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
   std::string_view target = ArgumentText(slot, '1');
   if (!target.empty()) target.remove_prefix(1);
-  VariableEntry* variable = FindOrAddVariable(ctx, target, 'D', true);
-  if (variable != nullptr && variable->kind == 'C' && !ctx.options.forceErrorLevel) {
+  VariableEntry* variable = FindOrAddVariable(ctx, target, VariableKind::kDefined, true);
+  if (variable != nullptr && variable->kind == VariableKind::kConstant &&
+      !ctx.options.forceErrorLevel) {
     variable->constantValue = std::string(ArgumentText(slot, '2'));
     return true;
   }

@@ -174,12 +174,14 @@ ArgumentLink::Target ResolveSymbol(Context& ctx, int code, std::string_view text
       if (LabelEntry* label = FindOrAddLabel(ctx, text, returnExisting)) return label;
       return std::monostate{};
     case 2:
-      if (VariableEntry* v = FindOrAddVariable(ctx, text, ' ', returnExisting)) return v;
+      if (VariableEntry* v = FindOrAddVariable(ctx, text, VariableKind::kUntyped, returnExisting))
+        return v;
       return std::monostate{};
     case 3:
       return AddText(ctx, text);
     case 17:
-      if (VariableEntry* v = FindOrAddVariable(ctx, text, 'D', returnExisting)) return v;
+      if (VariableEntry* v = FindOrAddVariable(ctx, text, VariableKind::kDefined, returnExisting))
+        return v;
       return std::monostate{};
     default:
       return std::monostate{};

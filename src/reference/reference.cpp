@@ -129,36 +129,36 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   size_t equals = line.find('=', static_cast<size_t>(cursor));
   if (hasBracket) {
     form = kArray;
-    entry = FindOrAddVariable(ctx, name, ' ', false);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
     if (entry) {
       size_t open = static_cast<size_t>(position) + 1;
       size_t close = line.find(']', open);
       dimension = Trim(std::string_view(line).substr(
           open, close == std::string::npos ? std::string::npos : close - open));
-      entry->kind = 'A';
+      entry->kind = VariableKind::kArray;
       entry->text = dimension;
     }
   } else if (equals != std::string::npos) {
     form = kSubstitute;
     name = Trim(std::string_view(line).substr(static_cast<size_t>(cursor),
                                               equals - static_cast<size_t>(cursor)));
-    entry = FindOrAddVariable(ctx, name, 'R', false);
-    if (!entry) entry = FindOrAddVariable(ctx, name, 'R', true);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, false);
+    if (!entry) entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, true);
     if (entry) {
-      entry->kind = 'R';
+      entry->kind = VariableKind::kSubstituted;
       size_t start = equals + 1;
       while (start < line.size() && line[start] == ' ') ++start;
       substitute = line.substr(start);
       entry->text = "$" + substitute;
     }
   } else {
-    entry = FindOrAddVariable(ctx, name, ' ', false);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
   }
   if (!entry) {
     ReportError(ctx.log, "Invalid Global definition : ", line);
     return false;
   }
-  entry->scope = 'G';
+  entry->scope = VariableScope::kGlobal;
 
   if (!ctx.state.globalsWritten) {
     ctx.state.globalsWritten = true;
@@ -288,8 +288,8 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
           break;
         case Section::kEnvironment:
-          if (VariableEntry* entry = FindOrAddVariable(ctx, line, ' ', false)) {
-            entry->scope = 'E';
+          if (VariableEntry* entry = FindOrAddVariable(ctx, line, VariableKind::kUntyped, false)) {
+            entry->scope = VariableScope::kEnvironment;
             entry->text = Printf("EnvGet('%s')", line.c_str());
             state.globalsWritten = true;
           }
@@ -351,12 +351,12 @@ void WriteReturnErrorSection(const ConversionState& state, TextWriter& file) {
 // One "[Global]" line: arrays with their dimension, substituted names with
 // their version-3 name, plain variables by name.
 void WriteGlobalLine(const VariableEntry& entry, TextWriter& file) {
-  if (entry.kind == 'A') {
+  if (entry.kind == VariableKind::kArray) {
     const char* dimension = IsDigits(entry.text) ? entry.text.c_str()
                             : entry.name == "_"  ? "???"
                                                  : "0";
     file.Write(Printf("%s[%s]\n", entry.name.c_str(), dimension));
-  } else if (entry.kind == 'R') {
+  } else if (entry.kind == VariableKind::kSubstituted) {
     std::string_view text = entry.text;
     if (!text.empty() && text.front() == '$') text.remove_prefix(1);
     file.Write(Printf("%s = %s\n", entry.name.c_str(), std::string(text).c_str()));
@@ -372,12 +372,12 @@ void WriteVariableSections(const Context& ctx, TextWriter& file) {
   const auto& variables = ctx.symbols.variables.entries;
   if (variables.empty()) return;
   for (const VariableEntry& entry : variables) {
-    if (entry.scope == 'G') WriteGlobalLine(entry, file);
+    if (entry.scope == VariableScope::kGlobal) WriteGlobalLine(entry, file);
   }
   file.Write("\n");
   bool any = false;
   for (const VariableEntry& entry : variables) {
-    if (entry.scope != 'E') continue;
+    if (entry.scope != VariableScope::kEnvironment) continue;
     if (!any) file.Write("[Environment]\n");
     any = true;
     file.Write(entry.name + "\n");
