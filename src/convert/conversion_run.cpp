@@ -129,7 +129,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       if (ctx.options.traceDefinitions) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
-      ConvertLine(ctx, line, cursor, 1);
+      ConvertLine(ctx, line, cursor, true);
     }
   }
   Write(ctx, "\n");

@@ -149,7 +149,7 @@ struct LineWalk {
   const StatementDef& def;
   size_t index;  // of the line in def.templates
   std::string_view line;
-  int topLevel;
+  bool topLevel;
   int segment = 0;          // 0 makes the next segment start the line again
   bool prefixFlag = false;  // the line carries the ERRORLEVEL prefix
 };
@@ -322,10 +322,10 @@ LineResult ExpandLine(LineWalk& w) {
 
 }  // namespace
 
-void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel) {
+void ExpandStatement(Context& ctx, ArgumentLink* head, bool topLevel) {
   if (head == nullptr) return;
   if (head->kind == kLinkLabel) {
-    ExpandLabel(ctx, head, topLevel);
+    ExpandLabel(ctx, head);
     return;
   }
   if (head->kind != kLinkStatement) return;

@@ -205,7 +205,7 @@ void ReadReturnErrorLine(Context& ctx, const std::string& line, const std::strin
 }
 
 // The reference file name for reading `path` in `readMode`.
-std::string ReadingPath(Context& ctx, std::string_view path, int readMode) {
+std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string name(path);
   if (readMode == kReadIncluded) {
     if (!name.empty() && (name.front() == '\'' || name.front() == '"')) {
@@ -219,13 +219,13 @@ std::string ReadingPath(Context& ctx, std::string_view path, int readMode) {
     script.extension = include.extension;
     name = ctx.host.JoinPath(script);
   }
-  bool phaseTwo = ctx.options.phase == 2 && readMode == kReadOwnScript;
+  bool phaseTwo = ctx.options.phase == Phase::kTwoPhases && readMode == kReadOwnScript;
   return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
 }  // namespace
 
-bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
+bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string filePath = ReadingPath(ctx, path, readMode);
   // A script named like its own reference file must never be taken for it.
   if (IsOwnScript(ctx, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
@@ -418,9 +418,9 @@ void RemovePassedFile(Context& ctx, std::string_view path, const std::string& fi
 void WriteReferenceFile(Context& ctx, std::string_view path) {
   std::string scriptPath = ctx.host.FullPath(path);
   std::string filePath =
-      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == 0 ? "in_" : "ini");
+      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
   if (ctx.options.writeReference) WriteSections(ctx, path, filePath);
-  if (ctx.options.phase == 2) RemovePassedFile(ctx, path, filePath);
+  if (ctx.options.phase == Phase::kTwoPhases) RemovePassedFile(ctx, path, filePath);
 }
 
 }  // namespace yarshift
