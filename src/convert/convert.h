@@ -93,6 +93,9 @@ void DefineLabel(Context& ctx, LabelEntry& label);
 // extraIfs becomes 0; nothing happens when it is 0 or less.
 void CloseExtraIfs(Context& ctx, LabelEntry& label);
 
+// How far CloseAllBlocks closes: the open blocks, or the function too.
+enum class CloseMode { kBlocks, kBlocksAndFunction };
+
 // Closes every open block: the loops above the ifs ("wend ; close all
 // loops"), then the ifs ("endif ; close all if"), each one level out, never
 // more closings than openBlocks counts; openBlocks, openIfs and elseCount
