@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/context.h"
+#include "model/context.h"
 
 namespace yarshift {
 
@@ -51,6 +51,10 @@ void ShowBanner(Context& ctx);
 // Writes the bad-command-line line quoting `argumentText`, then the usage
 // text.
 void ShowUsage(Context& ctx, std::string_view argumentText);
+
+// LoadDefinitions into ctx.ownDefinitions with ctx.log and the /I switch:
+// the loading step of a run that converts one script.
+int LoadContextDefinitions(Context& ctx, const std::string& path);
 
 // The loading and conversion steps a run performs; tests replace them.
 struct ConversionSteps {
