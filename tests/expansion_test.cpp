@@ -312,9 +312,9 @@ TEST_F(ExpansionTest, CallOfASubroutine) {
 }
 
 TEST_F(ExpansionTest, AssignmentToAConstantParameterCapturesItsValue) {
-  VariableEntry* n = FindOrAddVariable(ctx, "n", 'D', true);
+  VariableEntry* n = FindOrAddVariable(ctx, "n", VariableKind::kDefined, true);
   ASSERT_NE(n, nullptr);
-  n->kind = 'C';
+  n->kind = VariableKind::kConstant;
   EXPECT_EQ(Expand({"#?P#1 = #2", "next"}, {"$n", "'x'"}), "");
   EXPECT_EQ(n->constantValue, "'x'");
 
