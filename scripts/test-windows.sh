@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows program with the MinGW-w64 cross compiler into build-win
 # and runs its tests under Wine on a virtual X display: the backend's own
-# tests, the end-to-end cases against Yarshift.exe, and the window test,
-# which leaves build-win/yarshift-window.png to look at.
+# tests, the end-to-end cases against Yarshift.exe, the window test, the
+# program in a folder with a non-ANSI name and the program with no display.
+# Leaves build-win/yarshift-window.png and build-win/yarshift-cafe.png (the
+# log of a Windows-1252 script in that folder) to look at.
 #
 # Installs the cross compiler, Wine, Xvfb and ImageMagick with apt-get when
 # they are missing. Exits non-zero when a build step or a test fails.
@@ -31,7 +33,8 @@ install_missing() {
 build_program() {
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-  ninja -C "$build" -j4 yarshift yarshift_backend_test yarshift_gui_test yarshift_e2e
+  ninja -C "$build" -j4 yarshift yarshift_backend_test yarshift_gui_test yarshift_e2e \
+    yarshift_folder_test
 }
 
 # Runs inside the virtual display.
@@ -62,10 +65,17 @@ run_tests() {
   rm -f yarshift-window.bmp yarshift-window.png
   wine tests/windows/yarshift_gui_test.exe Yarshift.exe "$(winepath -w "$root/tests/windows/gui")" \
     . 2>/dev/null || status=1
-  if [ -f yarshift-window.bmp ]; then
-    /usr/bin/convert yarshift-window.bmp yarshift-window.png && rm -f yarshift-window.bmp
-    echo "test-windows: screenshot in $build/yarshift-window.png"
-  fi
+  rm -f yarshift-cafe.bmp yarshift-cafe.png
+  wine tests/windows/yarshift_folder_test.exe Yarshift.exe "$(winepath -w "$root/examples")" \
+    "$(winepath -w "$root/tests/windows/gui")" . 2>/dev/null || status=1
+  for shot in yarshift-window yarshift-cafe; do
+    if [ -f $shot.bmp ]; then
+      /usr/bin/convert $shot.bmp $shot.png && rm -f $shot.bmp
+      echo "test-windows: screenshot in $build/$shot.png"
+    fi
+  done
+  bash "$root/tests/windows/no_display.sh" "$build/Yarshift.exe" "$root/tests/windows/gui" \
+    "$build/no-display-work" || status=1
   wineserver -k 2>/dev/null || true
   return $status
 }

@@ -187,6 +187,32 @@ std::string TextOf(HWND control) {
   return text.data();
 }
 
+void LogDecoding() {
+  const LogCodePages utf8{CP_UTF8, 1252};
+  struct Case {
+    const char* what;
+    const char* bytes;
+    const wchar_t* shown;
+    LogCodePages pages;
+  };
+  const Case cases[] = {
+      {"plain text", "End of Conversion\r\n", L"End of Conversion\r\n", utf8},
+      {"Windows-1252 script text", "Caf\xE9 cr\xE8me \x80 \x9C",
+       L"Caf\u00E9 cr\u00E8me \u20AC \u0153", utf8},
+      {"a UTF-8 path beside script text", "C:\\\xD1\x80\xE6\x97\xA5\\D\xE9j\xE0",
+       L"C:\\\u0440\u65E5\\D\u00E9j\u00E0", utf8},
+      {"four-byte UTF-8", "\xF0\x9F\x98\x80", L"\U0001F600", utf8},
+      {"a cut UTF-8 sequence at the end", "\xE6\x97", L"\u00E6\u2014", utf8},
+      {"overlong and surrogate forms", "\xC0\xAF\xED\xA0\x80", L"\u00C0\u00AF\u00ED\u00A0\u20AC",
+       utf8},
+      {"the user's single-byte code page", "\xE9", L"\u0439", {CP_UTF8, 1251}},
+      {"a process without UTF-8: its own code page", "\xD1\x80", L"\u0421\u0402", {1251, 1252}},
+  };
+  for (const Case& c : cases) {
+    Check(DecodeLogText(c.bytes, c.pages) == c.shown, std::string("log text: ") + c.what);
+  }
+}
+
 void Window() {
   wt::DeletePlacement();
   LogWindow window;
@@ -207,14 +233,27 @@ void Window() {
         "no placement: 625 by 300");
 
   MessageLog log;
-  std::unique_ptr<Shell> shell = CreateWindowShell(log, window);
+  std::unique_ptr<WindowShell> shell = CreateWindowShell(log, window);
   LogText(log, "first", LogMode::kLine);
   LogText(log, "second", LogMode::kLine);
+  shell->ShowLog();
   CheckEqual(TextOf(window.log), "first\r\nsecond\r\n", "the log control shows the log");
+  // Wherever the user left the caret or a selection, the log goes on at its
+  // end and nothing of it is replaced.
+  SendMessageW(window.log, EM_SETSEL, 2, 9);
+  LogText(log, "third", LogMode::kLine);
+  shell->ShowLog();
+  SendMessageW(window.log, EM_SETSEL, 0, 0);
+  LogText(log, "fourth", LogMode::kLine);
+  shell->ShowLog();
+  CheckEqual(TextOf(window.log), "first\r\nsecond\r\nthird\r\nfourth\r\n",
+             "a selection or a caret moved by the user leaves the log in order");
   LogText(log, "only", LogMode::kReplace);
+  shell->ShowLog();
   CheckEqual(TextOf(window.log), "only", "mode 2 replaces the log");
   std::string big(40000, 'x');
   LogText(log, big, LogMode::kLine);
+  shell->ShowLog();
   Check(GetWindowTextLengthA(window.log) == 4 + 40000 + 2, "a long log is kept whole");
 
   MoveWindow(window.main, 10, 10, 500, 260, TRUE);
@@ -264,6 +303,7 @@ int main(int argc, char** argv) {
   HostOperations(argv[2]);
   VersionResource(program);
   Placements();
+  LogDecoding();
   Window();
   return wt::ReportChecks("windows backend");
 }

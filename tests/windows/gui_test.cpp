@@ -1,7 +1,8 @@
 // Yarshift.exe driven from outside, as a user meets it: the window found by
 // its class name, the log read from its control, the program ended with a
 // close, with Enter and with Escape, and the placement in the registry
-// checked after each; the file-open dialog when no script is named.
+// checked after each; the focus after two phases; the file-open dialog when
+// no script is named, with the log clicked and selected while it is up.
 //
 // Usage: yarshift_gui_test <Yarshift.exe> <fixture folder> <output folder>
 // Leaves the screenshot yarshift-window.bmp in the output folder.
@@ -145,21 +146,33 @@ void DialogCancelled(const std::string& program, const std::string& work) {
   HWND dialog = FindWindowOfProcess(started.process.dwProcessId, started.process.hProcess, "#32770",
                                     "Script to be converted:", kLimit);
   Check(dialog != nullptr, "no script named: the file-open dialog opens");
+  HWND window = FindMainWindow(started.process.dwProcessId, started.process.hProcess, kLimit);
+  if (window != nullptr) {
+    // The dialog has no owner, so the log takes the mouse while it is up: a
+    // click puts the caret at the start, then a part of the banner is
+    // selected, as a drag would.
+    HWND control = GetDlgItem(window, 1);
+    SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    SendMessageA(control, EM_SETSEL, 3, 12);
+  }
   if (dialog != nullptr) {
     // Cancel as the button would.
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   }
-  HWND window = FindMainWindow(started.process.dwProcessId, started.process.hProcess, kLimit);
   std::string log;
   DWORD start = GetTickCount();
   while (window != nullptr && GetTickCount() - start < kLimit && ReadLog(window, log) &&
          !Contains(log, "located in the same directory as Yarshift.exe")) {
     Sleep(100);
   }
-  Check(Contains(log,
-                 "\r\nERROR : Bad Command line : \r\n\r\n"
-                 "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [deffile]\r\n"),
-        "a cancelled dialog leads to the usage text");
+  Check(log.rfind("\tConverter Yarshift [Version 1.0.5]\r\n"
+                  "\tConverts Yarvik V2 scripts (.yar) into Yarvik V3 scripts (.ya3)\r\n"
+                  "\r\nERROR : Bad Command line : \r\n\r\n"
+                  "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [deffile]\r\n",
+                  0) == 0,
+        "a click and a selection during the dialog leave the banner whole and the usage text "
+        "after it");
   Check(Contains(log, "\tlocated in the same directory as Yarshift.exe\r\n"),
         "the whole usage text is shown");
   Check(!Contains(log, "End of Conversion"), "nothing is converted");
@@ -167,6 +180,36 @@ void DialogCancelled(const std::string& program, const std::string& work) {
   DWORD code = 99;
   Check(WaitForExit(started, kLimit, code) && code == 1, "nothing converted gives exit code 1");
   Stop(started);
+}
+
+// Presses and releases a key as the keyboard would: it goes to whatever
+// window has the focus.
+void TypeKey(WORD key) {
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof input[0]);
+}
+
+// After a two-phase run the child's window has closed; the parent's window
+// must be the active one with the focus in the log, so that Enter typed on
+// the keyboard ends the program without a click.
+void FocusAfterTwoPhases(const std::string& program, const std::string& work) {
+  Session session = Open(program, "script.yar Yarshift.dat", work);
+  Check(session.window != nullptr, "focus: the window takes input after two phases");
+  if (session.window == nullptr) return;
+  Check(GetForegroundWindow() == session.window, "after two phases the window is active");
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  GetGUIThreadInfo(GetWindowThreadProcessId(session.window, nullptr), &thread);
+  Check(thread.hwndFocus == GetDlgItem(session.window, 1),
+        "after two phases the log has the focus");
+  TypeKey(VK_RETURN);
+  DWORD code = 99;
+  Check(WaitForExit(session.started, 20000, code) && code == 0,
+        "Enter on the keyboard ends the program after two phases");
+  Stop(session.started);
 }
 
 }  // namespace
@@ -196,6 +239,7 @@ int main(int argc, char** argv) {
   RestoreAndEndWithKey(program, work, VK_RETURN, "Enter");
   RestoreAndEndWithKey(program, work, VK_ESCAPE, "Escape");
   NegativeCorner(program, work);
+  FocusAfterTwoPhases(program, work);
   DialogCancelled(program, work);
   DeletePlacement();
 

@@ -35,9 +35,9 @@ LRESULT CALLBACK LogProcedure(HWND control, UINT message, WPARAM wParam, LPARAM 
     return 0;
   }
   // The control's own procedure, kept in its user data when it was replaced.
-  auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_USERDATA));
-  if (previous == nullptr) return DefWindowProcA(control, message, wParam, lParam);
-  return CallWindowProcA(previous, control, message, wParam, lParam);
+  auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_USERDATA));
+  if (previous == nullptr) return DefWindowProcW(control, message, wParam, lParam);
+  return CallWindowProcW(previous, control, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -139,22 +139,24 @@ bool CreateLogWindow(HINSTANCE instance, int showState, LogWindow& window) {
   HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
   SendMessageA(window.main, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-  window.log = CreateWindowExA(0, "edit", "",
+  // A Unicode control, so that the log can show both the paths of a UTF-8
+  // process and the single-byte text of the scripts.
+  window.log = CreateWindowExW(0, L"edit", L"",
                                WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
                                    ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY,
                                0, 0, 0, 0, window.main,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogControlId)),
                                instance, nullptr);
   if (window.log != nullptr) {
-    SendMessageA(window.log, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(window.log, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // The control's default limit would silently drop the end of a long
     // log; the whole log is the user's only report.
-    SendMessageA(window.log, EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(window.log, EM_SETLIMITTEXT, 0, 0);
     // The previous procedure is a pointer: the pointer-sized calls keep it
-    // whole on 64-bit Windows.
-    LONG_PTR previous = GetWindowLongPtrA(window.log, GWLP_WNDPROC);
-    SetWindowLongPtrA(window.log, GWLP_USERDATA, previous);
-    SetWindowLongPtrA(window.log, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LogProcedure));
+    // whole on 64-bit Windows. The Unicode calls keep the control Unicode.
+    LONG_PTR previous = GetWindowLongPtrW(window.log, GWLP_WNDPROC);
+    SetWindowLongPtrW(window.log, GWLP_USERDATA, previous);
+    SetWindowLongPtrW(window.log, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LogProcedure));
   }
 
   ShowWindow(window.main, showState);
@@ -162,13 +164,140 @@ bool CreateLogWindow(HINSTANCE instance, int showState, LogWindow& window) {
   return true;
 }
 
-void ShowInLog(HWND log, std::string_view piece, bool replace) {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `text` and its
+// code point; 0 when the first byte starts none.
+size_t Utf8Sequence(std::string_view text, char32_t& codePoint) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(0);
+  if (first < 0x80) {
+    codePoint = first;
+    return 1;
+  }
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    // No overlong forms and no surrogates.
+    if (first == 0xE0) low = 0xA0;
+    if (first == 0xED) high = 0x9F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    if (first == 0xF0) low = 0x90;
+    if (first == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  char32_t value = first & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if (i > 1 && (byte(i) & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (byte(i) & 0x3F);
+  }
+  codePoint = value;
+  return length;
+}
+
+void AppendUtf16(std::wstring& out, char32_t codePoint) {
+  if (codePoint < 0x10000) {
+    out += static_cast<wchar_t>(codePoint);
+  } else {
+    codePoint -= 0x10000;
+    out += static_cast<wchar_t>(0xD800 + (codePoint >> 10));
+    out += static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
+  }
+}
+
+std::wstring InCodePage(std::string_view text, UINT codePage) {
+  std::wstring out;
+  if (text.empty()) return out;
+  const int size = static_cast<int>(text.size());
+  int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  if (length <= 0) return out;
+  out.resize(length);
+  MultiByteToWideChar(codePage, 0, text.data(), size, out.data(), length);
+  return out;
+}
+
+// Shown at once when the last showing is this long ago, or this much is
+// gathered: a few repaints a second at most, and never a long wait.
+constexpr DWORD kShowEveryMilliseconds = 250;
+constexpr size_t kShowAtBytes = 256 * 1024;
+
+}  // namespace
+
+LogCodePages CurrentLogCodePages() {
+  LogCodePages pages;
+  pages.codePage = GetACP();
+  DWORD localePage = 0;
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                     reinterpret_cast<LPWSTR>(&localePage), sizeof localePage / sizeof(WCHAR)) &&
+      localePage != 0 && localePage != CP_UTF8 && IsValidCodePage(localePage)) {
+    pages.singleByteCodePage = localePage;
+  }
+  return pages;
+}
+
+std::wstring DecodeLogText(std::string_view text, const LogCodePages& pages) {
+  if (pages.codePage != CP_UTF8) return InCodePage(text, pages.codePage);
+  std::wstring out;
+  out.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    char32_t codePoint = 0;
+    size_t length = Utf8Sequence(text.substr(at), codePoint);
+    if (length > 0) {
+      AppendUtf16(out, codePoint);
+      at += length;
+    } else {
+      out += InCodePage(text.substr(at, 1), pages.singleByteCodePage);
+      ++at;
+    }
+  }
+  return out;
+}
+
+void ShowInLog(HWND log, std::wstring_view text, bool replace) {
   if (log == nullptr) return;
-  // The caret stays at the end because nothing moves it while messages are
-  // added, so inserting at the selection appends.
-  if (replace) SendMessageA(log, EM_SETSEL, 0, -1);
-  std::string text(piece);
-  SendMessageA(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  // A click or a selection in the log (the window takes the mouse while the
+  // file-open dialog is up) moves the caret: every addition first puts it
+  // back at the end, so the log always reads in order.
+  if (replace) {
+    SendMessageW(log, EM_SETSEL, 0, -1);
+  } else {
+    const int end = GetWindowTextLengthW(log);
+    SendMessageW(log, EM_SETSEL, end, end);
+  }
+  std::wstring copy(text);
+  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(copy.c_str()));
+}
+
+LogView::LogView(HWND control) : control_(control), pages_(CurrentLogCodePages()) {}
+
+void LogView::Add(std::string_view piece, bool replace) {
+  if (replace) {
+    pending_.assign(piece);
+    replace_ = true;
+  } else {
+    pending_.append(piece);
+  }
+  if (pending_.size() >= kShowAtBytes || GetTickCount() - lastShown_ >= kShowEveryMilliseconds) {
+    Show();
+  }
+}
+
+void LogView::Show() {
+  if (!pending_.empty() || replace_) {
+    ShowInLog(control_, DecodeLogText(pending_, pages_), replace_);
+    pending_.clear();
+    replace_ = false;
+    // The conversion takes no messages, so the batch is painted here.
+    if (control_ != nullptr) UpdateWindow(control_);
+  }
+  lastShown_ = GetTickCount();
 }
 
 }  // namespace yarshift::win32

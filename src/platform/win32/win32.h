@@ -57,8 +57,48 @@ struct LogWindow {
 // be created.
 bool CreateLogWindow(HINSTANCE instance, int showState, LogWindow& window);
 
-// Adds `piece` at the end of the log control, or replaces its whole text.
-void ShowInLog(HWND log, std::string_view piece, bool replace);
+// The code pages the log's bytes are shown in: `codePage` is the process's
+// own (the one of every path and argument); when it is UTF-8, the bytes that
+// form no UTF-8 sequence are read in `singleByteCodePage`, the user's legacy
+// single-byte code page, since version-2 script text is single-byte.
+struct LogCodePages {
+  UINT codePage = CP_ACP;
+  UINT singleByteCodePage = 1252;
+};
+
+// The process's code page, and the ANSI code page of the user's locale
+// (Windows-1252 where the locale names none, or names UTF-8 itself).
+LogCodePages CurrentLogCodePages();
+
+// The log's bytes as UTF-16 for the Unicode log control. In a UTF-8 process
+// every well-formed UTF-8 sequence is one character and every other byte is
+// a character of the single-byte code page; otherwise all of the text is
+// read in the process's code page.
+std::wstring DecodeLogText(std::string_view text, const LogCodePages& pages);
+
+// Adds `text` at the end of the log control, wherever the user left the
+// caret or selection, or replaces its whole text.
+void ShowInLog(HWND log, std::wstring_view text, bool replace);
+
+// The log control's view of the message log. Pieces are gathered and shown
+// in batches, so that a long conversion does not repaint the control for
+// every message; Show brings the control up to date.
+class LogView {
+ public:
+  explicit LogView(HWND control);
+  // Gathers `piece`; shows what is gathered when the last showing is a
+  // while ago or much has been gathered.
+  void Add(std::string_view piece, bool replace);
+  // Shows everything gathered and repaints the control once.
+  void Show();
+
+ private:
+  HWND control_;
+  LogCodePages pages_;
+  std::string pending_;
+  bool replace_ = false;
+  DWORD lastShown_ = 0;
+};
 
 // Splits a Windows path: "C:" drive, directory up to the last "\" or "/"
 // (kept), base name and the extension after the last dot of the name.
@@ -80,8 +120,21 @@ std::string ChildCommandLine(std::string_view executable, std::string_view argum
 // first.
 std::string VersionNumbers(uint32_t mostSignificant, uint32_t leastSignificant);
 
+// The Win32 shell over an already created window.
+class WindowShell : public Shell {
+ public:
+  // Brings the log control up to date with the log.
+  virtual void ShowLog() = 0;
+};
+
 // The Win32 shell over an already created window; it makes the log control
-// the sink of `log`, so `log` must outlive the shell.
-std::unique_ptr<Shell> CreateWindowShell(MessageLog& log, const LogWindow& window);
+// the sink of `log`, so `log` must outlive the shell. The shell shows the
+// log before every wait for the user or the child, and after the child has
+// ended it makes its window the active one with the focus in the log.
+std::unique_ptr<WindowShell> CreateWindowShell(MessageLog& log, const LogWindow& window);
+
+// Tells the user, where a program without a window can be heard (standard
+// error and the debugger output), that the window cannot be created.
+void ReportNoWindow(DWORD error);
 
 }  // namespace yarshift::win32

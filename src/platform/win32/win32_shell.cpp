@@ -4,6 +4,8 @@
 // The dialog's declarations need those of windows.h first.
 #include <commdlg.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -14,8 +16,13 @@ namespace win32 {
 
 namespace {
 
-class Win32Shell : public Shell {
+class Win32Shell : public WindowShell {
  public:
+  Win32Shell(const LogWindow& window, std::shared_ptr<LogView> view)
+      : window_(window), view_(std::move(view)) {}
+
+  void ShowLog() override { view_->Show(); }
+
   std::string ExecutablePath() override {
     std::vector<char> buffer(MAX_PATH);
     while (true) {
@@ -47,6 +54,7 @@ class Win32Shell : public Shell {
   }
 
   bool AskForScript(std::string& path) override {
+    ShowLog();
     char file[260] = "";
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -66,6 +74,7 @@ class Win32Shell : public Shell {
   // A child that cannot be started is not reported: the parent converts
   // without the reference file the child would have left.
   void RunChildAndWait(const std::string& executable, const std::string& argumentText) override {
+    ShowLog();
     std::string line = ChildCommandLine(executable, argumentText);
     std::vector<char> commandLine(line.begin(), line.end());
     commandLine.push_back('\0');
@@ -81,9 +90,11 @@ class Win32Shell : public Shell {
     WaitForSingleObject(process.hProcess, INFINITE);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    TakeFocus();
   }
 
   void MessageLoop() override {
+    ShowLog();
     MSG message;
     // -1 is a failure of the call itself; looping on it would never end.
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -91,16 +102,41 @@ class Win32Shell : public Shell {
       DispatchMessageA(&message);
     }
   }
+
+ private:
+  // The child's window was the active one; when it closes, nothing need
+  // make this window active again, and Enter or Escape would go nowhere
+  // until the user clicks it.
+  void TakeFocus() {
+    if (window_.main == nullptr) return;
+    SetForegroundWindow(window_.main);
+    SetActiveWindow(window_.main);
+    if (window_.log != nullptr) SetFocus(window_.log);
+  }
+
+  LogWindow window_;
+  std::shared_ptr<LogView> view_;
 };
 
 }  // namespace
 
-std::unique_ptr<Shell> CreateWindowShell(MessageLog& log, const LogWindow& window) {
-  HWND control = window.log;
-  log.sink = [control](std::string_view piece, bool replace) {
-    ShowInLog(control, piece, replace);
-  };
-  return std::make_unique<Win32Shell>();
+std::unique_ptr<WindowShell> CreateWindowShell(MessageLog& log, const LogWindow& window) {
+  auto view = std::make_shared<LogView>(window.log);
+  log.sink = [view](std::string_view piece, bool replace) { view->Add(piece, replace); };
+  return std::make_unique<Win32Shell>(window, view);
+}
+
+void ReportNoWindow(DWORD error) {
+  std::string message = "Yarshift: the program window cannot be created (system error " +
+                        std::to_string(error) + "); nothing was converted.\r\n";
+  // A program of the Windows subsystem has a standard error only when its
+  // starter handed one over; the debugger output is there in any case.
+  HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+  if (standardError != nullptr && standardError != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(standardError, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
+  }
+  OutputDebugStringA(message.c_str());
 }
 
 }  // namespace win32

@@ -6,7 +6,12 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR argumentText, int showState) {
   yarshift::win32::LogWindow window;
-  if (!yarshift::win32::CreateLogWindow(instance, showState, window)) return 0;
+  // Without a window nothing could be shown or asked: nothing is converted,
+  // and the failure must not pass for a conversion.
+  if (!yarshift::win32::CreateLogWindow(instance, showState, window)) {
+    yarshift::win32::ReportNoWindow(GetLastError());
+    return 1;
+  }
   std::unique_ptr<yarshift::Host> host = yarshift::CreateHost();
   auto ctx = std::make_unique<yarshift::Context>(*host);
   std::unique_ptr<yarshift::Shell> shell = yarshift::win32::CreateWindowShell(ctx->log, window);

@@ -1,0 +1,3 @@
+; Windows-1252 text in the log
+Echo, Café crème
+Déjà, vu
