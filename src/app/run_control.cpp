@@ -2,6 +2,7 @@
 
 #include "convert/convert.h"
 #include "definitions/definitions.h"
+#include "definitions/text_file.h"
 #include "log/format.h"
 
 namespace yarshift {
@@ -34,6 +35,38 @@ void ShowUsage(Context& ctx, std::string_view argumentText) {
   for (const char* line : kUsage) LogFormat(ctx.log, line, "");
 }
 
+std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
+                                   std::vector<std::string>* places) {
+  PathParts parts = host.SplitPath(executable);
+  parts.base = "Yarshift";
+  parts.extension = "dat";
+  std::vector<std::string> found = shell.DefinitionsPlaces(host.JoinPath(parts));
+  std::string chosen = found.empty() ? host.JoinPath(parts) : found.front();
+  for (const std::string& place : found) {
+    if (PathExists(place)) {
+      chosen = place;
+      break;
+    }
+  }
+  if (places) *places = std::move(found);
+  return chosen;
+}
+
+namespace {
+
+// After the default definitions file failed to load: when no place held one,
+// names the places after the first, which the load error already names.
+void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
+  for (const std::string& place : places) {
+    if (PathExists(place)) return;
+  }
+  for (size_t i = 1; i < places.size(); ++i) {
+    LogFormat(ctx.log, "\tnor the installed config file :  %s", places[i]);
+  }
+}
+
+}  // namespace
+
 ConversionSteps DefaultConversionSteps() { return {LoadDefinitions, ConvertScript}; }
 
 int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
@@ -53,10 +86,9 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   if (shell.GetVersionText(executable, version) && version.size() >= 2) {
     ctx.versionText = version.substr(0, version.size() - 2);
   }
-  PathParts parts = ctx.host.SplitPath(executable);
-  parts.base = "Yarshift";
-  parts.extension = "dat";
-  ctx.definitionsPath = ctx.host.JoinPath(parts);
+  std::vector<std::string> places;
+  ctx.definitionsPath = FindDefaultDefinitions(ctx.host, shell, executable, &places);
+  const std::string defaultDefinitions = ctx.definitionsPath;
 
   ShowBanner(ctx);
 
@@ -100,8 +132,9 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   }
 
   int status = 1;
-  if (steps.loadDefinitions(ctx, ctx.definitionsPath) == 0 &&
-      steps.convertScript(ctx, ctx.sourcePath) == 0) {
+  const bool loaded = steps.loadDefinitions(ctx, ctx.definitionsPath) == 0;
+  if (!loaded && ctx.definitionsPath == defaultDefinitions) NameOtherPlaces(ctx, places);
+  if (loaded && steps.convertScript(ctx, ctx.sourcePath) == 0) {
     LogText(ctx.log,
             Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
                    static_cast<int>(ctx.log.lineNumber)),

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -97,6 +98,13 @@ std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
   return out;
 }
 
+std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) {
+  namespace fs = std::filesystem;
+  fs::path beside(besideProgram);
+  fs::path installed = beside.parent_path() / YARSHIFT_DATA_FROM_PROGRAM / beside.filename();
+  return {besideProgram, installed.lexically_normal().string()};
+}
+
 }  // namespace posix
 
 namespace {
@@ -165,10 +173,19 @@ class PosixShell : public Shell {
     }
   }
 
+  // Beside the program, then where an installation keeps its data.
+  std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
+    return posix::DefinitionsPlaces(besideProgram);
+  }
+
   // Waits for Enter or Escape when someone is at the terminal.
   void MessageLoop() override {
     if (!::isatty(STDIN_FILENO)) return;
     std::fflush(stdout);
+    // Without it a program waiting here looks hung. Standard error keeps
+    // the hint out of the log, which is standard output.
+    std::fputs("Press Enter or Escape to end (/Q ends without waiting).\n", stderr);
+    std::fflush(stderr);
     termios saved;
     bool raw = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (raw) {
