@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/context.h"
+#include "model/context.h"
 
 namespace yarshift {
 
