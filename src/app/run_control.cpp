@@ -2,8 +2,8 @@
 
 #include "convert/convert.h"
 #include "definitions/definitions.h"
-#include "definitions/text_file.h"
 #include "log/format.h"
+#include "text/text_file.h"
 
 namespace yarshift {
 
