@@ -36,7 +36,7 @@ cmake --build build-package-win -- -j"$jobs"
 cpack -G ZIP --config build-package-win/CPackConfig.cmake -B "$out" >/dev/null
 rm -rf "$out/_CPack_Packages"
 
-version=$(sed -n 's/^project(Yarshift VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build-package/CPackConfig.cmake)
 deb=$(ls "$out"/yarshift_"$version"_*.deb)
 zip="$out/yarshift-$version-windows-x64.zip"
 files=$(dpkg-deb -c "$deb")

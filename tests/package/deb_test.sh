@@ -20,8 +20,9 @@ debs=("$tmp"/out/yarshift_*.deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single .deb in: $(ls "$tmp/out")"
 deb=${debs[0]}
 
-version=$(sed -n 's/^project(Yarshift VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' \
-  "$source/CMakeLists.txt")
+# The package carries the version the program shows in its banner.
+version=$("$build/yarshift" /1 </dev/null | sed -n 's/.*Converter Yarshift \[Version \(.*\)\]/\1/p' || true)
+[ -n "$version" ] || fail "no version in the program's banner"
 [ "$(dpkg-deb -f "$deb" Package)" = yarshift ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>=' || fail "dependencies not computed"
