@@ -98,6 +98,12 @@ std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
   return out;
 }
 
+// The install rules set it from their folders; builds without them (the
+// fuzz targets) get the usual layout.
+#ifndef YARSHIFT_DATA_FROM_PROGRAM
+#define YARSHIFT_DATA_FROM_PROGRAM "../share/yarshift"
+#endif
+
 std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) {
   namespace fs = std::filesystem;
   fs::path beside(besideProgram);
