@@ -67,7 +67,11 @@ void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
 
 }  // namespace
 
-ConversionSteps DefaultConversionSteps() { return {LoadDefinitions, ConvertScript}; }
+int LoadContextDefinitions(Context& ctx, const std::string& path) {
+  return LoadDefinitions(ctx.ownDefinitions, ctx.log, ctx.options.traceDefinitions, path);
+}
+
+ConversionSteps DefaultConversionSteps() { return {LoadContextDefinitions, ConvertScript}; }
 
 int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
   return RunProgram(ctx, shell, argumentText, DefaultConversionSteps());
