@@ -35,19 +35,20 @@ void ShowUsage(Context& ctx, std::string_view argumentText) {
   for (const char* line : kUsage) LogFormat(ctx.log, line, "");
 }
 
+std::string ChooseDefinitionsPlace(const std::vector<std::string>& places) {
+  for (const std::string& place : places) {
+    if (PathExists(place)) return place;
+  }
+  return places.empty() ? std::string() : places.front();
+}
+
 std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
                                    std::vector<std::string>* places) {
   PathParts parts = host.SplitPath(executable);
   parts.base = "Yarshift";
   parts.extension = "dat";
   std::vector<std::string> found = shell.DefinitionsPlaces(host.JoinPath(parts));
-  std::string chosen = found.empty() ? host.JoinPath(parts) : found.front();
-  for (const std::string& place : found) {
-    if (PathExists(place)) {
-      chosen = place;
-      break;
-    }
-  }
+  std::string chosen = found.empty() ? host.JoinPath(parts) : ChooseDefinitionsPlace(found);
   if (places) *places = std::move(found);
   return chosen;
 }

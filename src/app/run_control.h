@@ -37,9 +37,13 @@ class Shell {
   }
 };
 
+// The first of `places` that exists (a file or anything else), or the first
+// place when none does; empty for an empty list.
+std::string ChooseDefinitionsPlace(const std::vector<std::string>& places);
+
 // The definitions file to load when none is named, for the executable at
-// `executable`: the first of the shell's places that exists, or the first
-// place when none does. `places`, when given, receives every place in order.
+// `executable`: ChooseDefinitionsPlace of the shell's places. `places`, when
+// given, receives every place in order.
 std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
                                    std::vector<std::string>* places = nullptr);
 
