@@ -34,13 +34,6 @@ inline constexpr std::string_view kArgumentTextMarker = "--yarshift-argument-tex
 // most 65535). False when the file has none.
 bool ReadEmbeddedVersion(const std::string& path, std::string& version);
 
-// Where the program looks for its definitions file when none is named:
-// `besideProgram` (Yarshift.dat in the executable's folder), then the same
-// name in the data folder of an installation, found relative to the
-// executable's folder (../share/yarshift for the usual layout), so that an
-// installed program and one in its build folder both find theirs.
-std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram);
-
 // The log as the terminal shows it: each "\r\n" becomes "\n". A "\r" at the
 // end of a piece is held in `pendingReturn` until the next piece shows
 // whether a "\n" follows it.

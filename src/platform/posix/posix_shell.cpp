@@ -98,19 +98,6 @@ std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
   return out;
 }
 
-// The install rules set it from their folders; builds without them (the
-// fuzz targets) get the usual layout.
-#ifndef YARSHIFT_DATA_FROM_PROGRAM
-#define YARSHIFT_DATA_FROM_PROGRAM "../share/yarshift"
-#endif
-
-std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) {
-  namespace fs = std::filesystem;
-  fs::path beside(besideProgram);
-  fs::path installed = beside.parent_path() / YARSHIFT_DATA_FROM_PROGRAM / beside.filename();
-  return {besideProgram, installed.lexically_normal().string()};
-}
-
 }  // namespace posix
 
 namespace {
@@ -181,7 +168,7 @@ class PosixShell : public Shell {
 
   // Beside the program, then where an installation keeps its data.
   std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
-    return posix::DefinitionsPlaces(besideProgram);
+    return yarshift::DefinitionsPlaces(besideProgram);
   }
 
   // Waits for Enter or Escape when someone is at the terminal.
@@ -211,6 +198,22 @@ class PosixShell : public Shell {
 };
 
 }  // namespace
+
+// The install rules set it from their folders; builds without them (the
+// fuzz targets) get the usual layout.
+#ifndef YARSHIFT_DATA_FROM_PROGRAM
+#define YARSHIFT_DATA_FROM_PROGRAM "../share/yarshift"
+#endif
+
+// Beside the program, then the same name in the data folder of an
+// installation, found relative to the program's folder, so that an installed
+// program and one in its build folder both find theirs.
+std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) {
+  namespace fs = std::filesystem;
+  fs::path beside(besideProgram);
+  fs::path installed = beside.parent_path() / YARSHIFT_DATA_FROM_PROGRAM / beside.filename();
+  return {besideProgram, installed.lexically_normal().string()};
+}
 
 std::unique_ptr<Shell> CreateShell(MessageLog& log) {
   auto pendingReturn = std::make_shared<bool>(false);
