@@ -103,6 +103,10 @@ class Win32Shell : public WindowShell {
     }
   }
 
+  std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
+    return yarshift::DefinitionsPlaces(besideProgram);
+  }
+
  private:
   // The child's window was the active one; when it closes, nothing need
   // make this window active again, and Enter or Escape would go nowhere
@@ -140,6 +144,11 @@ void ReportNoWindow(DWORD error) {
 }
 
 }  // namespace win32
+
+// The program and its data are kept in one folder on Windows.
+std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) {
+  return {besideProgram};
+}
 
 std::unique_ptr<Shell> CreateShell(MessageLog& log) {
   win32::LogWindow window;
