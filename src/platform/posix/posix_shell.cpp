@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -44,9 +43,15 @@ bool TakeNumber(std::string_view text, size_t& at, unsigned& number) {
 [[gnu::used]] extern const char kEmbeddedVersion[] = "YARSHIFT-FILE-VERSION:" YARSHIFT_FILE_VERSION;
 
 bool ReadEmbeddedVersion(const std::string& path, std::string& version) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return false;
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The whole file in one read.
+  std::streamoff size = file.tellg();
+  if (size < 0) return false;
+  std::string content(static_cast<size_t>(size), '\0');
+  file.seekg(0);
+  file.read(content.data(), size);
+  content.resize(static_cast<size_t>(file.gcount()));
   std::string_view text(content);
   for (size_t found = text.find(kVersionKey); found != std::string_view::npos;
        found = text.find(kVersionKey, found + 1)) {
@@ -70,7 +75,11 @@ bool ReadEmbeddedVersion(const std::string& path, std::string& version) {
 
 std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
   std::string out;
-  out.reserve(piece.size() + 1);
+  AppendLineFeeds(piece, pendingReturn, out);
+  return out;
+}
+
+void AppendLineFeeds(std::string_view piece, bool& pendingReturn, std::string& out) {
   size_t i = 0;
   if (pendingReturn && !piece.empty()) {
     pendingReturn = false;
@@ -81,20 +90,26 @@ std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
       out += '\r';
     }
   }
-  for (; i < piece.size(); ++i) {
-    char c = piece[i];
-    if (c != '\r') {
-      out += c;
-    } else if (i + 1 == piece.size()) {
+  // Runs without "\r" are copied whole.
+  while (i < piece.size()) {
+    size_t stop = piece.find('\r', i);
+    if (stop == std::string_view::npos) {
+      out.append(piece.substr(i));
+      return;
+    }
+    out.append(piece.substr(i, stop - i));
+    if (stop + 1 == piece.size()) {
       pendingReturn = true;
-    } else if (piece[i + 1] == '\n') {
+      return;
+    }
+    if (piece[stop + 1] == '\n') {
       out += '\n';
-      ++i;
+      i = stop + 2;
     } else {
       out += '\r';
+      i = stop + 1;
     }
   }
-  return out;
 }
 
 }  // namespace posix
@@ -190,12 +205,27 @@ class PosixShell : public Shell {
 }  // namespace
 
 std::unique_ptr<Shell> CreateShell(MessageLog& log) {
-  auto pendingReturn = std::make_shared<bool>(false);
-  log.sink = [pendingReturn](std::string_view piece, bool) {
-    std::string shown = posix::ToLineFeeds(piece, *pendingReturn);
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-    std::fflush(stdout);
+  // Standard output shows the log: line by line on a terminal, in large
+  // blocks otherwise. It is flushed before the phase-one child starts, before
+  // waiting for the user and when the process ends, so the order of the
+  // lines stays that of the messages.
+  if (::isatty(STDOUT_FILENO)) {
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  } else {
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  }
+  struct Shown {
+    bool pendingReturn = false;
+    std::string text;
   };
+  auto shown = std::make_shared<Shown>();
+  log.sink = [shown](std::string_view piece, bool) {
+    shown->text.clear();
+    posix::AppendLineFeeds(piece, shown->pendingReturn, shown->text);
+    std::fwrite(shown->text.data(), 1, shown->text.size(), stdout);
+  };
+  // Nothing on this system reads the log back: standard output is its copy.
+  log.keepText = false;
   return std::make_unique<PosixShell>();
 }
 
