@@ -295,14 +295,16 @@ TEST(DefinitionsLoad, PercentKeysDefineVariables) {
   EXPECT_EQ(vars.mappings[2].key, "a b");
   EXPECT_EQ(Errors(l), "Invalid Variable definition a b|");
 
-  auto& index = l.ctx.symbols.variables.index;
-  ASSERT_EQ(index.count("abc"), 1u);
-  EXPECT_EQ(index.at("abc")->kind, '$');
-  EXPECT_EQ(index.at("abc")->text, "$xyz");
-  ASSERT_EQ(index.count("macro"), 1u);
-  EXPECT_EQ(index.at("macro")->kind, '@');
-  EXPECT_EQ(index.at("macro")->text, "@Now()");
-  EXPECT_EQ(index.count("a b"), 0u);
+  VariableTable& table = l.ctx.symbols.variables;
+  const VariableEntry* abc = FindVariable(table, "abc");
+  ASSERT_NE(abc, nullptr);
+  EXPECT_EQ(abc->kind, '$');
+  EXPECT_EQ(abc->text, "$xyz");
+  const VariableEntry* macro = FindVariable(table, "macro");
+  ASSERT_NE(macro, nullptr);
+  EXPECT_EQ(macro->kind, '@');
+  EXPECT_EQ(macro->text, "@Now()");
+  EXPECT_EQ(FindVariable(table, "a b"), nullptr);
 }
 
 TEST(DefinitionsLoad, PercentKeyUpdatesExistingVariable) {

@@ -7,21 +7,27 @@ namespace yarshift {
 
 namespace {
 
+struct VariableName {
+  const VariableTable& table;
+  std::string_view operator()(size_t n) const { return table.entries[n].name; }
+};
+
+struct LabelName {
+  const LabelTable& table;
+  std::string_view operator()(size_t n) const { return table.entries[n].name; }
+};
+
 // A name ends at its first NUL, as the texts it is cut from do.
 std::string_view CutAtNul(std::string_view name) {
   size_t nul = name.find('\0');
   return nul == std::string_view::npos ? name : name.substr(0, nul);
 }
 
-VariableEntry* FindVariable(VariableTable& table, std::string_view name) {
-  auto found = table.index.find(LowerKey(name));
-  return found == table.index.end() ? nullptr : found->second;
-}
-
 VariableEntry& AppendVariable(VariableTable& table, std::string_view name) {
   VariableEntry& entry = table.entries.emplace_back();
   entry.name.assign(name);
-  table.index.emplace(LowerKey(name), &entry);
+  InsertName(table.index, entry.name, static_cast<uint32_t>(table.entries.size() - 1),
+             VariableName{table});
   return entry;
 }
 
@@ -76,7 +82,7 @@ bool ElementReference(Context& ctx, std::string_view name, char kind, bool retur
     // A refused array name appends nothing (it holds no "%", so it is no
     // element reference, and an accepted substitution would not be refused),
     // so the element is still the last entry and can simply be dropped.
-    table.index.erase(LowerKey(name));
+    EraseName(table.index, name, VariableName{table});
     if (!table.entries.empty() && &table.entries.back() == element) table.entries.pop_back();
     return true;
   }
@@ -101,6 +107,16 @@ void ReplaceSubstituted(std::string& text, size_t from) {
 }
 
 }  // namespace
+
+VariableEntry* FindVariable(VariableTable& table, std::string_view name) {
+  int64_t found = FindName(table.index, name, VariableName{table});
+  return found < 0 ? nullptr : &table.entries[static_cast<size_t>(found)];
+}
+
+LabelEntry* FindLabel(LabelTable& table, std::string_view name) {
+  int64_t found = FindName(table.index, name, LabelName{table});
+  return found < 0 ? nullptr : &table.entries[static_cast<size_t>(found)];
+}
 
 VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, char kind,
                                  bool returnExisting) {
@@ -132,12 +148,11 @@ LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExist
   name = CutAtNul(name);
   if (name.empty() || !IsIdentifier(name)) return nullptr;
   LabelTable& table = ctx.symbols.labels;
-  std::string key = LowerKey(name);
-  auto found = table.index.find(key);
-  if (found != table.index.end()) return returnExisting ? found->second : nullptr;
+  if (LabelEntry* found = FindLabel(table, name)) return returnExisting ? found : nullptr;
   LabelEntry& entry = table.entries.emplace_back();
   entry.name.assign(name);
-  table.index.emplace(std::move(key), &entry);
+  InsertName(table.index, entry.name, static_cast<uint32_t>(table.entries.size() - 1),
+             LabelName{table});
   return &entry;
 }
 

@@ -7,8 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "model/name_index.h"
 
 namespace yarshift {
 
@@ -43,15 +44,16 @@ struct TextEntry {
 };
 
 // Entries keep their addresses for the life of the tables. Each index maps a
-// lower-cased name to its entry; names are unique without regard to case.
+// name (any case) to the number of its entry; names are unique without
+// regard to case.
 struct VariableTable {
   std::deque<VariableEntry> entries;
-  std::unordered_map<std::string, VariableEntry*> index;
+  NameIndex index;
 };
 
 struct LabelTable {
   std::deque<LabelEntry> entries;
-  std::unordered_map<std::string, LabelEntry*> index;
+  NameIndex index;
 };
 
 struct TextPool {
@@ -63,6 +65,10 @@ struct SymbolTables {
   LabelTable labels;
   TextPool texts;
 };
+
+// The entry named `name` (any case), or nullptr.
+VariableEntry* FindVariable(VariableTable& table, std::string_view name);
+LabelEntry* FindLabel(LabelTable& table, std::string_view name);
 
 enum class SignatureForm { ReferenceForm = 0, CallForm = 1, ReturnForm = 2, DefinitionForm = 3 };
 
