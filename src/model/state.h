@@ -51,11 +51,18 @@ std::string_view TargetText(const ArgumentLink& link);
 std::string_view TargetText(const ArgumentLink::Target& target);
 
 struct ArgumentChain {
-  std::deque<ArgumentLink> links;  // links keep their addresses
+  // Links keep their addresses. The first `used` are the chain; the rest
+  // are kept from earlier lines, to be used again.
+  std::deque<ArgumentLink> links;
+  size_t used = 0;
 };
 
 // Appends a link with `target` and `kind` behind the last one and returns it.
 ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind);
+
+// Empties the chain, keeping its storage for the links to come. Every link
+// handed out before is then free to be handed out again.
+void ResetChain(ArgumentChain& chain);
 
 struct ConversionState {
   // lineNumber is MessageLog::lineNumber.

@@ -157,8 +157,14 @@ LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExist
 }
 
 TextEntry* AddText(Context& ctx, std::string_view text) {
-  return &ctx.symbols.texts.entries.emplace_back(TextEntry{std::string(text)});
+  TextPool& pool = ctx.symbols.texts;
+  if (pool.used == pool.entries.size()) pool.entries.emplace_back();
+  TextEntry& entry = pool.entries[pool.used++];
+  entry.text.assign(text);
+  return &entry;
 }
+
+void ResetTexts(TextPool& pool) { pool.used = 0; }
 
 void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int position) {
   line = CutAtNul(line);

@@ -57,7 +57,10 @@ struct LabelTable {
 };
 
 struct TextPool {
+  // Entries keep their addresses. The first `used` are the pool; the rest
+  // are kept from earlier lines, to be used again with their storage.
   std::deque<TextEntry> entries;
+  size_t used = 0;
 };
 
 struct SymbolTables {
@@ -89,6 +92,10 @@ LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExist
 
 // Appends a new text entry holding a copy of `text`.
 TextEntry* AddText(Context& ctx, std::string_view text);
+
+// Empties the pool, keeping its storage: every entry handed out before is
+// then free to be handed out again.
+void ResetTexts(TextPool& pool);
 
 // Reads the signature after the label name of a reference-file function
 // line; `position` is the index of "(" in `line`.
