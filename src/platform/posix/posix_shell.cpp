@@ -1,13 +1,15 @@
 // The POSIX Shell: the executable's path and version, the terminal in place
 // of the file-open dialog and the log window, and the phase-one child.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -42,17 +44,45 @@ bool TakeNumber(std::string_view text, size_t& at, unsigned& number) {
 // finds it again, so a file without it has no version.
 [[gnu::used]] extern const char kEmbeddedVersion[] = "YARSHIFT-FILE-VERSION:" YARSHIFT_FILE_VERSION;
 
+namespace {
+
+// A file mapped into memory for reading, whole; empty when it cannot be.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      void* data =
+          ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (data != MAP_FAILED) {
+        data_ = static_cast<const char*>(data);
+        size_ = static_cast<size_t>(info.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  std::string_view text() const { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+}  // namespace
+
 bool ReadEmbeddedVersion(const std::string& path, std::string& version) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return false;
-  // The whole file in one read.
-  std::streamoff size = file.tellg();
-  if (size < 0) return false;
-  std::string content(static_cast<size_t>(size), '\0');
-  file.seekg(0);
-  file.read(content.data(), size);
-  content.resize(static_cast<size_t>(file.gcount()));
-  std::string_view text(content);
+  // Mapped rather than copied: the search reads only as far as the marker,
+  // and the start of every process pays for it.
+  MappedFile file(path);
+  std::string_view text = file.text();
+  if (text.empty()) return false;
   for (size_t found = text.find(kVersionKey); found != std::string_view::npos;
        found = text.find(kVersionKey, found + 1)) {
     size_t at = found + kVersionKey.size();
