@@ -20,17 +20,20 @@ std::string_view TargetText(const ArgumentLink::Target& target) {
 std::string_view TargetText(const ArgumentLink& link) { return TargetText(link.target); }
 
 ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind) {
-  ArgumentLink* previous = chain.used == 0 ? nullptr : &chain.links[chain.used - 1];
   if (chain.used == chain.links.size()) chain.links.emplace_back();
   ArgumentLink& link = chain.links[chain.used++];
   link.target = target;
   link.kind = kind;
   link.next = nullptr;
-  if (previous) previous->next = &link;
+  if (chain.last) chain.last->next = &link;
+  chain.last = &link;
   return &link;
 }
 
-void ResetChain(ArgumentChain& chain) { chain.used = 0; }
+void ResetChain(ArgumentChain& chain) {
+  chain.used = 0;
+  chain.last = nullptr;
+}
 
 void ResetRunState(ConversionState& state) {
   state.indent = 0;

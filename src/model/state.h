@@ -68,6 +68,7 @@ struct ArgumentChain {
   // are kept from earlier lines, to be used again.
   std::deque<ArgumentLink> links;
   size_t used = 0;
+  ArgumentLink* last = nullptr;  // the link appended last, nullptr when empty
 };
 
 // Appends a link with `target` and `kind` behind the last one and returns it.
