@@ -303,11 +303,11 @@ TEST(DefinitionsLoad, PercentKeysDefineVariables) {
   VariableTable& table = ctx.symbols.variables;
   const VariableEntry* abc = FindVariable(table, "abc");
   ASSERT_NE(abc, nullptr);
-  EXPECT_EQ(abc->kind, '$');
+  EXPECT_EQ(abc->kind, VariableKind::kPlain);
   EXPECT_EQ(abc->text, "$xyz");
   const VariableEntry* macro = FindVariable(table, "macro");
   ASSERT_NE(macro, nullptr);
-  EXPECT_EQ(macro->kind, '@');
+  EXPECT_EQ(macro->kind, VariableKind::kMacro);
   EXPECT_EQ(macro->text, "@Now()");
   EXPECT_EQ(FindVariable(table, "a b"), nullptr);
 }
@@ -320,7 +320,7 @@ TEST(DefinitionsLoad, PercentKeyUpdatesExistingVariable) {
   AddDefinedVariables(ctx);
   auto& variables = ctx.symbols.variables;
   ASSERT_EQ(variables.entries.size(), 1u);
-  EXPECT_EQ(variables.entries[0].kind, '$');
+  EXPECT_EQ(variables.entries[0].kind, VariableKind::kPlain);
   EXPECT_EQ(variables.entries[0].text, "$second");
 }
 

@@ -112,8 +112,9 @@ bool CloseBlockIf(Context& ctx) {
 bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
   std::string_view target = ArgumentText(slot, '1');
   if (!target.empty()) target.remove_prefix(1);
-  VariableEntry* variable = FindOrAddVariable(ctx, target, 'D', true);
-  if (variable != nullptr && variable->kind == 'C' && !ctx.options.forceErrorLevel) {
+  VariableEntry* variable = FindOrAddVariable(ctx, target, VariableKind::kDefined, true);
+  if (variable != nullptr && variable->kind == VariableKind::kConstant &&
+      !ctx.options.forceErrorLevel) {
     variable->constantValue = std::string(ArgumentText(slot, '2'));
     return true;
   }
@@ -148,7 +149,7 @@ struct LineWalk {
   const StatementDef& def;
   size_t index;  // of the line in def.templates
   std::string_view line;
-  int topLevel;
+  bool topLevel;
   int segment = 0;          // 0 makes the next segment start the line again
   bool prefixFlag = false;  // the line carries the ERRORLEVEL prefix
 };
@@ -321,10 +322,10 @@ LineResult ExpandLine(LineWalk& w) {
 
 }  // namespace
 
-void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel) {
+void ExpandStatement(Context& ctx, ArgumentLink* head, bool topLevel) {
   if (head == nullptr) return;
   if (head->kind == kLinkLabel) {
-    ExpandLabel(ctx, head, topLevel);
+    ExpandLabel(ctx, head);
     return;
   }
   if (head->kind != kLinkStatement) return;

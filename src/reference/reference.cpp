@@ -129,36 +129,36 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   size_t equals = line.find('=', static_cast<size_t>(cursor));
   if (hasBracket) {
     form = kArray;
-    entry = FindOrAddVariable(ctx, name, ' ', false);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
     if (entry) {
       size_t open = static_cast<size_t>(position) + 1;
       size_t close = line.find(']', open);
       dimension = Trim(std::string_view(line).substr(
           open, close == std::string::npos ? std::string::npos : close - open));
-      entry->kind = 'A';
+      entry->kind = VariableKind::kArray;
       entry->text = dimension;
     }
   } else if (equals != std::string::npos) {
     form = kSubstitute;
     name = Trim(std::string_view(line).substr(static_cast<size_t>(cursor),
                                               equals - static_cast<size_t>(cursor)));
-    entry = FindOrAddVariable(ctx, name, 'R', false);
-    if (!entry) entry = FindOrAddVariable(ctx, name, 'R', true);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, false);
+    if (!entry) entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, true);
     if (entry) {
-      entry->kind = 'R';
+      entry->kind = VariableKind::kSubstituted;
       size_t start = equals + 1;
       while (start < line.size() && line[start] == ' ') ++start;
       substitute = line.substr(start);
       entry->text = "$" + substitute;
     }
   } else {
-    entry = FindOrAddVariable(ctx, name, ' ', false);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
   }
   if (!entry) {
     ReportError(ctx.log, "Invalid Global definition : ", line);
     return false;
   }
-  entry->scope = 'G';
+  entry->scope = VariableScope::kGlobal;
 
   if (!ctx.state.globalsWritten) {
     ctx.state.globalsWritten = true;
@@ -205,7 +205,7 @@ void ReadReturnErrorLine(Context& ctx, const std::string& line, const std::strin
 }
 
 // The reference file name for reading `path` in `readMode`.
-std::string ReadingPath(Context& ctx, std::string_view path, int readMode) {
+std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string name(path);
   if (readMode == kReadIncluded) {
     if (!name.empty() && (name.front() == '\'' || name.front() == '"')) {
@@ -219,13 +219,13 @@ std::string ReadingPath(Context& ctx, std::string_view path, int readMode) {
     script.extension = include.extension;
     name = ctx.host.JoinPath(script);
   }
-  bool phaseTwo = ctx.options.phase == 2 && readMode == kReadOwnScript;
+  bool phaseTwo = ctx.options.phase == Phase::kTwoPhases && readMode == kReadOwnScript;
   return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
 }  // namespace
 
-bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
+bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string filePath = ReadingPath(ctx, path, readMode);
   // A script named like its own reference file must never be taken for it.
   if (IsOwnScript(ctx, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
@@ -288,8 +288,8 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
           break;
         case Section::kEnvironment:
-          if (VariableEntry* entry = FindOrAddVariable(ctx, line, ' ', false)) {
-            entry->scope = 'E';
+          if (VariableEntry* entry = FindOrAddVariable(ctx, line, VariableKind::kUntyped, false)) {
+            entry->scope = VariableScope::kEnvironment;
             entry->text = Printf("EnvGet('%s')", line.c_str());
             state.globalsWritten = true;
           }
@@ -351,12 +351,12 @@ void WriteReturnErrorSection(const ConversionState& state, TextWriter& file) {
 // One "[Global]" line: arrays with their dimension, substituted names with
 // their version-3 name, plain variables by name.
 void WriteGlobalLine(const VariableEntry& entry, TextWriter& file) {
-  if (entry.kind == 'A') {
+  if (entry.kind == VariableKind::kArray) {
     const char* dimension = IsDigits(entry.text) ? entry.text.c_str()
                             : entry.name == "_"  ? "???"
                                                  : "0";
     file.Write(Printf("%s[%s]\n", entry.name.c_str(), dimension));
-  } else if (entry.kind == 'R') {
+  } else if (entry.kind == VariableKind::kSubstituted) {
     std::string_view text = entry.text;
     if (!text.empty() && text.front() == '$') text.remove_prefix(1);
     file.Write(Printf("%s = %s\n", entry.name.c_str(), std::string(text).c_str()));
@@ -372,12 +372,12 @@ void WriteVariableSections(const Context& ctx, TextWriter& file) {
   const auto& variables = ctx.symbols.variables.entries;
   if (variables.empty()) return;
   for (const VariableEntry& entry : variables) {
-    if (entry.scope == 'G') WriteGlobalLine(entry, file);
+    if (entry.scope == VariableScope::kGlobal) WriteGlobalLine(entry, file);
   }
   file.Write("\n");
   bool any = false;
   for (const VariableEntry& entry : variables) {
-    if (entry.scope != 'E') continue;
+    if (entry.scope != VariableScope::kEnvironment) continue;
     if (!any) file.Write("[Environment]\n");
     any = true;
     file.Write(entry.name + "\n");
@@ -418,9 +418,9 @@ void RemovePassedFile(Context& ctx, std::string_view path, const std::string& fi
 void WriteReferenceFile(Context& ctx, std::string_view path) {
   std::string scriptPath = ctx.host.FullPath(path);
   std::string filePath =
-      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == 0 ? "in_" : "ini");
+      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
   if (ctx.options.writeReference) WriteSections(ctx, path, filePath);
-  if (ctx.options.phase == 2) RemovePassedFile(ctx, path, filePath);
+  if (ctx.options.phase == Phase::kTwoPhases) RemovePassedFile(ctx, path, filePath);
 }
 
 }  // namespace yarshift
