@@ -1,7 +1,7 @@
 #include "text/scanner.h"
 
 #include <algorithm>
-#include <array>
+#include <bitset>
 
 namespace yarshift {
 
@@ -53,9 +53,9 @@ int Scan(std::string& out, std::string_view text, int& cursor, std::string_view 
     cursor = static_cast<int>(text.size());
   }
   while (IsBlank(CharAt(text, cursor))) ++cursor;
-  // The stop set as a flag per byte value: one look-up per character instead
-  // of a search of the delimiters. NUL always stops, as the end of the text.
-  std::array<bool, 256> stops{};
+  // The stop set as a bit per byte value: one test per character instead of
+  // a search of the delimiters. NUL always stops, as the end of the text.
+  std::bitset<256> stops;
   stops[0] = true;
   for (char d : delimiters) stops[static_cast<unsigned char>(d)] = true;
   const size_t size = text.size();
