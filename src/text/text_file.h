@@ -30,17 +30,18 @@ class TextReader {
  private:
   int Next();  // next character after the text-mode translation, or EOF
   int Raw();
+  bool Fill();  // false when no further byte can be had
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<std::FILE, Closer> file_;
   bool memory_ = false;
-  std::string text_;
-  size_t textPos_ = 0;
+  // The bytes not yet taken: the whole text in memory mode, else the last
+  // block read from the file.
+  std::string buffer_;
+  size_t bufferPos_ = 0;
   int pushed_ = EOF - 1;  // a character read ahead, or none
   bool ended_ = false;
-  char buffer_[1 << 16];
-  size_t bufferPos_ = 0, bufferEnd_ = 0;
 };
 
 class TextWriter {
@@ -57,9 +58,11 @@ class TextWriter {
   // Flushes and closes; false when a write failed at any point.
   bool Close();
   // What was written so far, in memory mode (with "\r\n").
-  const std::string& memory() const { return text_; }
+  const std::string& memory() const { return buffer_; }
 
  private:
+  // Hands the buffered bytes to the file and empties the buffer.
+  void Flush();
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
@@ -67,7 +70,9 @@ class TextWriter {
   bool memory_ = false;
   bool failed_ = false;
   bool atLineStart_ = true;
-  std::string text_;
+  // The translated bytes not yet handed to the file; in memory mode all of
+  // the output.
+  std::string buffer_;
 };
 
 // True when something (a file, a directory, ...) exists at `path`, readable
