@@ -32,6 +32,20 @@ class FakeHost : public Host {
   bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
   bool EnvironmentHas(std::string_view) override { return false; }
   bool RemoveFile(const std::string&) override { return true; }
+  // Every named file is there as a regular file; nothing is read or written.
+  FileKind KindOf(const std::string&) override { return FileKind::kRegular; }
+  std::unique_ptr<InputFile> OpenInput(const std::string&, OpenFault& fault) override {
+    fault = OpenFault::kFailed;
+    return nullptr;
+  }
+  std::unique_ptr<OutputFile> CreateOutput(const std::string&, OpenFault& fault) override {
+    fault = OpenFault::kFailed;
+    return nullptr;
+  }
+  std::unique_ptr<ScriptLock> LockScript(const std::string&,
+                                         const std::function<void()>&) override {
+    return nullptr;
+  }
 };
 
 struct FakeShell : Shell {
@@ -53,8 +67,11 @@ struct FakeShell : Shell {
     if (answer) path = *answer;
     return answer.has_value();
   }
-  void RunChildAndWait(const std::string& exe, const std::string& text) override {
+  ChildResult RunChildAndWait(const std::string& exe, const std::string& text) override {
     children.emplace_back(exe, text);
+    ChildResult result;
+    result.started = true;
+    return result;
   }
   void MessageLoop() override { ++loops; }
 };
@@ -193,11 +210,12 @@ TEST(AppRunProgram, TwoPhasesWithQuitEndAfterTheEndLine) {
   EXPECT_EQ(run.ctx.log.text.substr(run.ctx.log.text.size() - tail.size()), tail);
 }
 
-TEST(AppRunProgram, BadSwitchInTwoPhasesStillRunsTheChildAndIgnoresQuit) {
+// The child would only show the same usage text, in a log the user does
+// not see.
+TEST(AppRunProgram, BadSwitchInTwoPhasesRunsNoChildAndIgnoresQuit) {
   ProgramRun run;
   EXPECT_EQ(run("a.yar /z /q"), 1);
-  ASSERT_EQ(run.shell.children.size(), 1u);
-  EXPECT_EQ(run.shell.children[0].second, "a.yar /z /q /0 /r /q ");
+  EXPECT_TRUE(run.shell.children.empty());
   EXPECT_TRUE(run.loaded.empty());
   EXPECT_EQ(run.shell.loops, 1);
   EXPECT_TRUE(run.LogHas("Bad Command line : a.yar /z /q\r\n"));

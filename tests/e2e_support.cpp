@@ -107,10 +107,16 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes) {
   return static_cast<bool>(out);
 }
 
-void InProcessShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
+ChildResult InProcessShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
   Context child(host_);
-  RunProgram(child, *this, argumentText);
+  ChildResult result;
+  result.started = true;
+  result.status = RunProgram(child, *this, argumentText);
   childLog += child.log.text;
+  // As the terminal program does: the child's messages reach the parent's
+  // log only when the first phase failed.
+  result.log = child.log.text;
+  return result;
 }
 
 }  // namespace yarshift::testing

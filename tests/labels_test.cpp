@@ -620,8 +620,10 @@ TEST(LabelsLine, GoodLabelLineWithSourceCommentAndTrace) {
 // balanced blocks; its fixture checks the text, this checks the structure.
 TEST(LabelsMixedScript, ConvertsIntoBalancedBlocks) {
   std::string script;
+  testing::PathRulesHost host;
   ASSERT_TRUE(ReadTextFile(
-      std::string(YARSHIFT_SOURCE_DIR) + "/tests/e2e/label_mixed/expected/script.ya3", script));
+      host, std::string(YARSHIFT_SOURCE_DIR) + "/tests/e2e/label_mixed/expected/script.ya3",
+      script));
   EXPECT_EQ(yarshift::testing::DescribeProblems(yarshift::testing::CheckStructure(script, {"say"})),
             "");
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "platform/platform.h"
 #include "version.h"
 
@@ -264,17 +265,26 @@ TEST(PosixBinary, BadCommandLineWritesBannerAndUsageAndExitsOne) {
   EXPECT_EQ(out, std::string(kBanner) + "\nERROR : Bad Command line : /1\n" + kUsageAfterFirstLine);
 }
 
-TEST(PosixBinary, ChildReceivesExactlyTheArgumentTextWithBlanks) {
-  // A bad switch makes both processes quote their own argument text. The
-  // parent's banner comes before the child runs, its usage text after.
+TEST(PosixBinary, ChildReadsTheScriptNameWithBlanksAndTabsExactly) {
+  // A child that read another name would find no script and fail, and its
+  // parent would say so; a good first phase shows nothing of its own.
+  std::filesystem::path previous = std::filesystem::current_path();
+  testing::TempFolder folder;
+  std::filesystem::current_path(folder.path());
+  std::filesystem::create_directory("my  dir");
+  ASSERT_TRUE(testing::WriteFileBytes("my  dir/a\tb.yar", "Say, hi\n"));
+  ASSERT_TRUE(testing::WriteFileBytes("d.dat", "Tiny\nfree text\nSay, <String>\n-> Say(#1)\n"));
   std::string out;
-  EXPECT_EQ(RunBinary({"my  dir/a\tb.yar", "/Z"}, out), 1);
-  const std::string parent = "\"my  dir/a\tb.yar\" /Z";
-  const std::string child = parent + " /0 /r /q ";
-  std::string childLog =
-      std::string(kBanner) + "\nERROR : Bad Command line : " + child + "\n" + kUsageAfterFirstLine;
-  std::string parentUsage = "\nERROR : Bad Command line : " + parent + "\n" + kUsageAfterFirstLine;
-  EXPECT_EQ(out, kBanner + childLog + parentUsage);
+  int status = RunBinary({"my  dir/a\tb.yar", "/Q", "d.dat"}, out);
+  std::string output;
+  bool written = testing::ReadFileBytes("my  dir/a\tb.ya3", output);
+  bool passedLeft = std::filesystem::exists("my  dir/a\tb.in_");
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find(kBanner, 1), std::string::npos) << out;
+  EXPECT_EQ(out.find("First phase failed"), std::string::npos) << out;
+  EXPECT_TRUE(written && output.find("Say('hi')") != std::string::npos);
+  EXPECT_FALSE(passedLeft);
 }
 
 }  // namespace

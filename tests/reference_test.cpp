@@ -13,6 +13,7 @@
 #include "convert/context.h"
 #include "convert/symbols.h"
 #include "definitions/scanner.h"
+#include "support/system_files_host.h"
 
 namespace yarshift {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // POSIX path rules against a fixed current directory.
-class FakeHost : public Host {
+class FakeHost : public SystemFilesHost {
  public:
   explicit FakeHost(std::string cwd) : cwd_(std::move(cwd)) {}
   std::string FullPath(std::string_view path) override {

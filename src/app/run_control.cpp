@@ -40,6 +40,66 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
   return RunProgram(ctx, shell, argumentText, DefaultConversionSteps());
 }
 
+namespace {
+
+int Status(ExitStatus status) { return static_cast<int>(status); }
+
+std::string PassedReferencePath(Context& ctx) {
+  PathParts parts = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
+  parts.extension = "in_";
+  return ctx.host.JoinPath(parts);
+}
+
+// Why the first phase left nothing this run can build on, or empty when it
+// did its work. Only an exit status of 1 means that it converted nothing.
+std::string ChildFailure(const ChildResult& child, const std::string& executable) {
+  if (!child.started) return "it could not be started : " + executable;
+  if (child.signalled) return Printf("it was ended by signal %d", child.status);
+  if (child.status != Status(ExitStatus::kConverted) &&
+      child.status != Status(ExitStatus::kNeedsAttention)) {
+    return Printf("it ended with exit status %d", child.status);
+  }
+  return std::string();
+}
+
+// Runs the first phase as a child and checks what it left. When it failed,
+// the error says why, the child's messages follow, and this process converts
+// in a single phase, leaving any kept reference file as it is.
+void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
+                   const std::string& childText) {
+  std::string passed = PassedReferencePath(ctx);
+  // A script or definitions file named like the reference file is neither
+  // removed nor written by either phase: both refuse it with a warning.
+  bool ownName =
+      ctx.host.SamePath(passed, ctx.sourcePath) || ctx.host.SamePath(passed, ctx.definitionsPath);
+  std::string failure;
+  ChildResult child;
+  if (!ownName && ctx.host.KindOf(passed) != FileKind::kMissing && !ctx.host.RemoveFile(passed)) {
+    // A reference file left by an earlier run would be taken for this one's.
+    failure = "the old reference file cannot be removed : " + passed;
+  } else {
+    child = shell.RunChildAndWait(executable, childText);
+    failure = ChildFailure(child, executable);
+    // The child writes its reference file whole or not at all, and none
+    // stood there before it started.
+    if (failure.empty() && !ownName && ctx.host.KindOf(passed) != FileKind::kRegular) {
+      failure = "it left no reference file : " + passed;
+    }
+  }
+  if (failure.empty()) return;
+  ReportError(ctx.log, "First phase failed, converting in a single phase : ", failure);
+  if (!child.log.empty()) {
+    std::string_view text(child.log);
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
+    LogText(ctx.log, text, 1);
+  }
+  ctx.options.phase = 1;
+  ctx.options.writeReference = false;
+  ctx.needsAttention = true;
+}
+
+}  // namespace
+
 int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
                const ConversionSteps& steps) {
   // A command line ends at its first NUL on every system; reading on past it
@@ -64,14 +124,15 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   ctx.sourcePath.clear();
   ctx.state.globalsWritten = false;
   ctx.state.replaying = false;
+  ctx.needsAttention = false;
 
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);
 
+  // The child converts once and leaves the .in_ reference file that this
+  // process reads for its own, final conversion.
+  std::string childText(argumentText);
   if (ctx.options.phase == 2) {
-    // The child converts once and leaves the .in_ reference file that this
-    // process reads for its own, final conversion.
-    std::string childText(argumentText);
     // An unclosed quote would swallow the child's switches into the script
     // name: the child would run in two phases too and start a child of its
     // own, without end. Closing it names the same script.
@@ -82,7 +143,7 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
       if (!shell.AskForScript(chosen)) {
         ShowUsage(ctx, argumentText);
         shell.MessageLoop();
-        return 1;
+        return Status(ExitStatus::kNothingConverted);
       }
       ctx.sourcePath = ctx.host.FullPath(chosen);
       reading.scriptNamed = true;
@@ -90,23 +151,37 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
       childText += ctx.sourcePath;
       childText += '"';
     }
-    shell.RunChildAndWait(executable, childText);
   }
 
   if (!reading.scriptNamed || !reading.recognised) {
     ShowUsage(ctx, argumentText);
     shell.MessageLoop();
-    return 1;
+    return Status(ExitStatus::kNothingConverted);
   }
 
-  int status = 1;
-  if (steps.loadDefinitions(ctx, ctx.definitionsPath) == 0 &&
-      steps.convertScript(ctx, ctx.sourcePath) == 0) {
-    LogText(ctx.log,
-            Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
-                   static_cast<int>(ctx.log.lineNumber)),
-            1);
-    status = 0;
+  int status = Status(ExitStatus::kNothingConverted);
+  {
+    // The first phase runs inside this lock: it is this run's own.
+    std::unique_ptr<ScriptLock> lock;
+    if (ctx.options.phase != 0) {
+      lock = ctx.host.LockScript(ctx.sourcePath, [&ctx] {
+        LogFormat(ctx.log, "Waiting for another conversion of %s to end", ctx.sourcePath);
+      });
+    }
+    // Without a script to read the child could only fail the same way the
+    // conversion below reports.
+    if (ctx.options.phase == 2 && ctx.host.KindOf(ctx.sourcePath) == FileKind::kRegular) {
+      RunFirstPhase(ctx, shell, executable, childText);
+    }
+
+    if (steps.loadDefinitions(ctx, ctx.definitionsPath) == 0 &&
+        steps.convertScript(ctx, ctx.sourcePath) == 0) {
+      LogText(ctx.log,
+              Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
+                     static_cast<int>(ctx.log.lineNumber)),
+              1);
+      status = Status(ctx.needsAttention ? ExitStatus::kNeedsAttention : ExitStatus::kConverted);
+    }
   }
   if (ctx.options.quitWhenDone) return status;
   shell.MessageLoop();

@@ -10,6 +10,23 @@
 
 namespace yarshift {
 
+// The exit status of the program.
+enum class ExitStatus : int {
+  kConverted = 0,         // converted, nothing needs checking
+  kNothingConverted = 1,  // nothing was converted (the old output stays)
+  kNeedsAttention = 2,    // converted, but the result needs checking
+};
+
+// How a phase-one child ended.
+struct ChildResult {
+  bool started = false;    // false: it could not be started at all
+  bool signalled = false;  // it was ended by a signal (`status` is the signal)
+  int status = 0;          // its exit status, or the signal
+  // What the child logged, with "\r\n" line breaks, when the shell kept it
+  // from the user; empty where the child shows its own log.
+  std::string log;
+};
+
 // What run control needs from the system beyond the Host of the converter:
 // the backends implement it, tests fake it.
 class Shell {
@@ -22,8 +39,9 @@ class Shell {
   // Asks the user for the script to convert; false when cancelled.
   virtual bool AskForScript(std::string& path) = 0;
   // Starts `executable` with `argumentText` as its argument text and waits
-  // until it has ended. Nothing of the child is read.
-  virtual void RunChildAndWait(const std::string& executable, const std::string& argumentText) = 0;
+  // until it has ended; says how it ended.
+  virtual ChildResult RunChildAndWait(const std::string& executable,
+                                      const std::string& argumentText) = 0;
   // Runs until the user closes the log (or returns at once where there is
   // nobody to wait for).
   virtual void MessageLoop() = 0;
@@ -62,8 +80,7 @@ struct ConversionSteps {
 ConversionSteps DefaultConversionSteps();
 
 // The whole run of one process for `argumentText` (the command line without
-// the program's path). Returns the exit status: 0 when the conversion ran to
-// its end, 1 when nothing was converted.
+// the program's path). Returns the exit status (an ExitStatus).
 int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText);
 
 // As above with the given steps in place of loading and converting.

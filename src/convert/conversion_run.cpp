@@ -69,14 +69,25 @@ void WriteInitBody(Context& ctx) {
   ctx.output.Write("endfunc\n");
 }
 
+// Ends a run whose output could not be written: the old output stays.
+int FailOutput(Context& ctx, const std::string& outputPath) {
+  ctx.output.Abort();
+  ctx.input.Close();
+  ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  return 1;
+}
+
 }  // namespace
 
 int ConvertScript(Context& ctx, const std::string& scriptPath) {
   ResetRunState(ctx.state);
   ctx.log.lineNumber = 0;
 
-  if (!ctx.input.Open(scriptPath)) {
-    ReportError(ctx.log, "Cannot open script file : ", scriptPath);
+  if (!ctx.input.Open(ctx.host, scriptPath)) {
+    ReportError(ctx.log,
+                ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
+                                                            : "Cannot open script file : ",
+                scriptPath);
     return 1;
   }
 
@@ -98,8 +109,12 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ctx.input.Close();
     return 1;
   }
-  if (!ctx.output.Open(outputPath)) {
-    ReportError(ctx.log, "Cannot open Output script file : ", outputPath);
+  if (!ctx.output.Open(ctx.host, outputPath)) {
+    ReportError(ctx.log,
+                ctx.output.fault() == OpenFault::kNotRegular
+                    ? "Output script file is not a regular file : "
+                    : "Cannot open Output script file : ",
+                outputPath);
     ctx.input.Close();
     return 1;
   }
@@ -113,7 +128,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
 
   std::string line;
   int cursor = 0;
-  while (ReadLine(line, ctx.input, cursor) != -1) {
+  // After a failed write nothing more can make the output whole: going on
+  // would only spend the time of the rest of the script.
+  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
     ++ctx.log.lineNumber;
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
@@ -127,6 +144,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ConvertLine(ctx, line, cursor, 1);
     }
   }
+  if (ctx.output.Failed()) return FailOutput(ctx, outputPath);
   ctx.output.Write("\n");
 
   const ConversionState& s = ctx.state;
@@ -144,10 +162,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (epilogue) ctx.output.Write("; End Epilogue\n");
 
   ctx.input.Close();
-  if (!ctx.output.Close()) {
-    ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
-    return 1;
-  }
+  if (!ctx.output.Close()) return FailOutput(ctx, outputPath);
   return 0;
 }
 

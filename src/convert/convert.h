@@ -53,7 +53,12 @@ bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view li
 // Writes the version-3 lines of the statement or label whose head is `head`.
 void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel);
 
-// Writes four blanks (indent + delta) times; a negative indent becomes 0.
+// The deepest indentation written, in levels: as deep as block-ifs nest.
+inline constexpr int kIndentLimit = 99;
+
+// Writes four blanks (indent + delta) times, at most kIndentLimit times; a
+// negative indent becomes 0. The first time the limit cuts a line, a
+// warning is logged.
 void WriteIndent(Context& ctx, int delta);
 
 // The text of argument `digit` counted from the resume slot; empty when a

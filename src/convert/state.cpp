@@ -30,6 +30,7 @@ ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint
 
 void ResetRunState(ConversionState& state) {
   state.indent = 0;
+  state.indentCapped = false;
   state.openBlocks = 0;
   state.openIfs = 0;
   state.ifStackDepth = 0;

@@ -60,6 +60,7 @@ ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint
 struct ConversionState {
   // lineNumber is MessageLog::lineNumber.
   int32_t indent = 0;
+  bool indentCapped = false;  // the indentation limit was reached and reported
   int32_t openBlocks = 0;
   int32_t openIfs = 0;
   int32_t elseCount = 0;

@@ -228,8 +228,12 @@ void ReadStatementBlock(Reader& r) {
 int LoadDefinitions(Context& ctx, const std::string& path) {
   ctx.log.lineNumber = 0;
   auto file = std::make_unique<TextReader>();
-  if (!file->Open(path)) {
-    ReportError(ctx.log, "Cannot open config file : ", path);
+  if (!file->Open(ctx.host, path)) {
+    // A FIFO or device is refused before anything waits on it.
+    ReportError(ctx.log,
+                file->fault() == OpenFault::kNotRegular ? "Config file is not a regular file : "
+                                                        : "Cannot open config file : ",
+                path);
     return 1;
   }
   Reader r{ctx, *file, {}, 0};

@@ -1,23 +1,10 @@
 #include "definitions/text_file.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace yarshift {
 
-namespace {
-
-bool IsDirectory(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
-
-}  // namespace
-
-bool TextReader::Open(const std::string& path) {
+bool TextReader::Open(Host& host, const std::string& path) {
   Close();
-  if (path.empty() || IsDirectory(path)) return false;
-  file_.reset(std::fopen(path.c_str(), "rb"));
+  file_ = host.OpenInput(path, fault_);
   return file_ != nullptr;
 }
 
@@ -44,7 +31,7 @@ int TextReader::Raw() {
   }
   if (!file_) return EOF;
   if (bufferPos_ == bufferEnd_) {
-    bufferEnd_ = std::fread(buffer_, 1, sizeof buffer_, file_.get());
+    bufferEnd_ = file_->Read(buffer_, sizeof buffer_);
     bufferPos_ = 0;
     if (bufferEnd_ == 0) return EOF;
   }
@@ -82,17 +69,16 @@ bool TextReader::ReadPiece(std::string& out, size_t limit) {
   return count > 0;
 }
 
-bool TextWriter::Open(const std::string& path) {
-  Close();
+bool TextWriter::Open(Host& host, const std::string& path) {
+  Abort();
   failed_ = false;
   atLineStart_ = true;
-  if (path.empty() || IsDirectory(path)) return false;
-  file_.reset(std::fopen(path.c_str(), "wb"));
+  file_ = host.CreateOutput(path, fault_);
   return file_ != nullptr;
 }
 
 void TextWriter::OpenMemory() {
-  Close();
+  Abort();
   failed_ = false;
   atLineStart_ = true;
   memory_ = true;
@@ -110,27 +96,28 @@ void TextWriter::Write(std::string_view text) {
   }
   if (memory_) {
     text_.append(converted);
-  } else if (std::fwrite(converted.data(), 1, converted.size(), file_.get()) != converted.size()) {
+  } else if (!failed_ && !file_->Write(converted.data(), converted.size())) {
     failed_ = true;
   }
 }
 
 bool TextWriter::Close() {
   if (file_) {
-    if (std::fclose(file_.release()) != 0) failed_ = true;
+    if (failed_ || !file_->Commit()) failed_ = true;
+    file_.reset();
   }
   memory_ = false;
   return !failed_;
 }
 
-bool PathExists(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error));
+void TextWriter::Abort() {
+  file_.reset();
+  memory_ = false;
 }
 
-bool ReadTextFile(const std::string& path, std::string& out) {
+bool ReadTextFile(Host& host, const std::string& path, std::string& out) {
   TextReader reader;
-  if (!reader.Open(path)) return false;
+  if (!reader.Open(host, path)) return false;
   while (reader.ReadPiece(out, 1 << 20)) {
   }
   return true;

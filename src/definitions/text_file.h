@@ -9,18 +9,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host.h"
+
 namespace yarshift {
 
 class TextReader {
  public:
   TextReader() = default;
-  // Opens `path` for reading; false when it cannot be opened (or is a
-  // directory).
-  bool Open(const std::string& path);
+  // Opens `path` for reading through `host`; false when it cannot be opened
+  // or is no regular file (fault() says which).
+  bool Open(Host& host, const std::string& path);
   // Reads from an in-memory text instead of a file (tests, fuzzing).
   void OpenText(std::string text);
   bool IsOpen() const { return file_ != nullptr || memory_; }
   void Close();
+  // Why the last Open failed.
+  OpenFault fault() const { return fault_; }
 
   // Appends characters of the next line to `out`, up to and including its
   // "\n", at most `limit` characters. Returns false when nothing could be
@@ -30,10 +34,8 @@ class TextReader {
  private:
   int Next();  // next character after the text-mode translation, or EOF
   int Raw();
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  std::unique_ptr<InputFile> file_;
+  OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
   std::string text_;
   size_t textPos_ = 0;
@@ -45,8 +47,10 @@ class TextReader {
 
 class TextWriter {
  public:
-  // Creates or replaces `path`; false when it cannot be opened.
-  bool Open(const std::string& path);
+  // Starts writing `path` through `host`, whole-or-nothing: the file at
+  // `path` stays as it was until Close succeeds. False when it cannot be
+  // started (fault() says why).
+  bool Open(Host& host, const std::string& path);
   // Collects the output in memory instead of a file.
   void OpenMemory();
   bool IsOpen() const { return file_ != nullptr || memory_; }
@@ -54,28 +58,30 @@ class TextWriter {
   void Write(std::string_view text);
   // True when nothing was written yet or the last text written ended a line.
   bool AtLineStart() const { return atLineStart_; }
-  // Flushes and closes; false when a write failed at any point.
+  // True once a write has failed: nothing more can make the file whole.
+  bool Failed() const { return failed_; }
+  // Finishes the file and puts it in place of the target; false when a
+  // write failed at any point or it could not be put in place, and the
+  // target then stays as it was.
   bool Close();
+  // Drops what was written; the target stays as it was.
+  void Abort();
+  // Why the last Open failed.
+  OpenFault fault() const { return fault_; }
   // What was written so far, in memory mode (with "\r\n").
   const std::string& memory() const { return text_; }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  std::unique_ptr<OutputFile> file_;
+  OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
   bool failed_ = false;
   bool atLineStart_ = true;
   std::string text_;
 };
 
-// True when something (a file, a directory, ...) exists at `path`, readable
-// or not: tells a missing file from one that cannot be opened.
-bool PathExists(const std::string& path);
-
 // Reads a whole file through the text-mode rules; false when it cannot be
 // opened.
-bool ReadTextFile(const std::string& path, std::string& out);
+bool ReadTextFile(Host& host, const std::string& path, std::string& out);
 
 }  // namespace yarshift

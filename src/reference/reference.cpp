@@ -237,10 +237,12 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
     return false;
   }
   TextReader file;
-  if (!file.Open(filePath)) {
+  if (!file.Open(ctx.host, filePath)) {
     // No reference file is normal; one that is there but cannot be read
     // (a directory, no permission) loses what earlier runs learned.
-    if (PathExists(filePath)) {
+    if (file.fault() == OpenFault::kNotRegular) {
+      ReportWarning(ctx.log, "Reference file is not a regular file, ignored : ", filePath);
+    } else if (file.fault() != OpenFault::kMissing) {
       ReportWarning(ctx.log, "Cannot read Reference file, ignored : ", filePath);
     }
     return false;
@@ -315,10 +317,17 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
     TextWriter file;
     if (IsOwnScript(ctx, filePath, path)) {
       ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
+      ctx.needsAttention = true;
     } else if (IsDefinitionsFile(ctx, filePath)) {
       ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
-    } else if (!file.Open(filePath)) {
-      ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+      ctx.needsAttention = true;
+    } else if (!file.Open(ctx.host, filePath)) {
+      ReportError(ctx.log,
+                  file.fault() == OpenFault::kNotRegular
+                      ? "Reference file is not a regular file, not written : "
+                      : "Cannot write Reference file : ",
+                  filePath);
+      ctx.needsAttention = true;
     } else {
       const auto& labels = ctx.symbols.labels.entries;
       auto labelSection = [&](const char* header, auto hasRole, bool signature) {
@@ -382,7 +391,10 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
           file.Write(entry.name + "\n");
         }
       }
-      if (!file.Close()) ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+      if (!file.Close()) {
+        ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+        ctx.needsAttention = true;
+      }
     }
   }
 

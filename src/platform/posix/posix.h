@@ -1,11 +1,22 @@
 // Pieces of the POSIX backend that the entry point and the tests use.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace yarshift::posix {
+
+// The file services of the POSIX Host (see Host for what each promises).
+FileKind KindOfPath(const std::string& path);
+std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fault);
+std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);
+std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
+                                           const std::function<void()>& onWait);
 
 // The argument text of a program started with `arguments` (argv without
 // the program itself): the elements joined with one blank. An element that

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
 
 extern char** environ;
 
@@ -107,6 +108,18 @@ class PosixHost : public Host {
   }
 
   bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  FileKind KindOf(const std::string& path) override { return posix::KindOfPath(path); }
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
+    return posix::OpenInputFile(path, fault);
+  }
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
+    return posix::CreateOutputFile(path, fault);
+  }
+  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                         const std::function<void()>& onWait) override {
+    return posix::LockScriptFile(path, onWait);
+  }
 };
 
 }  // namespace
