@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/run_control.h"
-#include "convert/context.h"
 #include "convert/convert.h"
 #include "e2e_support.h"
+#include "model/context.h"
 #include "platform/platform.h"
 
 namespace yarshift {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "definitions/text_file.h"
 #include "e2e_support.h"
 #include "support/structure_check.h"
+#include "text/text_file.h"
 
 namespace yarshift {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/context.h"
-#include "convert/symbols.h"
-#include "definitions/scanner.h"
+#include "model/context.h"
+#include "model/symbols.h"
 #include "support/system_files_host.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "convert/convert.h"
-#include "definitions/scanner.h"
 #include "log/format.h"
 #include "reference/reference.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

@@ -3,7 +3,7 @@
 // with their own path rules still read and write real files.
 #pragma once
 
-#include "platform/host.h"
+#include "model/host.h"
 
 namespace yarshift {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "model/host.h"
 
 namespace yarshift::posix {
 

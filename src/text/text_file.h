@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "model/host.h"
 
 namespace yarshift {
 
