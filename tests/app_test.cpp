@@ -280,5 +280,35 @@ TEST(AppRunProgram, DefinitionsArgumentReplacesTheDefault) {
   EXPECT_EQ(run.loaded, std::vector<std::string>{"/cwd/defs/my.dat"});
 }
 
+// Whatever the argument text, the first phase must convert the script that
+// its parent converts, with the same definitions file: every text of up to
+// six characters made of letters, quotes, blanks, tabs and slashes.
+TEST(AppRunProgram, ParentAndChildReadTheSameFiles) {
+  const std::string alphabet = "a\" \t/";
+  std::vector<std::string> texts{""};
+  std::string mismatches;
+  for (size_t length = 1, first = 0; length <= 6; ++length) {
+    size_t end = texts.size();
+    for (size_t i = first; i < end; ++i) {
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    }
+    first = end;
+  }
+  for (const std::string& text : texts) {
+    ProgramRun run;
+    run(text);
+    if (run.shell.children.empty()) continue;
+    FakeHost host;
+    Context child(host);
+    child.definitionsPath = "/opt/yar/bin/Yarshift.dat";
+    ReadArgumentText(child, run.shell.children[0].second);
+    if (child.sourcePath != run.ctx.sourcePath ||
+        child.definitionsPath != run.ctx.definitionsPath || child.options.phase != 0) {
+      mismatches += "[" + text + "] ";
+    }
+  }
+  EXPECT_EQ(mismatches, "");
+}
+
 }  // namespace
 }  // namespace yarshift

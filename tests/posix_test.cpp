@@ -38,7 +38,8 @@ TEST(PosixArguments, JoinQuotesWhatWouldNotReadAsOneFileArgument) {
       {{"/tmp/x/a.yar", "/1"}, "\"/tmp/x/a.yar\" /1"},
       {{"/a.yar"}, "/a.yar"},  // one slash: stays a switch, as typed
       {{"my dir/a.yar", "/1"}, "\"my dir/a.yar\" /1"},
-      {{"a\tb", ""}, "\"a\tb\" "},
+      {{"a\tb", ""}, "\"a\tb\" \"\""},
+      {{"", "/1", "t.dat"}, "\"\" /1 t.dat"},  // an empty script name stays the script
   };
   for (const Case& c : cases) EXPECT_EQ(JoinArguments(c.arguments), c.text);
 }
@@ -46,9 +47,8 @@ TEST(PosixArguments, JoinQuotesWhatWouldNotReadAsOneFileArgument) {
 TEST(PosixArguments, SplitGivesAVectorThatJoinsBackExactly) {
   const char* texts[] = {
       "",
-      " /0 /r /q ",
-      "a.yar  /1",
-      "\"my  dir/a\tb.yar\" /Z /0 /r /q ",
+      "\"\" /0 /r /q",
+      "\"my  dir/a\tb.yar\" /Z /0 /r /q",
       "a.yar /1 /0 /r /q \"/tmp/x y/s.yar\"",
       "\"/tmp/x/a.yar\" /q /0 /r /q \"/a.yar\"",
       "\"x \"y z\"\"",
@@ -64,6 +64,10 @@ TEST(PosixArguments, SplitGivesAVectorThatJoinsBackExactly) {
   std::vector<std::string> arguments;
   EXPECT_FALSE(SplitArguments("a\tb", arguments));
   EXPECT_FALSE(SplitArguments("/x/y", arguments));
+  // An empty element joins as two quotes, so blanks that stand for one
+  // cannot be split: the child gets such texts behind the marker.
+  EXPECT_FALSE(SplitArguments(" /0 /r /q ", arguments));
+  EXPECT_FALSE(SplitArguments("a.yar  /1", arguments));
 }
 
 TEST(PosixArguments, ChildRebuildsEveryTextExactly) {
@@ -77,7 +81,9 @@ TEST(PosixArguments, ChildRebuildsEveryTextExactly) {
     std::vector<std::string> arguments = ChildArguments(text);
     std::vector<const char*> argv{"/bin/yarshift"};
     for (const std::string& a : arguments) argv.push_back(a.c_str());
-    EXPECT_EQ(ArgumentTextFromArgv(static_cast<int>(argv.size()), argv.data()), text);
+    std::string unfaithful;
+    EXPECT_EQ(ArgumentTextFromArgv(static_cast<int>(argv.size()), argv.data(), unfaithful), text);
+    EXPECT_EQ(unfaithful, "");
   }
 }
 

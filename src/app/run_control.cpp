@@ -34,6 +34,15 @@ void ShowUsage(Context& ctx, std::string_view argumentText) {
   for (const char* line : kUsage) LogFormat(ctx.log, line, "");
 }
 
+int RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
+  ShowBanner(ctx);
+  ReportError(
+      ctx.log,
+      "Argument with a double quote cannot be read as written, nothing converted : ", argument);
+  shell.MessageLoop();
+  return static_cast<int>(ExitStatus::kNothingConverted);
+}
+
 ConversionSteps DefaultConversionSteps() { return {LoadDefinitions, ConvertScript}; }
 
 int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {

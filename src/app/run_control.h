@@ -76,6 +76,12 @@ struct ConversionSteps {
   std::function<int(Context&, const std::string&)> convertScript;
 };
 
+// The run of a process whose command line holds `argument`, which the
+// argument text cannot carry as written (a double quote inside a quoted
+// path): the banner and an error naming it; nothing is converted. Returns
+// the exit status.
+int RefuseArgument(Context& ctx, Shell& shell, std::string_view argument);
+
 // The real steps: LoadDefinitions and ConvertScript.
 ConversionSteps DefaultConversionSteps();
 
