@@ -49,7 +49,7 @@ struct TypeMapping {
 
 struct ParameterType {
   std::string name;
-  uint32_t index = 0;  // position in parameterTypes
+  uint32_t index = 0;                 // position in parameterTypes
   std::vector<TypeMapping> mappings;  // file order; mappingCount is its size
   // First mapping for each lower-cased key.
   std::unordered_map<std::string, size_t> mappingIndex;
@@ -60,12 +60,26 @@ struct TemplateLine {
 };
 
 struct StatementDef {
-  std::string name;                  // discriminator removed
+  std::string name;                    // discriminator removed
   int32_t discriminatorParameter = 0;  // 0: no discriminator
   std::optional<std::string> discriminatorValue;
   std::vector<ParameterType*> parameters;  // shared, owned by parameterTypes
   // Fixed once loading is done, so pointers into it stay valid.
   std::vector<TemplateLine> templates;
+};
+
+// What selection needs to find, among the definitions of one name, the
+// first that fits a line without trying them in turn. Places are positions
+// in the name's list of definitions (file order).
+struct NameSelection {
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  struct ByArgument {
+    int32_t parameter = 0;  // the argument a discriminator compares
+    // The first definition of each discriminator value, lower-cased.
+    std::unordered_map<std::string, size_t> firstOfValue;
+  };
+  size_t firstPlain = kNone;           // the first definition without a discriminator
+  std::vector<ByArgument> byArgument;  // in the order the arguments were first named
 };
 
 struct Definitions {
@@ -77,6 +91,7 @@ struct Definitions {
   // definition of a name in file order.
   std::unordered_map<std::string, ParameterType*> typeByName;
   std::unordered_map<std::string, std::vector<StatementDef*>> defsByName;
+  std::unordered_map<std::string, NameSelection> selectionByName;  // same keys
 };
 
 // Reads the definitions file at `path` into ctx.definitions, logging its
