@@ -8,7 +8,8 @@
 #     opens a loop that is never closed): its size, kept small by the
 #     indentation limit.
 #
-#   bash bench/safety.sh [program]    (default: a release build in build-bench)
+#   bash bench/safety.sh [program]    (default: a release build in build-bench;
+#                                      each time is the median of five runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,12 +24,14 @@ if [ -z "$program" ]; then
   program=$build/yarshift
 fi
 
-seconds() { # COMMAND...: wall time of one run, in seconds
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
+seconds() { # COMMAND...: the median wall time of five runs, in seconds
+  local start end i
+  for i in 1 2 3 4 5; do
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    echo "$start $end" | awk '{ printf "%.4f\n", $2 - $1 }'
+  done | sort -n | sed -n 3p
 }
 
 echo "same-name definitions: definitions/lines, seconds, microseconds per line"
@@ -42,7 +45,9 @@ for n in 5000 10000 20000; do
   # Every line names a different definition, the later ones most of all.
   awk -v n="$n" 'BEGIN { for (i = 1; i <= n; ++i) print "Op, v" (n + 1 - i) }' >"$dir/s.yar"
   t=$(seconds "$program" "$dir/s.yar" /1 /Q "$dir/Yarshift.dat")
-  echo "$n $t" | awk '{ printf "%6d  %7.3f s  %6.1f us/line\n", $1, $2, $2 * 1e6 / $1 }'
+  [ "$n" = 5000 ] && first=$t
+  echo "$n $t $first" |
+    awk '{ printf "%6d  %7.3f s  %6.1f us/line  %4.1fx the time of 5,000\n", $1, $2, $2 * 1e6 / $1, $2 / $3 }'
 done
 
 echo "unreferenced labels: labels, script bytes, output bytes"
