@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/run_control.h"
-#include "convert/convert.h"
+#include "convert/output.h"
 #include "e2e_support.h"
 #include "model/context.h"
 #include "platform/platform.h"

@@ -144,9 +144,9 @@ TEST_F(ReferenceTest, OwnScriptReadsEverySection) {
   EXPECT_EQ(state.returnErrorCursor, 1);
 
   ASSERT_NE(Variable("Count"), nullptr);
-  EXPECT_EQ(Variable("Count")->scope, 'G');
+  EXPECT_EQ(Variable("Count")->scope, VariableScope::kGlobal);
   ASSERT_NE(Variable("HOME"), nullptr);
-  EXPECT_EQ(Variable("HOME")->scope, 'E');
+  EXPECT_EQ(Variable("HOME")->scope, VariableScope::kEnvironment);
   EXPECT_EQ(Variable("HOME")->text, "EnvGet('HOME')");
   EXPECT_EQ(Output(), ";\t\tGlobal variables generation\nglobal $Count\n;\n\n");
   EXPECT_EQ(ctx_->log.text, "");
@@ -204,14 +204,14 @@ TEST_F(ReferenceTest, GlobalSectionWritesDeclarations) {
             ";\n\n");
   VariableEntry* arr = Variable("arr");
   ASSERT_NE(arr, nullptr);
-  EXPECT_EQ(arr->kind, 'A');
-  EXPECT_EQ(arr->scope, 'G');
+  EXPECT_EQ(arr->kind, VariableKind::kArray);
+  EXPECT_EQ(arr->scope, VariableScope::kGlobal);
   EXPECT_EQ(arr->text, "10");
   // References made later in the conversion use what the file declared.
-  EXPECT_EQ(FindOrAddVariable(*ctx_, "arr%i%", ' ', true)->text, "$arr[$i]");
-  EXPECT_EQ(FindOrAddVariable(*ctx_, "a-b", ' ', true)->text, "$a_b");
-  EXPECT_EQ(FindOrAddVariable(*ctx_, "empty%i%", ' ', true)->text, "$empty[$i]");
-  EXPECT_EQ(Variable("a-b")->scope, 'G');
+  EXPECT_EQ(FindOrAddVariable(*ctx_, "arr%i%", VariableKind::kUntyped, true)->text, "$arr[$i]");
+  EXPECT_EQ(FindOrAddVariable(*ctx_, "a-b", VariableKind::kUntyped, true)->text, "$a_b");
+  EXPECT_EQ(FindOrAddVariable(*ctx_, "empty%i%", VariableKind::kUntyped, true)->text, "$empty[$i]");
+  EXPECT_EQ(Variable("a-b")->scope, VariableScope::kGlobal);
 }
 
 TEST_F(ReferenceTest, EmptyGlobalSectionStillSuppliesTheDeclarations) {
@@ -220,9 +220,9 @@ TEST_F(ReferenceTest, EmptyGlobalSectionStillSuppliesTheDeclarations) {
   // A substitute for a name met earlier takes that entry over.
   ctx_ = NewContext();
   EXPECT_TRUE(Read("[Func]\nF ( $a)\n\n[Global]\na = b\n"));
-  EXPECT_EQ(Variable("a")->kind, 'R');
+  EXPECT_EQ(Variable("a")->kind, VariableKind::kSubstituted);
   EXPECT_EQ(Variable("a")->text, "$b");
-  EXPECT_EQ(Variable("a")->scope, 'G');
+  EXPECT_EQ(Variable("a")->scope, VariableScope::kGlobal);
 }
 
 TEST_F(ReferenceTest, InvalidGlobalLineEndsTheReading) {
@@ -355,20 +355,20 @@ void FillTables(Context& ctx) {
   ctx.state.returnErrorLines[1] = 10;
   ctx.state.returnErrorLines[2] = 30;
 
-  FindOrAddVariable(ctx, "Count", ' ', true);
+  FindOrAddVariable(ctx, "Count", VariableKind::kUntyped, true);
   auto array = [&](const char* name, const char* text) {
-    VariableEntry* entry = FindOrAddVariable(ctx, name, ' ', true);
-    entry->kind = 'A';
+    VariableEntry* entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, true);
+    entry->kind = VariableKind::kArray;
     entry->text = text;
   };
   array("arr", "10");
   array("Buf", "$Buf");
   array("_", "x");
   array("none", "");
-  FindOrAddVariable(ctx, "a-b", ' ', true)->scope = 'G';
-  FindOrAddVariable(ctx, "HOME", ' ', true)->scope = 'E';
-  FindOrAddVariable(ctx, "loc", 'D', true);
-  FindOrAddVariable(ctx, "PATH", ' ', true)->scope = 'E';
+  FindOrAddVariable(ctx, "a-b", VariableKind::kUntyped, true)->scope = VariableScope::kGlobal;
+  FindOrAddVariable(ctx, "HOME", VariableKind::kUntyped, true)->scope = VariableScope::kEnvironment;
+  FindOrAddVariable(ctx, "loc", VariableKind::kDefined, true);
+  FindOrAddVariable(ctx, "PATH", VariableKind::kUntyped, true)->scope = VariableScope::kEnvironment;
 }
 
 const char kFullFile[] =
@@ -392,7 +392,7 @@ TEST_F(ReferenceTest, WriterWithoutLabelsOrVariables) {
   ctx_->options.writeReference = true;
   WriteReferenceFile(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n");
-  FindOrAddVariable(*ctx_, "loc", 'D', true);
+  FindOrAddVariable(*ctx_, "loc", VariableKind::kDefined, true);
   WriteReferenceFile(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n");
 }

@@ -46,7 +46,9 @@ class StatementTest : public ::testing::Test {
   void SetUp() override {
     std::string path = folder.path() + "/Yarshift.dat";
     ASSERT_TRUE(testing::WriteFileBytes(path, kDefinitions));
-    ASSERT_EQ(LoadDefinitions(ctx, path), 0);
+    ASSERT_EQ(LoadContextDefinitions(ctx, path), 0);
+    // What a conversion run does first.
+    AddDefinedVariables(ctx);
     ctx.log.text.clear();
     ctx.log.lineNumber = 7;
     ctx.output.OpenMemory();
@@ -96,7 +98,7 @@ TEST_F(StatementTest, BindsArgumentsByType) {
   // The defined variable is of kind "D".
   // After ERR of the definitions file.
   ASSERT_EQ(ctx.symbols.variables.entries.size(), 2u);
-  EXPECT_EQ(ctx.symbols.variables.entries[1].kind, 'D');
+  EXPECT_EQ(ctx.symbols.variables.entries[1].kind, VariableKind::kDefined);
   EXPECT_EQ(ctx.symbols.variables.entries[1].name, "v");
   EXPECT_EQ(Output(), "");
   EXPECT_EQ(ctx.log.text, "");
@@ -244,13 +246,13 @@ TEST(ResolveSymbol, DispatchesByCode) {
   EXPECT_TRUE(std::holds_alternative<LabelEntry*>(ResolveSymbol(ctx, 1, "L1", true)));
   auto variable = ResolveSymbol(ctx, 2, "v", true);
   ASSERT_TRUE(std::holds_alternative<VariableEntry*>(variable));
-  EXPECT_EQ(std::get<VariableEntry*>(variable)->kind, '$');
+  EXPECT_EQ(std::get<VariableEntry*>(variable)->kind, VariableKind::kPlain);
   auto text = ResolveSymbol(ctx, 3, "t", true);
   ASSERT_TRUE(std::holds_alternative<TextEntry*>(text));
   EXPECT_EQ(std::get<TextEntry*>(text)->text, "t");
   auto defined = ResolveSymbol(ctx, 17, "d", true);
   ASSERT_TRUE(std::holds_alternative<VariableEntry*>(defined));
-  EXPECT_EQ(std::get<VariableEntry*>(defined)->kind, 'D');
+  EXPECT_EQ(std::get<VariableEntry*>(defined)->kind, VariableKind::kDefined);
   for (int code : {0, 4, 16, 18}) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(ResolveSymbol(ctx, code, "x", true)));
   }

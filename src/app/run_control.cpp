@@ -43,7 +43,11 @@ int RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
   return static_cast<int>(ExitStatus::kNothingConverted);
 }
 
-ConversionSteps DefaultConversionSteps() { return {LoadDefinitions, ConvertScript}; }
+int LoadContextDefinitions(Context& ctx, const std::string& path) {
+  return LoadDefinitions(ctx.host, ctx.ownDefinitions, ctx.log, ctx.options.traceDefinitions, path);
+}
+
+ConversionSteps DefaultConversionSteps() { return {LoadContextDefinitions, ConvertScript}; }
 
 int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
   return RunProgram(ctx, shell, argumentText, DefaultConversionSteps());

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "log/format.h"
 #include "reference/reference.h"
 #include "text/scanner.h"
@@ -13,43 +14,6 @@
 namespace yarshift {
 
 namespace {
-
-// The argument number of a digit directive; 0 for "0" and for any character
-// that is no digit, which names no argument.
-int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }
-
-// The n-th link after the resume slot, or nullptr when the walk meets the
-// end of the chain or a link that ends the arguments (kind 0, and kind 6 as
-// well when `headEnds`).
-const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds) {
-  if (slot == nullptr || n <= 0) return nullptr;
-  const ArgumentLink* link = slot;
-  for (int i = 0; i < n; ++i) {
-    link = link->next;
-    if (link == nullptr || link->kind == kLinkEnd) return nullptr;
-    if (headEnds && link->kind == kLinkStatement) return nullptr;
-  }
-  return link;
-}
-
-// True when the statement is the conditional jump that closes an open do
-// loop, which its template writes as "until": its jump argument names a
-// do-until label or a function whose body is a do loop. Any other
-// conditional jump inside a do loop opens an if as it would outside one.
-bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
-  if (s.openDoLoops <= 0 || slot == nullptr) return false;
-  for (const ArgumentLink* link = slot->next;
-       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
-       link = link->next) {
-    if (link->kind != kElse) continue;
-    LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
-    if (label != nullptr && *label != nullptr &&
-        ((*label)->role == kRoleDoUntil || (*label)->role == kRoleFunctionDo)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // The line-start handling of the first segment of a template line, chosen by
 // the line's second character.
@@ -70,8 +34,7 @@ void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bo
       WriteErrorLevelPrefix(ctx, prefixFlag);
       return;
     case 'I':
-      // A line that closes a do loop as "until" stands one level out.
-      if (ClosesDoLoop(s, slot)) --s.indent;
+      StartConditionLine(ctx, slot);
       break;
     default:
       break;
@@ -89,7 +52,7 @@ void IncludeScript(Context& ctx, std::string_view text) {
     if (text[k] != '.') continue;
     std::string name(text.substr(0, k));
     name += ".YA3'";
-    ctx.output.Write(name);
+    Write(ctx, name);
     ReadReferenceFile(ctx, name, kReadIncluded);
     return;
   }
@@ -104,7 +67,7 @@ size_t HelperCall(Context& ctx, std::string_view line, size_t underscore) {
   while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
   std::string text(name);
   text += '(';
-  ctx.output.Write(text);
+  Write(ctx, text);
   if (EqualsNoCase(name, "__err")) ctx.state.usesErr = true;
   if (EqualsNoCase(name, "__cmp")) ctx.state.usesCmp = true;
   return paren == std::string_view::npos ? line.size() : paren + 1;
@@ -116,11 +79,11 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
   ConversionState& s = ctx.state;
   if (s.ifStackDepth < 0) s.ifStackDepth = 0;
   if (s.ifStackDepth >= kIfStackLimit) {
-    ReportError(ctx.log, "Too many nested block IF : ", line);
     std::string text(line);
-    // The error stands on a line of its own, like every error line.
-    if (!ctx.output.AtLineStart()) ctx.output.Write("\n");
-    ctx.output.Write(Printf("*** FATAL ERROR Too many nested block IF : %s\n", text.c_str()));
+    // A template line may have written part of a line already.
+    ReportInOutput(ctx, Severity::kError, "Too many nested block IF : ", line,
+                   Printf("*** FATAL ERROR Too many nested block IF : %s\n", text.c_str()),
+                   MarkerPlace::kOwnLine);
     return;
   }
   s.ifStack[static_cast<size_t>(s.ifStackDepth)] = s.openBlocks;
@@ -140,7 +103,7 @@ bool CloseBlockIf(Context& ctx) {
   --s.ifStackDepth;
   --s.indent;
   WriteIndent(ctx, 0);
-  ctx.output.Write("endif");
+  Write(ctx, "endif");
   return true;
 }
 
@@ -149,30 +112,14 @@ bool CloseBlockIf(Context& ctx) {
 bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
   std::string_view target = ArgumentText(slot, '1');
   if (!target.empty()) target.remove_prefix(1);
-  VariableEntry* variable = FindOrAddVariable(ctx, target, 'D', true);
-  if (variable != nullptr && variable->kind == 'C' && !ctx.options.forceErrorLevel) {
+  VariableEntry* variable = FindOrAddVariable(ctx, target, VariableKind::kDefined, true);
+  if (variable != nullptr && variable->kind == VariableKind::kConstant &&
+      !ctx.options.forceErrorLevel) {
     variable->constantValue = std::string(ArgumentText(slot, '2'));
     return true;
   }
   WriteIndent(ctx, 0);
   return false;
-}
-
-// The directive #T.
-void WriteThen(Context& ctx, const ArgumentLink* slot) {
-  ConversionState& s = ctx.state;
-  if (ClosesDoLoop(s, slot)) {
-    // The line closes a do loop: its "until" needs no "then".
-    --s.openDoLoops;
-    return;
-  }
-  LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);
-  if (label != nullptr && label->role == kRoleWhile) {
-    ctx.output.Write(" = 0 then continueloop");
-    return;
-  }
-  ctx.output.Write("then");
-  ++s.indent;
 }
 
 // The template line to start at: the one held in the resume slot, else the
@@ -194,23 +141,159 @@ size_t FirstLine(const StatementDef& def, const ArgumentLink* slot) {
 
 enum class LineResult { kDone, kStop };
 
-// Expands one template line; kStop ends the whole expansion at once.
-LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def, size_t index,
-                      int topLevel) {
-  ConversionState& s = ctx.state;
-  ArgumentLink* slot = head->next;
-  const TemplateLine& templateLine = def.templates[index];
-  std::string_view line = templateLine.text;
-  if (ctx.options.traceStatements) {
-    std::string trace = "\t;";
-    trace += line;
-    trace += '\n';
-    ctx.output.Write(trace);
+// One template line being expanded.
+struct LineWalk {
+  Context& ctx;
+  ArgumentLink* head;
+  ArgumentLink* slot;  // the resume slot: the link after the head
+  const StatementDef& def;
+  size_t index;  // of the line in def.templates
+  std::string_view line;
+  int topLevel;
+  int segment = 0;          // 0 makes the next segment start the line again
+  bool prefixFlag = false;  // the line carries the ERRORLEVEL prefix
+};
+
+// The directive #C: the rest of the statement is expanded later, from the
+// next template line, which the resume slot holds until then.
+LineResult HoldRest(LineWalk& w) {
+  if (w.slot != nullptr) {
+    if (w.index + 1 < w.def.templates.size()) {
+      w.slot->target = static_cast<const TemplateLine*>(&w.def.templates[w.index + 1]);
+    } else {
+      w.slot->target = std::monostate{};
+    }
   }
-  int segment = 0;
-  bool prefixFlag = false;
+  return LineResult::kStop;
+}
+
+// The directive #?A followed by a digit: the include of a script.
+void IncludeDirective(LineWalk& w, size_t hash, size_t& next) {
+  if (hash + 3 >= w.line.size()) {
+    next = w.line.size();
+    return;
+  }
+  char digit = w.line[hash + 3];
+  if (digit >= '0' && digit <= '9') {
+    next = hash + 4;
+    IncludeScript(w.ctx, ArgumentText(w.slot, digit));
+  }
+}
+
+// The family "#?": E defers an ERRORLEVEL line, P captures a constant, A
+// includes a script, and anything else is a label directive.
+LineResult QuestionDirective(LineWalk& w, size_t hash, size_t& next) {
+  if (hash + 2 >= w.line.size()) {
+    // Nothing follows the "?": the directive names nothing.
+    next = w.line.size();
+    return LineResult::kDone;
+  }
+  char sub = w.line[hash + 2];
+  next = hash + 3;
+  switch (sub) {
+    case 'E':
+      return DeferErrorLevel(w.ctx, w.head, &w.def.templates[w.index]) ? LineResult::kStop
+                                                                       : LineResult::kDone;
+    case 'P':
+      return AssignConstant(w.ctx, w.slot) ? LineResult::kStop : LineResult::kDone;
+    case 'A':
+      IncludeDirective(w, hash, next);
+      return LineResult::kDone;
+    default:
+      break;
+  }
+  switch (LabelDirective(w.ctx, w.slot, sub)) {
+    case LabelDirectiveResult::kStop:
+      return LineResult::kStop;
+    case LabelDirectiveResult::kRestartSegments:
+      w.segment = 0;
+      break;
+    case LabelDirectiveResult::kContinue:
+      break;
+  }
+  return LineResult::kDone;
+}
+
+// The directives that write a text of their own.
+void TextDirective(LineWalk& w, char directive) {
+  Context& ctx = w.ctx;
+  ConversionState& s = ctx.state;
+  switch (directive) {
+    case 'F':
+      if (LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(w.slot, '1'), true)) {
+        Write(ctx, RenderSignature(ctx, *label, SignatureForm::CallForm));
+      }
+      break;
+    case 'N':
+      ++s.tempCounter;
+      Write(ctx, Printf("$__n%d_", s.tempCounter));
+      break;
+    case 'R':
+      if (s.currentFunction != nullptr) {
+        Write(ctx, " " + RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
+      }
+      break;
+    default: {
+      // Not a directive: "#" and the character are template text.
+      char text[2] = {'#', directive};
+      Write(ctx, std::string_view(text, 2));
+      break;
+    }
+  }
+}
+
+// Acts on the directive at `hash` (index of the "#"); `next` is where the
+// template text goes on, which a directive may move.
+LineResult Directive(LineWalk& w, size_t hash, size_t& next) {
+  Context& ctx = w.ctx;
+  ConversionState& s = ctx.state;
+  char directive = w.line[hash + 1];
+  switch (directive) {
+    case ')':
+      EndMainPart(ctx, w.topLevel);
+      break;
+    case '-':
+      --s.indent;
+      break;
+    case '+':
+      ++s.indent;
+      break;
+    case '[':
+      OpenBlockIf(ctx, w.line);
+      break;
+    case ']':
+      if (!CloseBlockIf(ctx)) return LineResult::kStop;
+      break;
+    case '?':
+      return QuestionDirective(w, hash, next);
+    case 'C':
+      return HoldRest(w);
+    case 'E':
+      WriteErrorLevelSuffix(ctx, static_cast<int>(hash), w.prefixFlag);
+      break;
+    case 'I':
+      WriteConditionKeyword(ctx, w.slot);
+      break;
+    case 'T':
+      WriteThen(ctx, w.slot);
+      break;
+    case '_':
+      next = HelperCall(ctx, w.line, hash + 1);
+      break;
+    default:
+      TextDirective(w, directive);
+      break;
+  }
+  return LineResult::kDone;
+}
+
+// Expands one template line; kStop ends the whole expansion at once.
+LineResult ExpandLine(LineWalk& w) {
+  Context& ctx = w.ctx;
+  std::string_view line = w.line;
+  if (ctx.options.traceStatements) WriteLine(ctx, "\t;" + std::string(line));
   if (line.empty()) {
-    ctx.output.Write("\n");
+    Write(ctx, "\n");
     return LineResult::kDone;
   }
   size_t pos = 0;
@@ -218,123 +301,20 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
     size_t hash = line.find('#', pos);
     size_t pendingEnd = hash == std::string_view::npos ? line.size() : hash;
     std::string_view pending = line.substr(pos, pendingEnd - pos);
-    if (++segment == 1) StartLine(ctx, line, slot, prefixFlag);
+    if (++w.segment == 1) StartLine(ctx, line, w.slot, w.prefixFlag);
     if (hash == std::string_view::npos) {
-      std::string text(pending);
-      text += '\n';
-      ctx.output.Write(text);
+      WriteLine(ctx, pending);
       return LineResult::kDone;
     }
     if (hash + 1 >= line.size()) {
       // A lone "#" at the end of the line is text.
-      std::string text(pending);
-      text += "#\n";
-      ctx.output.Write(text);
+      WriteLine(ctx, std::string(pending) + "#");
       return LineResult::kDone;
     }
-    char directive = line[hash + 1];
     size_t next = hash + 2;
-    if (!EmitArgument(ctx, slot, directive, pending)) {
-      switch (directive) {
-        case ')':
-          if (ctx.symbols.labels.entries.empty()) {
-            s.inFunction = true;
-            s.functionClosed = true;
-          } else if (s.openBlocks == 0 && topLevel == 1) {
-            CloseAllBlocks(ctx, 1);
-            s.inFunction = true;
-            s.functionClosed = true;
-          }
-          break;
-        case '-':
-          --s.indent;
-          break;
-        case '+':
-          ++s.indent;
-          break;
-        case '[':
-          OpenBlockIf(ctx, line);
-          break;
-        case ']':
-          if (!CloseBlockIf(ctx)) return LineResult::kStop;
-          break;
-        case '?': {
-          if (hash + 2 >= line.size()) {
-            // Nothing follows the "?": the directive names nothing.
-            next = line.size();
-            break;
-          }
-          char sub = line[hash + 2];
-          next = hash + 3;
-          if (sub == 'E') {
-            if (DeferErrorLevel(ctx, head, &templateLine)) return LineResult::kStop;
-          } else if (sub == 'P') {
-            if (AssignConstant(ctx, slot)) return LineResult::kStop;
-          } else if (sub == 'A') {
-            char digit = CharAt(line, static_cast<int>(hash + 3));
-            if (hash + 3 >= line.size()) {
-              next = line.size();
-            } else if (digit >= '0' && digit <= '9') {
-              next = hash + 4;
-              IncludeScript(ctx, ArgumentText(slot, digit));
-            }
-          } else {
-            switch (LabelDirective(ctx, slot, sub)) {
-              case LabelDirectiveResult::kStop:
-                return LineResult::kStop;
-              case LabelDirectiveResult::kRestartSegments:
-                segment = 0;
-                break;
-              case LabelDirectiveResult::kContinue:
-                break;
-            }
-          }
-          break;
-        }
-        case 'C':
-          if (slot != nullptr) {
-            if (index + 1 < def.templates.size()) {
-              slot->target = static_cast<const TemplateLine*>(&def.templates[index + 1]);
-            } else {
-              slot->target = std::monostate{};
-            }
-          }
-          return LineResult::kStop;
-        case 'E':
-          WriteErrorLevelSuffix(ctx, static_cast<int>(hash), prefixFlag);
-          break;
-        case 'F': {
-          LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '1'), true);
-          if (label != nullptr)
-            ctx.output.Write(RenderSignature(ctx, *label, SignatureForm::CallForm));
-          break;
-        }
-        case 'I':
-          ctx.output.Write(ClosesDoLoop(s, slot) ? "until" : "if");
-          break;
-        case 'N':
-          ++s.tempCounter;
-          ctx.output.Write(Printf("$__n%d_", s.tempCounter));
-          break;
-        case 'R':
-          if (s.currentFunction != nullptr) {
-            ctx.output.Write(" " +
-                             RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
-          }
-          break;
-        case 'T':
-          WriteThen(ctx, slot);
-          break;
-        case '_':
-          next = HelperCall(ctx, line, hash + 1);
-          break;
-        default: {
-          // Not a directive: "#" and the character are template text.
-          char text[2] = {'#', directive};
-          ctx.output.Write(std::string_view(text, 2));
-          break;
-        }
-      }
+    if (!EmitArgument(ctx, w.slot, line[hash + 1], pending) &&
+        Directive(w, hash, next) == LineResult::kStop) {
+      return LineResult::kStop;
     }
     pos = next;
   }
@@ -349,48 +329,27 @@ void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel) {
     return;
   }
   if (head->kind != kLinkStatement) return;
-  StatementDef* const* def = std::get_if<StatementDef*>(&head->target);
+  const StatementDef* const* def = std::get_if<const StatementDef*>(&head->target);
   if (def == nullptr || *def == nullptr) return;
   for (size_t i = FirstLine(**def, head->next); i < (*def)->templates.size(); ++i) {
-    if (ExpandLine(ctx, head, **def, i, topLevel) == LineResult::kStop) return;
+    LineWalk walk{ctx, head, head->next, **def, i, (*def)->templates[i].text, topLevel};
+    if (ExpandLine(walk) == LineResult::kStop) return;
   }
-}
-
-void WriteIndent(Context& ctx, int delta) {
-  if (ctx.state.indent < 0) ctx.state.indent = 0;
-  int levels = ctx.state.indent + delta;
-  // Blocks that are never closed (a label that nothing jumps back to opens
-  // a loop) would make every later line longer: the output would grow with
-  // the square of the script. Deeper than a block-if can nest, the
-  // indentation no longer tells the reader anything.
-  if (levels > kIndentLimit) {
-    levels = kIndentLimit;
-    if (!ctx.state.indentCapped) {
-      ctx.state.indentCapped = true;
-      ReportWarning(ctx.log, "Blocks nested deeper than 99 levels, indentation kept at 99 : ", "");
-    }
-  }
-  for (int i = levels; i > 0; --i) ctx.output.Write("    ");
-}
-
-std::string_view ArgumentText(const ArgumentLink* slot, char digit) {
-  const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), false);
-  return link == nullptr ? std::string_view() : TargetText(*link);
 }
 
 bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::string_view pending) {
   if (digit < '0' || digit > '9') {
-    ctx.output.Write(pending);
+    Write(ctx, pending);
     return false;
   }
   const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), true);
   if (link != nullptr) {
     std::string text(pending);
     text += TargetText(*link);
-    ctx.output.Write(text);
+    Write(ctx, text);
   } else if (digit == '1') {
     // The text before the first argument belongs to the statement itself.
-    ctx.output.Write(pending);
+    Write(ctx, pending);
   }
   return true;
 }

@@ -22,7 +22,7 @@ std::vector<std::string> SelectionArguments(std::string_view line, int pos) {
 
 }  // namespace
 
-StatementDef* SelectStatement(Definitions& defs, std::string_view line, int start) {
+const StatementDef* SelectStatement(const Definitions& defs, std::string_view line, int start) {
   std::string name;
   // A start outside the line selects as if the statement were empty there.
   int size = static_cast<int>(line.size());

@@ -129,36 +129,36 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   size_t equals = line.find('=', static_cast<size_t>(cursor));
   if (hasBracket) {
     form = kArray;
-    entry = FindOrAddVariable(ctx, name, ' ', false);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
     if (entry) {
       size_t open = static_cast<size_t>(position) + 1;
       size_t close = line.find(']', open);
       dimension = Trim(std::string_view(line).substr(
           open, close == std::string::npos ? std::string::npos : close - open));
-      entry->kind = 'A';
+      entry->kind = VariableKind::kArray;
       entry->text = dimension;
     }
   } else if (equals != std::string::npos) {
     form = kSubstitute;
     name = Trim(std::string_view(line).substr(static_cast<size_t>(cursor),
                                               equals - static_cast<size_t>(cursor)));
-    entry = FindOrAddVariable(ctx, name, 'R', false);
-    if (!entry) entry = FindOrAddVariable(ctx, name, 'R', true);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, false);
+    if (!entry) entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, true);
     if (entry) {
-      entry->kind = 'R';
+      entry->kind = VariableKind::kSubstituted;
       size_t start = equals + 1;
       while (start < line.size() && line[start] == ' ') ++start;
       substitute = line.substr(start);
       entry->text = "$" + substitute;
     }
   } else {
-    entry = FindOrAddVariable(ctx, name, ' ', false);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
   }
   if (!entry) {
     ReportError(ctx.log, "Invalid Global definition : ", line);
     return false;
   }
-  entry->scope = 'G';
+  entry->scope = VariableScope::kGlobal;
 
   if (!ctx.state.globalsWritten) {
     ctx.state.globalsWritten = true;
@@ -290,8 +290,8 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
           break;
         case Section::kEnvironment:
-          if (VariableEntry* entry = FindOrAddVariable(ctx, line, ' ', false)) {
-            entry->scope = 'E';
+          if (VariableEntry* entry = FindOrAddVariable(ctx, line, VariableKind::kUntyped, false)) {
+            entry->scope = VariableScope::kEnvironment;
             entry->text = Printf("EnvGet('%s')", line.c_str());
             state.globalsWritten = true;
           }
@@ -308,106 +308,128 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
   return state.globalsWritten;
 }
 
+namespace {
+
+// The label sections: functions with their signatures, then the do-until
+// and while labels by name; a section without labels is left out.
+void WriteLabelSections(const Context& ctx, TextWriter& file) {
+  const auto& labels = ctx.symbols.labels.entries;
+  auto labelSection = [&](const char* header, auto hasRole, bool signature) {
+    bool any = false;
+    for (const LabelEntry& label : labels) {
+      if (!hasRole(label.role)) continue;
+      if (!any) file.Write(header);
+      any = true;
+      std::string text =
+          signature ? RenderSignature(ctx, label, SignatureForm::ReferenceForm) : label.name;
+      file.Write(text + "\n");
+    }
+    if (any) file.Write("\n");
+  };
+  labelSection(
+      "[Func]\n", [](int32_t r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; },
+      true);
+  labelSection(
+      "[FuncDo]\n", [](int32_t r) { return r == kRoleFunctionDo; }, true);
+  labelSection(
+      "[FuncWhile]\n", [](int32_t r) { return r == kRoleFunctionWhile; }, true);
+  labelSection(
+      "[DoUntil]\n", [](int32_t r) { return r == kRoleDoUntil; }, false);
+  labelSection(
+      "[While]\n", [](int32_t r) { return r == kRoleWhile; }, false);
+}
+
+// The source lines whose ERRORLEVEL a later statement tests.
+void WriteReturnErrorSection(const ConversionState& state, TextWriter& file) {
+  int32_t count = std::min(state.returnErrorCount, kReturnErrorLimit);
+  if (count <= 0) return;
+  file.Write("[ReturnError]\n");
+  for (int32_t i = 1; i <= count; ++i) {
+    file.Write(Printf("%d\n", state.returnErrorLines[static_cast<size_t>(i)]));
+  }
+  file.Write("\n");
+}
+
+// One "[Global]" line: arrays with their dimension, substituted names with
+// their version-3 name, plain variables by name.
+void WriteGlobalLine(const VariableEntry& entry, TextWriter& file) {
+  if (entry.kind == VariableKind::kArray) {
+    const char* dimension = IsDigits(entry.text) ? entry.text.c_str()
+                            : entry.name == "_"  ? "???"
+                                                 : "0";
+    file.Write(Printf("%s[%s]\n", entry.name.c_str(), dimension));
+  } else if (entry.kind == VariableKind::kSubstituted) {
+    std::string_view text = entry.text;
+    if (!text.empty() && text.front() == '$') text.remove_prefix(1);
+    file.Write(Printf("%s = %s\n", entry.name.c_str(), std::string(text).c_str()));
+  } else {
+    file.Write(entry.name + "\n");
+  }
+}
+
+// "[Global]" always; with any variable, its globals, and the environment
+// variables in a section of their own.
+void WriteVariableSections(const Context& ctx, TextWriter& file) {
+  file.Write("[Global]\n");
+  const auto& variables = ctx.symbols.variables.entries;
+  if (variables.empty()) return;
+  for (const VariableEntry& entry : variables) {
+    if (entry.scope == VariableScope::kGlobal) WriteGlobalLine(entry, file);
+  }
+  file.Write("\n");
+  bool any = false;
+  for (const VariableEntry& entry : variables) {
+    if (entry.scope != VariableScope::kEnvironment) continue;
+    if (!any) file.Write("[Environment]\n");
+    any = true;
+    file.Write(entry.name + "\n");
+  }
+}
+
+// The reference file of the script at `path` (its name is `filePath`).
+void WriteSections(Context& ctx, std::string_view path, const std::string& filePath) {
+  TextWriter file;
+  if (IsOwnScript(ctx, filePath, path)) {
+    ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
+  } else if (IsDefinitionsFile(ctx, filePath)) {
+    ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
+  } else if (!file.Open(ctx.host, filePath)) {
+    ReportError(ctx.log,
+                file.fault() == OpenFault::kNotRegular
+                    ? "Reference file is not a regular file, not written : "
+                    : "Cannot write Reference file : ",
+                filePath);
+  } else {
+    WriteLabelSections(ctx, file);
+    WriteReturnErrorSection(ctx.state, file);
+    WriteVariableSections(ctx, file);
+    if (file.Close()) return;
+    ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+  }
+  // The user asked for the file: the run has not done all it was asked.
+  ctx.needsAttention = true;
+}
+
+// In the second phase, the "in_" file the phase-one child passed on.
+void RemovePassedFile(Context& ctx, std::string_view path, const std::string& filePath) {
+  std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
+  if (IsOwnScript(ctx, passed, path)) {
+    ReportWarning(ctx.log, "Reference file is the script itself, not deleted : ", passed);
+  } else if (IsDefinitionsFile(ctx, passed)) {
+    ReportWarning(ctx.log, "Reference file is the definitions file, not deleted : ", passed);
+  } else {
+    ctx.host.RemoveFile(passed);
+  }
+}
+
+}  // namespace
+
 void WriteReferenceFile(Context& ctx, std::string_view path) {
   std::string scriptPath = ctx.host.FullPath(path);
   std::string filePath =
       ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == 0 ? "in_" : "ini");
-
-  if (ctx.options.writeReference) {
-    TextWriter file;
-    if (IsOwnScript(ctx, filePath, path)) {
-      ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
-      ctx.needsAttention = true;
-    } else if (IsDefinitionsFile(ctx, filePath)) {
-      ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
-      ctx.needsAttention = true;
-    } else if (!file.Open(ctx.host, filePath)) {
-      ReportError(ctx.log,
-                  file.fault() == OpenFault::kNotRegular
-                      ? "Reference file is not a regular file, not written : "
-                      : "Cannot write Reference file : ",
-                  filePath);
-      ctx.needsAttention = true;
-    } else {
-      const auto& labels = ctx.symbols.labels.entries;
-      auto labelSection = [&](const char* header, auto hasRole, bool signature) {
-        bool any = false;
-        for (const LabelEntry& label : labels) {
-          if (!hasRole(label.role)) continue;
-          if (!any) file.Write(header);
-          any = true;
-          std::string text =
-              signature ? RenderSignature(ctx, label, SignatureForm::ReferenceForm) : label.name;
-          file.Write(text + "\n");
-        }
-        if (any) file.Write("\n");
-      };
-      labelSection(
-          "[Func]\n",
-          [](int32_t r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; }, true);
-      labelSection(
-          "[FuncDo]\n", [](int32_t r) { return r == kRoleFunctionDo; }, true);
-      labelSection(
-          "[FuncWhile]\n", [](int32_t r) { return r == kRoleFunctionWhile; }, true);
-      labelSection(
-          "[DoUntil]\n", [](int32_t r) { return r == kRoleDoUntil; }, false);
-      labelSection(
-          "[While]\n", [](int32_t r) { return r == kRoleWhile; }, false);
-
-      const ConversionState& state = ctx.state;
-      int32_t count = std::min(state.returnErrorCount, kReturnErrorLimit);
-      if (count > 0) {
-        file.Write("[ReturnError]\n");
-        for (int32_t i = 1; i <= count; ++i) {
-          file.Write(Printf("%d\n", state.returnErrorLines[static_cast<size_t>(i)]));
-        }
-        file.Write("\n");
-      }
-
-      file.Write("[Global]\n");
-      const auto& variables = ctx.symbols.variables.entries;
-      if (!variables.empty()) {
-        for (const VariableEntry& entry : variables) {
-          if (entry.scope != 'G') continue;
-          if (entry.kind == 'A') {
-            const char* dimension = IsDigits(entry.text) ? entry.text.c_str()
-                                    : entry.name == "_"  ? "???"
-                                                         : "0";
-            file.Write(Printf("%s[%s]\n", entry.name.c_str(), dimension));
-          } else if (entry.kind == 'R') {
-            std::string_view text = entry.text;
-            if (!text.empty() && text.front() == '$') text.remove_prefix(1);
-            file.Write(Printf("%s = %s\n", entry.name.c_str(), std::string(text).c_str()));
-          } else {
-            file.Write(entry.name + "\n");
-          }
-        }
-        file.Write("\n");
-        bool any = false;
-        for (const VariableEntry& entry : variables) {
-          if (entry.scope != 'E') continue;
-          if (!any) file.Write("[Environment]\n");
-          any = true;
-          file.Write(entry.name + "\n");
-        }
-      }
-      if (!file.Close()) {
-        ReportError(ctx.log, "Cannot write Reference file : ", filePath);
-        ctx.needsAttention = true;
-      }
-    }
-  }
-
-  if (ctx.options.phase == 2) {
-    std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
-    if (IsOwnScript(ctx, passed, path)) {
-      ReportWarning(ctx.log, "Reference file is the script itself, not deleted : ", passed);
-    } else if (IsDefinitionsFile(ctx, passed)) {
-      ReportWarning(ctx.log, "Reference file is the definitions file, not deleted : ", passed);
-    } else {
-      ctx.host.RemoveFile(passed);
-    }
-  }
+  if (ctx.options.writeReference) WriteSections(ctx, path, filePath);
+  if (ctx.options.phase == 2) RemovePassedFile(ctx, path, filePath);
 }
 
 }  // namespace yarshift
