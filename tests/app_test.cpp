@@ -69,10 +69,9 @@ struct FakeShell : Shell {
   }
   ChildResult RunChildAndWait(const std::string& exe, const std::string& text) override {
     children.emplace_back(exe, text);
-    ChildResult result;
-    result.started = true;
-    return result;
+    return child;
   }
+  ChildResult child{true, false, 0, "child log\r\n"};
   void MessageLoop() override { ++loops; }
 };
 
@@ -308,6 +307,39 @@ TEST(AppRunProgram, ParentAndChildReadTheSameFiles) {
     }
   }
   EXPECT_EQ(mismatches, "");
+}
+
+// A first phase that fails is reported before anything else of the run,
+// with its own messages after the report, and the run converts in one
+// phase, never writing the reference file; a good one shows nothing.
+TEST(AppRunProgram, FailedFirstPhaseIsReportedAndTheRunFallsBack) {
+  struct Case {
+    const char* what;
+    ChildResult child;
+    const char* reason;  // "" for a good first phase
+  };
+  const Case cases[] = {
+      {"good", {true, false, 0, "child log\r\n"}, ""},
+      {"needs attention", {true, false, 2, "child log\r\n"}, ""},
+      {"not started", {false, false, 0, ""}, "it could not be started : /opt/yar/bin/yarshift"},
+      {"killed", {true, true, 9, "child log\r\n"}, "it was ended by signal 9"},
+      {"nothing converted", {true, false, 1, "child log\r\n"}, "it ended with exit status 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run;
+    run.shell.child = c.child;
+    bool failed = *c.reason != '\0';
+    EXPECT_EQ(run("a.yar /r /q"), failed ? 2 : 0);
+    EXPECT_EQ(run.ctx.options.phase, failed ? 1 : 2);
+    EXPECT_EQ(run.ctx.options.writeReference, !failed);
+    std::string report = "First phase failed, converting in a single phase :  ";
+    report += c.reason;
+    report += "\r\n";
+    if (!c.child.log.empty()) report += "child log\r\n";
+    EXPECT_EQ(run.LogHas(report), failed) << run.ctx.log.text;
+    EXPECT_EQ(run.LogHas("child log"), failed && !c.child.log.empty());
+  }
 }
 
 }  // namespace

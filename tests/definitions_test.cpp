@@ -301,14 +301,16 @@ TEST(DefinitionsLoad, PercentKeysDefineVariables) {
   testing::PathRulesHost host;
   Context ctx(host, l.defs);
   AddDefinedVariables(ctx);
-  auto& index = ctx.symbols.variables.index;
-  ASSERT_EQ(index.count("abc"), 1u);
-  EXPECT_EQ(index.at("abc")->kind, VariableKind::kPlain);
-  EXPECT_EQ(index.at("abc")->text, "$xyz");
-  ASSERT_EQ(index.count("macro"), 1u);
-  EXPECT_EQ(index.at("macro")->kind, VariableKind::kMacro);
-  EXPECT_EQ(index.at("macro")->text, "@Now()");
-  EXPECT_EQ(index.count("a b"), 0u);
+  VariableTable& table = ctx.symbols.variables;
+  const VariableEntry* abc = FindVariable(table, "abc");
+  ASSERT_NE(abc, nullptr);
+  EXPECT_EQ(abc->kind, VariableKind::kPlain);
+  EXPECT_EQ(abc->text, "$xyz");
+  const VariableEntry* macro = FindVariable(table, "macro");
+  ASSERT_NE(macro, nullptr);
+  EXPECT_EQ(macro->kind, VariableKind::kMacro);
+  EXPECT_EQ(macro->text, "@Now()");
+  EXPECT_EQ(FindVariable(table, "a b"), nullptr);
 }
 
 TEST(DefinitionsLoad, PercentKeyUpdatesExistingVariable) {

@@ -97,13 +97,9 @@ class ReferenceTest : public ::testing::Test {
     WriteFile(file, text);
     return ReadReferenceFile(*ctx_, name, mode);
   }
-  LabelEntry* Label(std::string_view name) {
-    auto found = ctx_->symbols.labels.index.find(LowerKey(name));
-    return found == ctx_->symbols.labels.index.end() ? nullptr : found->second;
-  }
+  LabelEntry* Label(std::string_view name) { return FindLabel(ctx_->symbols.labels, name); }
   VariableEntry* Variable(std::string_view name) {
-    auto found = ctx_->symbols.variables.index.find(LowerKey(name));
-    return found == ctx_->symbols.variables.index.end() ? nullptr : found->second;
+    return FindVariable(ctx_->symbols.variables, name);
   }
   int32_t RoleOf(std::string_view name) {
     LabelEntry* label = Label(name);

@@ -137,6 +137,13 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   // After a failed write nothing more can make the output whole: going on
   // would only spend the time of the rest of the script.
   while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
+    // What a line binds is read again only while that line is converted,
+    // unless an ERRORLEVEL expansion held back for a later line still needs
+    // its links and texts: then nothing is given back yet.
+    if (!ctx.state.deferredPending) {
+      ResetChain(ctx.chain);
+      ResetTexts(ctx.symbols.texts);
+    }
     ++ctx.log.lineNumber;
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {

@@ -1,6 +1,19 @@
 #include "text/text_file.h"
 
+#include <algorithm>
+
 namespace yarshift {
+
+namespace {
+
+// Blocks of this size are read from a file, and written output is handed on
+// in blocks of about this size: few system calls, little memory.
+constexpr size_t kBlockSize = 1 << 16;
+
+// A byte that the text-mode rules may change or that ends a line or a file.
+inline bool IsSpecial(char c) { return c == '\n' || c == '\r' || c == 26; }
+
+}  // namespace
 
 bool TextReader::Open(Host& host, const std::string& path) {
   Close();
@@ -11,30 +24,30 @@ bool TextReader::Open(Host& host, const std::string& path) {
 void TextReader::OpenText(std::string text) {
   Close();
   memory_ = true;
-  text_ = std::move(text);
+  buffer_ = std::move(text);
 }
 
 void TextReader::Close() {
   file_.reset();
   memory_ = false;
-  text_.clear();
-  textPos_ = 0;
+  buffer_.clear();
+  bufferPos_ = 0;
   pushed_ = EOF - 1;
   ended_ = false;
-  bufferPos_ = bufferEnd_ = 0;
+}
+
+bool TextReader::Fill() {
+  if (bufferPos_ < buffer_.size()) return true;
+  if (memory_ || !file_) return false;
+  buffer_.resize(kBlockSize);
+  size_t got = file_->Read(buffer_.data(), buffer_.size());
+  buffer_.resize(got);
+  bufferPos_ = 0;
+  return got > 0;
 }
 
 int TextReader::Raw() {
-  if (memory_) {
-    if (textPos_ >= text_.size()) return EOF;
-    return static_cast<unsigned char>(text_[textPos_++]);
-  }
-  if (!file_) return EOF;
-  if (bufferPos_ == bufferEnd_) {
-    bufferEnd_ = file_->Read(buffer_, sizeof buffer_);
-    bufferPos_ = 0;
-    if (bufferEnd_ == 0) return EOF;
-  }
+  if (!Fill()) return EOF;
   return static_cast<unsigned char>(buffer_[bufferPos_++]);
 }
 
@@ -60,6 +73,20 @@ int TextReader::Next() {
 bool TextReader::ReadPiece(std::string& out, size_t limit) {
   size_t count = 0;
   while (count < limit) {
+    // Plain characters are taken in runs straight from the buffer; a
+    // character read ahead and the special ones go through Next.
+    if (pushed_ == EOF - 1 && !ended_ && Fill()) {
+      const char* run = buffer_.data() + bufferPos_;
+      size_t most = std::min(buffer_.size() - bufferPos_, limit - count);
+      size_t length = 0;
+      while (length < most && !IsSpecial(run[length])) ++length;
+      if (length > 0) {
+        out.append(run, length);
+        bufferPos_ += length;
+        count += length;
+        continue;
+      }
+    }
     int c = Next();
     if (c == EOF) break;
     out.push_back(static_cast<char>(c));
@@ -73,6 +100,7 @@ bool TextWriter::Open(Host& host, const std::string& path) {
   Abort();
   failed_ = false;
   atLineStart_ = true;
+  buffer_.clear();
   file_ = host.CreateOutput(path, fault_);
   return file_ != nullptr;
 }
@@ -82,29 +110,39 @@ void TextWriter::OpenMemory() {
   failed_ = false;
   atLineStart_ = true;
   memory_ = true;
-  text_.clear();
+  buffer_.clear();
 }
 
 void TextWriter::Write(std::string_view text) {
   if (!IsOpen() || text.empty()) return;
   atLineStart_ = text.back() == '\n';
-  std::string converted;
-  converted.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') converted.push_back('\r');
-    converted.push_back(c);
+  // The text goes in runs between its line feeds, each "\n" as "\r\n".
+  for (size_t from = 0; from < text.size();) {
+    size_t feed = text.find('\n', from);
+    if (feed == std::string_view::npos) {
+      buffer_.append(text.substr(from));
+      break;
+    }
+    buffer_.append(text.substr(from, feed - from));
+    buffer_.append("\r\n", 2);
+    from = feed + 1;
   }
-  if (memory_) {
-    text_.append(converted);
-  } else if (!failed_ && !file_->Write(converted.data(), converted.size())) {
-    failed_ = true;
-  }
+  if (!memory_ && buffer_.size() >= kBlockSize) Flush();
+}
+
+void TextWriter::Flush() {
+  if (!file_ || buffer_.empty()) return;
+  if (!failed_ && !file_->Write(buffer_.data(), buffer_.size())) failed_ = true;
+  buffer_.clear();
 }
 
 bool TextWriter::Close() {
   if (file_) {
+    Flush();
     if (failed_ || !file_->Commit()) failed_ = true;
     file_.reset();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
   }
   memory_ = false;
   return !failed_;
@@ -112,6 +150,7 @@ bool TextWriter::Close() {
 
 void TextWriter::Abort() {
   file_.reset();
+  buffer_.clear();
   memory_ = false;
 }
 

@@ -34,15 +34,16 @@ class TextReader {
  private:
   int Next();  // next character after the text-mode translation, or EOF
   int Raw();
+  bool Fill();  // false when no further byte can be had
   std::unique_ptr<InputFile> file_;
   OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
-  std::string text_;
-  size_t textPos_ = 0;
+  // The bytes not yet taken: the whole text in memory mode, else the last
+  // block read from the file.
+  std::string buffer_;
+  size_t bufferPos_ = 0;
   int pushed_ = EOF - 1;  // a character read ahead, or none
   bool ended_ = false;
-  char buffer_[1 << 16];
-  size_t bufferPos_ = 0, bufferEnd_ = 0;
 };
 
 class TextWriter {
@@ -69,15 +70,19 @@ class TextWriter {
   // Why the last Open failed.
   OpenFault fault() const { return fault_; }
   // What was written so far, in memory mode (with "\r\n").
-  const std::string& memory() const { return text_; }
+  const std::string& memory() const { return buffer_; }
 
  private:
+  // Hands the buffered bytes to the file and empties the buffer.
+  void Flush();
   std::unique_ptr<OutputFile> file_;
   OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
   bool failed_ = false;
   bool atLineStart_ = true;
-  std::string text_;
+  // The translated bytes not yet handed to the file; in memory mode all of
+  // the output.
+  std::string buffer_;
 };
 
 // Reads a whole file through the text-mode rules; false when it cannot be

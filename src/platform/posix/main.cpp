@@ -16,6 +16,17 @@ int main(int argc, char** argv) {
   std::unique_ptr<yarshift::Host> host = yarshift::CreateHost();
   auto ctx = std::make_unique<yarshift::Context>(*host);
   std::unique_ptr<yarshift::Shell> shell = yarshift::CreateShell(ctx->log);
-  if (!unfaithful.empty()) return yarshift::RefuseArgument(*ctx, *shell, unfaithful);
-  return yarshift::RunProgram(*ctx, *shell, argumentText);
+  int status = unfaithful.empty() ? yarshift::RunProgram(*ctx, *shell, argumentText)
+                                  : yarshift::RefuseArgument(*ctx, *shell, unfaithful);
+#ifndef YARSHIFT_FULL_TEARDOWN
+  // The process ends here and the system takes its memory back at once:
+  // freeing the objects of a large conversion one by one would only cost
+  // time. The output files are closed already, and standard output is
+  // flushed when main returns. Sanitizer builds free everything, so that a
+  // leak report keeps its meaning.
+  (void)ctx.release();
+  (void)shell.release();
+  (void)host.release();
+#endif
+  return status;
 }

@@ -57,4 +57,7 @@ bool ReadEmbeddedVersion(const std::string& path, std::string& version);
 // whether a "\n" follows it.
 std::string ToLineFeeds(std::string_view piece, bool& pendingReturn);
 
+// As above, appending the shown text to `out`.
+void AppendLineFeeds(std::string_view piece, bool& pendingReturn, std::string& out);
+
 }  // namespace yarshift::posix

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/posix/posix.h"
@@ -70,23 +69,33 @@ class PosixInputFile : public InputFile {
   int fd_;
 };
 
+// The writer hands over blocks of its own buffer: they go to the file as
+// they come.
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(std::string target, std::string temporary, std::FILE* file)
-      : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
+  PosixOutputFile(std::string target, std::string temporary, int fd)
+      : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
   ~PosixOutputFile() override { Drop(); }
 
   bool Write(const char* data, size_t size) override {
-    if (failed_) return false;
-    if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+    while (!failed_ && size > 0) {
+      ssize_t written = ::write(fd_, data, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        failed_ = true;
+        break;
+      }
+      data += written;
+      size -= static_cast<size_t>(written);
+    }
     return !failed_;
   }
 
   bool Commit() override {
-    if (!file_) return false;
-    bool ok = !failed_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
+    if (fd_ < 0) return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
     if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
       committed_ = true;
       return true;
@@ -97,15 +106,15 @@ class PosixOutputFile : public OutputFile {
 
  private:
   void Drop() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!committed_) ::unlink(temporary_.c_str());
     committed_ = true;
   }
 
   std::string target_;
   std::string temporary_;
-  std::FILE* file_;
+  int fd_;
   bool failed_ = false;
   bool committed_ = false;
 };
@@ -176,14 +185,7 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
   }
   std::string temporary(buffer.data());
   ::fchmod(fd, mode);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (!file) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    fault = OpenFault::kFailed;
-    return nullptr;
-  }
-  return std::make_unique<PosixOutputFile>(path, std::move(temporary), file);
+  return std::make_unique<PosixOutputFile>(path, std::move(temporary), fd);
 }
 
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
