@@ -158,9 +158,9 @@ TEST_P(Example, ConvertsAsCheckedIn) {
   testing::InProcessShell shell(*host, fs::current_path().string());
   SetConversionEnvironment();
   Context ctx(*host);
-  int status = RunProgram(ctx, shell, name + ".yar /R /Q");
+  const ExitStatus status = RunProgram(ctx, shell, name + ".yar /R /Q");
   fs::current_path(previous);
-  ASSERT_EQ(status, 0) << ctx.log.text;
+  ASSERT_NE(status, ExitStatus::kNothingConverted) << ctx.log.text;
 
   const bool update = std::getenv("YARSHIFT_UPDATE_EXPECTED") != nullptr &&
                       std::string(std::getenv("YARSHIFT_UPDATE_EXPECTED")) == "1";
@@ -197,6 +197,8 @@ TEST_P(Example, ConvertsAsCheckedIn) {
   }
   if (messages.empty()) {
     EXPECT_EQ(ctx.log.text.find("ERROR"), std::string::npos) << ctx.log.text;
+    // Nothing to check in the output of a script that expects no message.
+    EXPECT_EQ(status, ExitStatus::kConverted) << ctx.log.text;
   }
   if (!errorsExpected) {
     std::set<std::string> known = KnownFunctions();

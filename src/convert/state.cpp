@@ -49,6 +49,7 @@ void ResetRunState(ConversionState& state) {
   state.currentStatement = nullptr;
   state.currentFunction = nullptr;
   state.deferredLine = nullptr;
+  state.outputHasMarkers = false;
 }
 
 }  // namespace yarshift

@@ -86,6 +86,9 @@ struct ConversionState {
   ArgumentLink* deferredStatement = nullptr;
   const TemplateLine* deferredLine = nullptr;
   bool replaying = false;
+  // Set after the run when the written script holds a marker line (an error
+  // or warning line, or one written by the structure check).
+  bool outputHasMarkers = false;
 };
 
 // Sets the fields a conversion run starts from (everything but elseCount,
