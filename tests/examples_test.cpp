@@ -27,9 +27,9 @@
 
 #include "app/run_control.h"
 #include "convert/context.h"
+#include "convert/structure_check.h"
 #include "e2e_support.h"
 #include "platform/platform.h"
-#include "support/structure_check.h"
 
 namespace yarshift {
 namespace {
@@ -112,6 +112,16 @@ void AddIncludedFunctions(const std::string& output, std::set<std::string>& know
       known.insert(name);
     }
   }
+}
+
+// The line of the shipped definitions' epilogue marker, before the support
+// functions; 0 when the output has none.
+int EpilogueLine(const std::string& output) {
+  std::vector<std::string> lines = Lines(output);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == "; ==== Support functions added by the conversion ====") return int(i) + 1;
+  }
+  return 0;
 }
 
 TEST(Examples, CorpusIsThere) {
@@ -203,7 +213,11 @@ TEST_P(Example, ConvertsAsCheckedIn) {
   if (!errorsExpected) {
     std::set<std::string> known = KnownFunctions();
     AddIncludedFunctions(output, known);
-    EXPECT_EQ(testing::DescribeProblems(testing::CheckStructure(output, known)), "");
+    StructureCheckOptions options;
+    options.errorLines = true;
+    options.knownFunctions = &known;
+    options.epilogueLine = EpilogueLine(output);
+    EXPECT_EQ(DescribeProblems(CheckStructure(output, options)), "");
   }
 }
 

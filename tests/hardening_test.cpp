@@ -434,7 +434,7 @@ TEST(Hardening, NestedCommandsAsDeepAsALineAllows) {
   std::string longer;
   for (int i = 0; i < 400; ++i) longer += "If, 1, ";
   RunResult run = RunScript(tight + "\n" + longer + "Say, deeper\nSay, after\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);  // the block structure check marks the open ifs
   EXPECT_EQ(Count(run.output, "If 1 Then"), static_cast<size_t>(levels) + 400)
       << run.output.substr(0, 3000);
   EXPECT_EQ(run.output.find("Say('deep')"),

@@ -5,14 +5,15 @@
 
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/structure_check.h"
 #include "definitions/text_file.h"
 #include "e2e_support.h"
-#include "support/structure_check.h"
 
 namespace yarshift {
 namespace {
@@ -622,8 +623,11 @@ TEST(LabelsMixedScript, ConvertsIntoBalancedBlocks) {
   std::string script;
   ASSERT_TRUE(ReadTextFile(
       std::string(YARSHIFT_SOURCE_DIR) + "/tests/e2e/label_mixed/expected/script.ya3", script));
-  EXPECT_EQ(yarshift::testing::DescribeProblems(yarshift::testing::CheckStructure(script, {"say"})),
-            "");
+  const std::set<std::string> known = {"say"};
+  StructureCheckOptions options;
+  options.errorLines = true;
+  options.knownFunctions = &known;
+  EXPECT_EQ(DescribeProblems(CheckStructure(script, options)), "");
 }
 
 }  // namespace

@@ -16,15 +16,15 @@
 namespace yarshift {
 
 struct Options {
-  int phase = 2;  // 0 phase one, 1 single phase, 2 two phases
-  bool insertSource = false;     // /C
-  bool writeReference = false;   // /R
-  bool quitWhenDone = false;     // /Q
-  bool forceErrorLevel = false;  // /G
-  bool traceParameters = false;  // /P
-  bool traceStatements = false;  // /S
-  bool traceDefinitions = false; // /I
-  bool neutralHeader = false;    // /X
+  int phase = 2;                  // 0 phase one, 1 single phase, 2 two phases
+  bool insertSource = false;      // /C
+  bool writeReference = false;    // /R
+  bool quitWhenDone = false;      // /Q
+  bool forceErrorLevel = false;   // /G
+  bool traceParameters = false;   // /P
+  bool traceStatements = false;   // /S
+  bool traceDefinitions = false;  // /I
+  bool neutralHeader = false;     // /X
 };
 
 struct Context {
@@ -42,8 +42,8 @@ struct Context {
   SymbolTables symbols;
   ConversionState state;
   ArgumentChain chain;
-  TextReader input;    // the script being converted
-  TextWriter output;   // the version-3 script being written
+  TextReader input;   // the script being converted
+  TextWriter output;  // the version-3 script being written
 };
 
 }  // namespace yarshift

@@ -50,6 +50,7 @@ void ResetRunState(ConversionState& state) {
   state.currentFunction = nullptr;
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
+  state.outputLinesBefore.clear();
 }
 
 }  // namespace yarshift

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace yarshift {
 
@@ -86,6 +87,9 @@ struct ConversionState {
   ArgumentLink* deferredStatement = nullptr;
   const TemplateLine* deferredLine = nullptr;
   bool replaying = false;
+  // Entry n - 1: the number of output lines written before source line n
+  // was converted; tells the source line of an output line.
+  std::vector<int32_t> outputLinesBefore;
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
   bool outputHasMarkers = false;

@@ -86,6 +86,7 @@ bool TextWriter::Open(const std::string& path) {
   Close();
   failed_ = false;
   atLineStart_ = true;
+  lines_ = 0;
   if (path.empty() || IsDirectory(path)) return false;
   file_.reset(std::fopen(path.c_str(), "wb"));
   return file_ != nullptr;
@@ -95,6 +96,7 @@ void TextWriter::OpenMemory() {
   Close();
   failed_ = false;
   atLineStart_ = true;
+  lines_ = 0;
   memory_ = true;
   text_.clear();
 }
@@ -105,7 +107,10 @@ void TextWriter::Write(std::string_view text) {
   std::string converted;
   converted.reserve(text.size() + 8);
   for (char c : text) {
-    if (c == '\n') converted.push_back('\r');
+    if (c == '\n') {
+      converted.push_back('\r');
+      ++lines_;
+    }
     converted.push_back(c);
   }
   if (memory_) {

@@ -54,6 +54,8 @@ class TextWriter {
   void Write(std::string_view text);
   // True when nothing was written yet or the last text written ended a line.
   bool AtLineStart() const { return atLineStart_; }
+  // The number of "\n" written since the file was opened.
+  size_t LinesWritten() const { return lines_; }
   // Flushes and closes; false when a write failed at any point.
   bool Close();
   // What was written so far, in memory mode (with "\r\n").
@@ -67,6 +69,7 @@ class TextWriter {
   bool memory_ = false;
   bool failed_ = false;
   bool atLineStart_ = true;
+  size_t lines_ = 0;
   std::string text_;
 };
 
