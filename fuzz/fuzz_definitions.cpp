@@ -5,8 +5,8 @@
 #include <string>
 
 #include "definitions/definitions.h"
-#include "definitions/scanner.h"
 #include "fuzz_support.h"
+#include "text/scanner.h"
 
 using namespace yarshift;
 

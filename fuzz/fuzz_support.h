@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/run_control.h"
-#include "convert/context.h"
-#include "platform/host.h"
+#include "model/context.h"
+#include "model/host.h"
 
 namespace yarshift::fuzz {
 

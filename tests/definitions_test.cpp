@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/context.h"
 #include "e2e_support.h"
+#include "model/context.h"
 
 namespace yarshift {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "convert/context.h"
+#include "model/context.h"
 
 namespace yarshift::testing {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/run_control.h"
-#include "platform/host.h"
+#include "model/host.h"
 
 namespace yarshift::testing {
 

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "app/run_control.h"
-#include "convert/context.h"
 #include "e2e_support.h"
+#include "model/context.h"
 #include "platform/platform.h"
 
 namespace yarshift {

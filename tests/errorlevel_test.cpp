@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/context.h"
 #include "convert/convert.h"
 #include "definitions/definitions.h"
+#include "model/context.h"
 
 namespace yarshift {
 namespace {

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "app/run_control.h"
-#include "convert/context.h"
 #include "convert/structure_check.h"
 #include "e2e_support.h"
+#include "model/context.h"
 #include "platform/platform.h"
 
 namespace yarshift {

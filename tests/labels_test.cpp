@@ -12,8 +12,8 @@
 
 #include "convert/convert.h"
 #include "convert/structure_check.h"
-#include "definitions/text_file.h"
 #include "e2e_support.h"
+#include "text/text_file.h"
 
 namespace yarshift {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/context.h"
-#include "convert/symbols.h"
-#include "definitions/scanner.h"
+#include "model/context.h"
+#include "model/symbols.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/context.h"
 #include "definitions/definitions.h"
-#include "definitions/scanner.h"
 #include "e2e_support.h"
+#include "model/context.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 namespace {

@@ -1,11 +1,11 @@
-#include "convert/state.h"
+#include "model/state.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "convert/symbols.h"
 #include "definitions/definitions.h"
+#include "model/symbols.h"
 
 namespace yarshift {
 namespace {

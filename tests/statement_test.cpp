@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "definitions/scanner.h"
 #include "e2e_support.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 namespace {

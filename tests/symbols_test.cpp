@@ -1,4 +1,4 @@
-#include "convert/symbols.h"
+#include "model/symbols.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/context.h"
-#include "definitions/scanner.h"
+#include "model/context.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 namespace {

@@ -1,7 +1,7 @@
 // Reading the argument text into the options, the script and the
 // definitions file.
 #include "app/run_control.h"
-#include "definitions/scanner.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/context.h"
+#include "model/context.h"
 
 namespace yarshift {
 

@@ -7,9 +7,9 @@
 
 #include "convert/convert.h"
 #include "convert/structure_check.h"
-#include "definitions/scanner.h"
 #include "log/format.h"
 #include "reference/reference.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "convert/convert.h"
-#include "definitions/scanner.h"
 #include "log/format.h"
 #include "reference/reference.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "convert/convert.h"
-#include "definitions/scanner.h"
 #include "log/format.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "convert/convert.h"
-#include "definitions/scanner.h"
 #include "log/format.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

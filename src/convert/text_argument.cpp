@@ -4,7 +4,7 @@
 #include <string>
 
 #include "convert/convert.h"
-#include "definitions/scanner.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "convert/context.h"
-#include "convert/symbols.h"
-#include "definitions/scanner.h"
 #include "log/format.h"
+#include "model/context.h"
+#include "model/symbols.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

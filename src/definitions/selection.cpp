@@ -1,6 +1,6 @@
 // Choosing the statement definition a source line is converted with.
 #include "definitions/definitions.h"
-#include "definitions/scanner.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

@@ -7,7 +7,7 @@
 
 #include "app/run_control.h"
 #include "log/message_log.h"
-#include "platform/host.h"
+#include "model/host.h"
 
 namespace yarshift {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "definitions/scanner.h"
 #include "log/format.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "convert/context.h"
+#include "model/context.h"
 
 namespace yarshift {
 

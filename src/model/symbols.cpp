@@ -1,7 +1,7 @@
-#include "convert/symbols.h"
+#include "model/symbols.h"
 
-#include "convert/context.h"
-#include "definitions/scanner.h"
+#include "model/context.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 

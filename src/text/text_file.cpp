@@ -1,4 +1,4 @@
-#include "definitions/text_file.h"
+#include "text/text_file.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
-#include "convert/state.h"
+#include "model/state.h"
 
-#include "convert/symbols.h"
 #include "definitions/definitions.h"
+#include "model/symbols.h"
 
 namespace yarshift {
 

@@ -1,4 +1,4 @@
-#include "definitions/scanner.h"
+#include "text/scanner.h"
 
 #include <algorithm>
 

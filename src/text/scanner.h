@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "definitions/text_file.h"
+#include "text/text_file.h"
 
 namespace yarshift {
 

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "convert/state.h"
-#include "convert/symbols.h"
 #include "definitions/definitions.h"
-#include "definitions/text_file.h"
 #include "log/message_log.h"
-#include "platform/host.h"
+#include "model/host.h"
+#include "model/state.h"
+#include "model/symbols.h"
+#include "text/text_file.h"
 
 namespace yarshift {
 
