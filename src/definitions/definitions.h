@@ -49,7 +49,7 @@ struct TypeMapping {
 
 struct ParameterType {
   std::string name;
-  uint32_t index = 0;  // position in parameterTypes
+  uint32_t index = 0;                 // position in parameterTypes
   std::vector<TypeMapping> mappings;  // file order; mappingCount is its size
   // First mapping for each lower-cased key.
   std::unordered_map<std::string, size_t> mappingIndex;
@@ -60,7 +60,7 @@ struct TemplateLine {
 };
 
 struct StatementDef {
-  std::string name;                  // discriminator removed
+  std::string name;                    // discriminator removed
   int32_t discriminatorParameter = 0;  // 0: no discriminator
   std::optional<std::string> discriminatorValue;
   std::vector<ParameterType*> parameters;  // shared, owned by parameterTypes
@@ -91,6 +91,10 @@ ParameterType* FindParameterType(Definitions& defs, std::string_view name);
 // The value of the first mapping keyed `text` (any case) of the type with
 // index `typeIndex`; an empty text when none matches.
 std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::string_view text);
+
+// True when the type with index `typeIndex` has a mapping keyed `text` (any
+// case).
+bool HasTypeMapping(const Definitions& defs, uint32_t typeIndex, std::string_view text);
 
 // The first statement definition named `name` (any case), or nullptr.
 StatementDef* FindStatementDef(Definitions& defs, std::string_view name);
