@@ -166,6 +166,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     return 1;
   }
 
+  StartLoopExits(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;
@@ -188,6 +189,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
       ConvertLine(ctx, line, cursor, 1);
+      ctx.state.lastCodeLine = ctx.log.lineNumber;
     }
   }
   ctx.output.Write("\n");

@@ -51,6 +51,17 @@ bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
   return false;
 }
 
+// The label of the statement's conditional jump argument, or nullptr.
+const LabelEntry* ElseTarget(const ArgumentLink* slot) {
+  for (const ArgumentLink* link = slot == nullptr ? nullptr : slot->next;
+       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
+       link = link->next) {
+    LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
+    if (link->kind == kElse && label != nullptr) return *label;
+  }
+  return nullptr;
+}
+
 // The line-start handling of the first segment of a template line, chosen by
 // the line's second character.
 void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bool& prefixFlag) {
@@ -164,6 +175,11 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
   if (ClosesDoLoop(s, slot)) {
     // The line closes a do loop: its "until" needs no "then".
     --s.openDoLoops;
+    return;
+  }
+  if (IsLoopExitJump(ctx, ElseTarget(slot))) {
+    // The test leaves the loop: it opens no block.
+    ctx.output.Write(s.loopExitForm);
     return;
   }
   LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);

@@ -51,6 +51,16 @@ void ResetRunState(ConversionState& state) {
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
   state.outputLinesBefore.clear();
+  state.ifTargets.clear();
+  state.loopExitForm.clear();
+  state.loopExitLines.clear();
+  state.loopExitsFound.clear();
+  state.openLoops.clear();
+  state.closedLoopJumps.clear();
+  state.closedLoopLine = 0;
+  state.lastCodeLine = 0;
+  state.loopExitLabel = nullptr;
+  state.loopExitLine = 0;
 }
 
 }  // namespace yarshift
