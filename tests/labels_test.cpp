@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "convert/structure_check.h"
 #include "e2e_support.h"
 #include "text/text_file.h"

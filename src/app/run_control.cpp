@@ -34,7 +34,11 @@ void ShowUsage(Context& ctx, std::string_view argumentText) {
   for (const char* line : kUsage) LogFormat(ctx.log, line, "");
 }
 
-ConversionSteps DefaultConversionSteps() { return {LoadDefinitions, ConvertScript}; }
+int LoadContextDefinitions(Context& ctx, const std::string& path) {
+  return LoadDefinitions(ctx.ownDefinitions, ctx.log, ctx.options.traceDefinitions, path);
+}
+
+ConversionSteps DefaultConversionSteps() { return {LoadContextDefinitions, ConvertScript}; }
 
 ExitStatus StatusOfRun(const Context& ctx, bool converted) {
   if (!converted) return ExitStatus::kNothingConverted;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "convert/structure_check.h"
 #include "log/format.h"
 #include "reference/reference.h"
@@ -23,21 +24,20 @@ void WriteBlock(Context& ctx, std::string_view name) {
   const StatementDef* block = FindStatementDef(ctx.definitions, name);
   if (!block) return;
   for (const TemplateLine& line : block->templates) {
-    ctx.output.Write(line.text);
-    ctx.output.Write("\n");
+    WriteLine(ctx, line.text);
   }
 }
 
 void WriteHeader(Context& ctx) {
   if (!ctx.options.neutralHeader) {
-    ctx.output.Write(Printf(";\t%s\n", ctx.definitions.definitionsTitle.c_str()));
-    ctx.output.Write(Printf(";\tConverted with Yarshift [Version %s]", ctx.versionText.c_str()));
+    WriteFormat(ctx, ";\t%s\n", ctx.definitions.definitionsTitle);
+    WriteFormat(ctx, ";\tConverted with Yarshift [Version %s]", ctx.versionText);
   } else {
-    ctx.output.Write(";\tConverted with Yarshift [Version x.x.x]");
+    Write(ctx, ";\tConverted with Yarshift [Version x.x.x]");
   }
-  ctx.output.Write("\n");
-  ctx.output.Write(Printf(";\t%s\n", kHeaderNotice));
-  ctx.output.Write("\n");
+  Write(ctx, "\n");
+  WriteFormat(ctx, ";\t%s\n", kHeaderNotice);
+  Write(ctx, "\n");
 }
 
 // Variables that the process environment holds become environment
@@ -55,21 +55,22 @@ void WriteInitBody(Context& ctx) {
   for (const VariableEntry& v : ctx.symbols.variables.entries) {
     if (v.scope == 'G') {
       if (v.kind == 'A') {
-        ctx.output.Write(
+        Write(
+            ctx,
             Printf("global $%s[ 0 ]\t; dimension must be set according to __idx() implementation\n",
                    v.name.c_str()));
       } else if (v.kind == 'R') {
         // A substituted name is declared under its version-3 name: the
         // version-2 name is no valid variable name there.
-        ctx.output.Write(Printf("global %s\n", v.text.c_str()));
+        WriteFormat(ctx, "global %s\n", v.text);
       } else {
-        ctx.output.Write(Printf("global $%s\n", v.name.c_str()));
+        WriteFormat(ctx, "global $%s\n", v.name);
       }
     } else if (v.scope == 'E') {
-      ctx.output.Write(Printf("%s = envget('%s')\n", v.text.c_str(), v.name.c_str()));
+      Write(ctx, Printf("%s = envget('%s')\n", v.text.c_str(), v.name.c_str()));
     }
   }
-  ctx.output.Write("endfunc\n");
+  Write(ctx, "endfunc\n");
 }
 
 // The source line whose conversion wrote output line `outputLine` (from 1);
@@ -136,6 +137,9 @@ void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogu
 int ConvertScript(Context& ctx, const std::string& scriptPath) {
   ResetRunState(ctx.state);
   ctx.log.lineNumber = 0;
+  // The variables of the definitions file come first in the table, before
+  // the reference file or the script names any other.
+  AddDefinedVariables(ctx);
 
   if (!ctx.input.Open(scriptPath)) {
     ReportError(ctx.log, "Cannot open script file : ", scriptPath);
@@ -171,7 +175,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;
     WriteBlock(ctx, "#StartCode");
-    ctx.output.Write("\n");
+    Write(ctx, "\n");
   }
 
   std::string line;
@@ -182,8 +186,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
       if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);
-      ctx.output.Write(line);
-      ctx.output.Write("\n");
+      WriteLine(ctx, line);
     } else {
       if (ctx.options.traceDefinitions) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
@@ -192,7 +195,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ctx.state.lastCodeLine = ctx.log.lineNumber;
     }
   }
-  ctx.output.Write("\n");
+  Write(ctx, "\n");
 
   const ConversionState& s = ctx.state;
   bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
@@ -207,7 +210,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
   WriteReferenceFile(ctx, scriptPath);
   if (ctx.state.usesInit) WriteInitBody(ctx);
-  if (epilogue) ctx.output.Write("; End Epilogue\n");
+  if (epilogue) Write(ctx, "; End Epilogue\n");
 
   ctx.input.Close();
   if (!ctx.output.Close()) {

@@ -8,7 +8,7 @@ namespace yarshift {
 std::string_view TargetText(const ArgumentLink::Target& target) {
   struct Visitor {
     std::string_view operator()(std::monostate) const { return {}; }
-    std::string_view operator()(StatementDef* def) const { return def->name; }
+    std::string_view operator()(const StatementDef* def) const { return def->name; }
     std::string_view operator()(LabelEntry* label) const { return label->name; }
     std::string_view operator()(VariableEntry* variable) const { return variable->text; }
     std::string_view operator()(TextEntry* text) const { return text->text; }
@@ -61,6 +61,24 @@ void ResetRunState(ConversionState& state) {
   state.lastCodeLine = 0;
   state.loopExitLabel = nullptr;
   state.loopExitLine = 0;
+}
+
+int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }
+
+const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds) {
+  if (slot == nullptr || n <= 0) return nullptr;
+  const ArgumentLink* link = slot;
+  for (int i = 0; i < n; ++i) {
+    link = link->next;
+    if (link == nullptr || link->kind == kLinkEnd) return nullptr;
+    if (headEnds && link->kind == kLinkStatement) return nullptr;
+  }
+  return link;
+}
+
+std::string_view ArgumentText(const ArgumentLink* slot, char digit) {
+  const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), false);
+  return link == nullptr ? std::string_view() : TargetText(*link);
 }
 
 }  // namespace yarshift
