@@ -66,7 +66,10 @@ void WriteInitBody(Context& ctx) {
       } else {
         WriteFormat(ctx, "global $%s\n", v.name);
       }
-    } else if (v.scope == 'E') {
+    } else if (v.scope == 'E' && !v.text.empty() && v.text.front() == '$') {
+      // A variable read from the environment once. An entry of the reference
+      // file's [Environment] section is written EnvGet('X') wherever it is
+      // used and needs no line here.
       Write(ctx, Printf("%s = envget('%s')\n", v.text.c_str(), v.name.c_str()));
     }
   }

@@ -162,10 +162,13 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   }
   entry->scope = 'G';
 
-  if (!ctx.state.globalsWritten) {
-    ctx.state.globalsWritten = true;
+  // The heading has a flag of its own: an [Environment] section read before
+  // sets globalsWritten but writes no heading.
+  if (!ctx.state.globalsHeadingWritten) {
+    ctx.state.globalsHeadingWritten = true;
     ctx.output.Write(";\t\tGlobal variables generation\n");
   }
+  ctx.state.globalsWritten = true;
   switch (form) {
     case kArray:
       ctx.output.Write(Printf("global $%s[ %s ]", entry->name.c_str(), dimension.c_str()));
@@ -308,7 +311,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
       }
     }
     if (section == Section::kGlobal) {
-      if (state.globalsWritten) ctx.output.Write(";\n\n");
+      if (state.globalsHeadingWritten) ctx.output.Write(";\n\n");
       state.globalsWritten = true;
     }
   }
