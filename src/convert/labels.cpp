@@ -343,17 +343,16 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
 
   if (role > kRoleWhile) {
     // A jump back to a loop: every block above and including it ends here.
+    // In the script the loop ends here whatever the counters say, so its
+    // exits are found even where this run's blocks went wrong.
+    CloseLoopOf(ctx, *label);
     while (s.openBlocks > 0) {
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t\t; %s\n", name);
       const int32_t level = s.openBlocks--;
-      if (role == kRoleWhile + level) {
-        CloseLoopOf(ctx, *label);
-        return LabelDirectiveResult::kStop;
-      }
+      if (role == kRoleWhile + level) return LabelDirectiveResult::kStop;
     }
     if (role == kRoleDoUntil) {
-      CloseLoopOf(ctx, *label);
       ReportWarning(ctx.log, "Reference to a Do Until label changed to While label : ", name);
       role = kRoleWhile;
       Outdent(ctx);
