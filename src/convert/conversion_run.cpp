@@ -11,6 +11,7 @@
 #include "log/format.h"
 #include "reference/reference.h"
 #include "text/scanner.h"
+#include "text/text_file.h"
 
 namespace yarshift {
 
@@ -93,7 +94,11 @@ int SourceLineOf(const ConversionState& s, int outputLine) {
 // when there is a fault. Notes whether the output holds marker lines.
 void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
   std::string text;
-  if (!ReadTextFile(outputPath, text)) return;
+  TextReader written;
+  if (!written.Open(outputPath)) return;
+  while (written.ReadPiece(text, std::string::npos)) {
+  }
+  written.Close();
   std::vector<std::string> lines;
   size_t bodyEnd = text.size();
   for (size_t pos = 0; pos < text.size();) {
