@@ -92,7 +92,7 @@ ChildResult FuzzShell::RunChildAndWait(const std::string&, const std::string& ar
   Context child(FuzzHost());
   ChildResult result;
   result.started = true;
-  result.status = RunProgram(child, *this, argumentText);
+  result.status = static_cast<int>(RunProgram(child, *this, argumentText));
   result.log = child.log.text;
   return result;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,31 +96,33 @@ TEST(AppReadArguments, Table) {
     bool named;
     const char* definitions;  // "" when left at its previous value
     bool recognised;
-    int phase;
+    Phase phase;
     const char* flags;
   };
   const Case cases[] = {
-      {"\"my dir/a b.yar\" /r", "my dir/a b.yar", true, "", true, 2, "R"},
-      {"\"  spaced  \" /q", "spaced", true, "", true, 2, "Q"},
-      {"a.yar b.dat c.dat", "a.yar", true, "/cwd/c.dat", true, 2, ""},
-      {"a.yar /abs/d.dat", "a.yar", true, "", false, 2, ""},  // "/abs..." is a switch /a
-      {"a.yar \"/abs/d.dat\"", "a.yar", true, "/abs/d.dat", true, 2, ""},
-      {"a.yar /c", "a.yar", true, "", true, 2, "C"},
-      {"a.yar /Cxyz /C", "a.yar", true, "", true, 2, "C"},
-      {"a.yar /", "a.yar", true, "", false, 2, ""},
-      {"a.yar /z /q", "a.yar", true, "", false, 2, "Q"},
-      {"a.yar /1 /0", "a.yar", true, "", true, 0, ""},
-      {"a.yar /0 /1", "a.yar", true, "", true, 1, ""},
-      {"/g /P /s /i /X a.yar", "a.yar", true, "", true, 2, "GPSIX"},
-      {"\ta.yar\t/q  ", "a.yar", true, "", true, 2, "Q"},
-      {"\"\" /1", "", true, "", true, 1, ""},
-      {"\"/1\"", "/1", true, "", true, 2, ""},
-      {"\"abc\"def x.dat", "abc", true, "/cwd/x.dat", true, 2, ""},
+      {"\"my dir/a b.yar\" /r", "my dir/a b.yar", true, "", true, Phase::kTwoPhases, "R"},
+      {"\"  spaced  \" /q", "spaced", true, "", true, Phase::kTwoPhases, "Q"},
+      {"a.yar b.dat c.dat", "a.yar", true, "/cwd/c.dat", true, Phase::kTwoPhases, ""},
+      {"a.yar /abs/d.dat", "a.yar", true, "", false, Phase::kTwoPhases,
+       ""},  // "/abs..." is a switch /a
+      {"a.yar \"/abs/d.dat\"", "a.yar", true, "/abs/d.dat", true, Phase::kTwoPhases, ""},
+      {"a.yar /c", "a.yar", true, "", true, Phase::kTwoPhases, "C"},
+      {"a.yar /Cxyz /C", "a.yar", true, "", true, Phase::kTwoPhases, "C"},
+      {"a.yar /", "a.yar", true, "", false, Phase::kTwoPhases, ""},
+      {"a.yar /z /q", "a.yar", true, "", false, Phase::kTwoPhases, "Q"},
+      {"a.yar /1 /0", "a.yar", true, "", true, Phase::kPhaseOne, ""},
+      {"a.yar /0 /1", "a.yar", true, "", true, Phase::kSingle, ""},
+      {"/g /P /s /i /X a.yar", "a.yar", true, "", true, Phase::kTwoPhases, "GPSIX"},
+      {"\ta.yar\t/q  ", "a.yar", true, "", true, Phase::kTwoPhases, "Q"},
+      {"\"\" /1", "", true, "", true, Phase::kSingle, ""},
+      {"\"/1\"", "/1", true, "", true, Phase::kTwoPhases, ""},
+      {"\"abc\"def x.dat", "abc", true, "/cwd/x.dat", true, Phase::kTwoPhases, ""},
       // No closing quote: the rest of the text is one argument, and the
       // reading ends before the /1 inside it.
-      {"a.yar \"lib dir/x.dat /1", "a.yar", true, "/cwd/lib dir/x.dat /1", true, 2, ""},
-      {"/1", "", false, "", true, 1, ""},
-      {"", "", false, "", true, 2, ""},
+      {"a.yar \"lib dir/x.dat /1", "a.yar", true, "/cwd/lib dir/x.dat /1", true, Phase::kTwoPhases,
+       ""},
+      {"/1", "", false, "", true, Phase::kSingle, ""},
+      {"", "", false, "", true, Phase::kTwoPhases, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -130,7 +133,7 @@ TEST(AppReadArguments, Table) {
     EXPECT_EQ(reading.scriptNamed, c.named);
     EXPECT_EQ(ctx.definitionsPath, c.definitions);
     EXPECT_EQ(reading.recognised, c.recognised);
-    EXPECT_EQ(ReadArguments(ctx, c.text), c.recognised);
+    EXPECT_EQ(ReadArgumentText(ctx, c.text).recognised, c.recognised);
     EXPECT_EQ(ctx.options.phase, c.phase);
     EXPECT_EQ(Flags(ctx.options), c.flags);
   }
@@ -142,6 +145,7 @@ struct ProgramRun {
   FakeShell shell;
   std::vector<std::string> loaded, converted;
   int loadResult = 0, convertResult = 0;
+  std::function<void(Context&)> duringConversion;
 
   int operator()(std::string_view text) {
     ConversionSteps steps{[this](Context&, const std::string& path) {
@@ -151,9 +155,10 @@ struct ProgramRun {
                           [this](Context& c, const std::string& path) {
                             converted.push_back(path);
                             c.log.lineNumber = 7;
+                            if (duringConversion) duringConversion(c);
                             return convertResult;
                           }};
-    return RunProgram(ctx, shell, text, steps);
+    return static_cast<int>(RunProgram(ctx, shell, text, steps));
   }
   bool LogHas(std::string_view piece) const {
     return ctx.log.text.find(piece) != std::string::npos;
@@ -224,7 +229,7 @@ TEST(AppRunProgram, PhaseOneRunsInThisProcess) {
   ProgramRun run;
   EXPECT_EQ(run("a.yar /1 /0 /r /q"), 0);
   EXPECT_TRUE(run.shell.children.empty());
-  EXPECT_EQ(run.ctx.options.phase, 0);
+  EXPECT_EQ(run.ctx.options.phase, Phase::kPhaseOne);
   EXPECT_TRUE(run.ctx.options.writeReference);
   EXPECT_EQ(run.converted.size(), 1u);
 }
@@ -252,6 +257,28 @@ TEST(AppRunProgram, FailuresWriteNoEndLineAndExitOne) {
     EXPECT_EQ(run.converted.size(), c.conversions);
     EXPECT_EQ(run.shell.loops, c.loops);
     EXPECT_FALSE(run.LogHas("End of Conversion"));
+  }
+}
+
+TEST(AppRunProgram, ConvertedWithSomethingToCheckExitsTwo) {
+  struct Case {
+    const char* name;
+    std::function<void(Context&)> conversion;
+    int convertResult;
+    int status;
+  };
+  const Case cases[] = {
+      {"clean", nullptr, 0, 0},
+      {"warning", [](Context& c) { ReportWarning(c.log, "w", ""); }, 0, 2},
+      {"error", [](Context& c) { ReportError(c.log, "e", ""); }, 0, 2},
+      {"marker in the output", [](Context& c) { c.state.outputHasMarkers = true; }, 0, 2},
+      {"error and nothing converted", [](Context& c) { ReportError(c.log, "e", ""); }, 1, 1},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run;
+    run.duringConversion = c.conversion;
+    run.convertResult = c.convertResult;
+    EXPECT_EQ(run("a.yar /1 /q"), c.status) << c.name;
   }
 }
 
@@ -302,7 +329,8 @@ TEST(AppRunProgram, ParentAndChildReadTheSameFiles) {
     child.definitionsPath = "/opt/yar/bin/Yarshift.dat";
     ReadArgumentText(child, run.shell.children[0].second);
     if (child.sourcePath != run.ctx.sourcePath ||
-        child.definitionsPath != run.ctx.definitionsPath || child.options.phase != 0) {
+        child.definitionsPath != run.ctx.definitionsPath ||
+        child.options.phase != Phase::kPhaseOne) {
       mismatches += "[" + text + "] ";
     }
   }
@@ -331,7 +359,7 @@ TEST(AppRunProgram, FailedFirstPhaseIsReportedAndTheRunFallsBack) {
     run.shell.child = c.child;
     bool failed = *c.reason != '\0';
     EXPECT_EQ(run("a.yar /r /q"), failed ? 2 : 0);
-    EXPECT_EQ(run.ctx.options.phase, failed ? 1 : 2);
+    EXPECT_EQ(run.ctx.options.phase, failed ? Phase::kSingle : Phase::kTwoPhases);
     EXPECT_EQ(run.ctx.options.writeReference, !failed);
     std::string report = "First phase failed, converting in a single phase :  ";
     report += c.reason;

@@ -10,6 +10,7 @@
 
 #include "model/context.h"
 #include "model/paths.h"
+#include "text/text_file.h"
 
 namespace yarshift::testing {
 
@@ -65,11 +66,20 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes) {
   return static_cast<bool>(out);
 }
 
+bool ReadTextFile(const std::string& path, std::string& out) {
+  PathRulesHost host;
+  TextReader reader;
+  if (!reader.Open(host, path)) return false;
+  while (reader.ReadPiece(out, 1 << 20)) {
+  }
+  return true;
+}
+
 ChildResult InProcessShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
   Context child(host_);
   ChildResult result;
   result.started = true;
-  result.status = RunProgram(child, *this, argumentText);
+  result.status = static_cast<int>(RunProgram(child, *this, argumentText));
   childLog += child.log.text;
   // As the terminal program does: the child's messages reach the parent's
   // log only when the first phase failed.

@@ -72,7 +72,7 @@ class ReferenceTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::unique_ptr<Context> NewContext(int phase = 1) {
+  std::unique_ptr<Context> NewContext(Phase phase = Phase::kSingle) {
     auto ctx = std::make_unique<Context>(*host_);
     ctx->options.phase = phase;
     ctx->sourcePath = "script.yar";
@@ -92,8 +92,8 @@ class ReferenceTest : public ::testing::Test {
   }
   bool Exists(const std::string& name) { return fs::exists(PathOf(name)); }
 
-  bool Read(const std::string& text, int mode = kReadOwnScript, const char* file = "script.ini",
-            const char* name = "script.yar") {
+  bool Read(const std::string& text, ReadMode mode = kReadOwnScript,
+            const char* file = "script.ini", const char* name = "script.yar") {
     WriteFile(file, text);
     return ReadReferenceFile(*ctx_, name, mode);
   }
@@ -258,17 +258,17 @@ TEST_F(ReferenceTest, ReadingPicksTheFileOfThePhase) {
   WriteFile("lib.ini", "[Func]\nLibIni\n");
   WriteFile("lib.in_", "[Func]\nLibPassed\n");
   struct Case {
-    int phase;
+    Phase phase;
     const char* name;
-    int mode;
+    ReadMode mode;
     const char* label;
   };
   const Case cases[] = {
-      {0, "script.yar", kReadOwnScript, "FromIni"},
-      {1, "script.yar", kReadOwnScript, "FromIni"},
-      {2, "script.yar", kReadOwnScript, "FromPassed"},
-      {2, "\"lib.YA3\"", kReadIncluded, "LibIni"},
-      {0, "lib", kReadIncluded, "LibIni"},
+      {Phase::kPhaseOne, "script.yar", kReadOwnScript, "FromIni"},
+      {Phase::kSingle, "script.yar", kReadOwnScript, "FromIni"},
+      {Phase::kTwoPhases, "script.yar", kReadOwnScript, "FromPassed"},
+      {Phase::kTwoPhases, "\"lib.YA3\"", kReadIncluded, "LibIni"},
+      {Phase::kPhaseOne, "lib", kReadIncluded, "LibIni"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -393,22 +393,50 @@ TEST_F(ReferenceTest, WriterWithoutLabelsOrVariables) {
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n");
 }
 
+// The loop exit lines come last, after a blank line, whatever ends the file
+// before them, so that a reader that skips the section loses nothing; a
+// second run reads them back, except the first phase, which finds them
+// afresh (as it does the ERRORLEVEL lines).
+TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
+  ctx_->options.writeReference = true;
+  ctx_->state.loopExitsFound = {4, 12};
+  WriteReferenceFile(*ctx_, "script.yar");
+  EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n[LoopExit]\r\n4\r\n12\r\n");
+  FillTables(*ctx_);
+  WriteReferenceFile(*ctx_, "script.yar");
+  const std::string full = FileText("script.ini");
+  EXPECT_EQ(full, std::string(kFullFile) + "\r\n[LoopExit]\r\n4\r\n12\r\n");
+
+  ctx_ = NewContext();
+  EXPECT_TRUE(Read(Unix(full)));
+  EXPECT_EQ(ctx_->state.loopExitLines, (std::vector<int32_t>{4, 12}));
+  EXPECT_EQ(ctx_->state.returnErrorCount, 2);
+  EXPECT_NE(Variable("PATH"), nullptr);
+
+  ctx_ = NewContext(Phase::kPhaseOne);
+  EXPECT_TRUE(Read(Unix(full)));
+  EXPECT_TRUE(ctx_->state.loopExitLines.empty());
+  EXPECT_EQ(ctx_->state.returnErrorCount, 0);
+  EXPECT_EQ(ctx_->state.returnErrorCursor, 0);
+}
+
 TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
   struct Case {
-    int phase;
+    Phase phase;
     bool writeReference;
     bool iniWritten;
     bool passedWritten;
     bool passedRemains;
   };
   const Case cases[] = {
-      {0, true, false, true, true},    // phase one passes its findings on
-      {1, true, true, false, true},    // /1 /R keeps them
-      {1, false, false, false, true},  // /1 leaves every file alone
-      {2, false, false, false, false}, {2, true, true, false, false},
+      {Phase::kPhaseOne, true, false, true, true},  // phase one passes its findings on
+      {Phase::kSingle, true, true, false, true},    // /1 /R keeps them
+      {Phase::kSingle, false, false, false, true},  // /1 leaves every file alone
+      {Phase::kTwoPhases, false, false, false, false},
+      {Phase::kTwoPhases, true, true, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.phase << c.writeReference);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.writeReference);
     WriteFile("script.ini", "old");
     WriteFile("script.in_", "old");
     ctx_ = NewContext(c.phase);
@@ -450,17 +478,19 @@ TEST_F(ReferenceTest, WrittenFileReadsBackTheSame) {
 
 TEST_F(ReferenceTest, ScriptNamedLikeItsReferenceFileIsLeftAlone) {
   struct Case {
-    int phase;
+    Phase phase;
     const char* script;
     const char* log;
   };
   const Case cases[] = {
-      {1, "script.ini", "not read"},    {2, "script.in_", "not read"},
-      {0, "script.in_", "not written"}, {1, "script.ini", "not written"},
-      {2, "script.in_", "not deleted"},
+      {Phase::kSingle, "script.ini", "not read"},
+      {Phase::kTwoPhases, "script.in_", "not read"},
+      {Phase::kPhaseOne, "script.in_", "not written"},
+      {Phase::kSingle, "script.ini", "not written"},
+      {Phase::kTwoPhases, "script.in_", "not deleted"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.phase << c.script << c.log);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.script << c.log);
     WriteFile(c.script, "[Global]\nCount\n");
     ctx_ = NewContext(c.phase);
     ctx_->sourcePath = c.script;
@@ -483,20 +513,20 @@ TEST_F(ReferenceTest, DefinitionsFileNamedLikeAReferenceFileIsLeftAlone) {
   // file nor delete it; an include's reference file is no exception.
   const char kDefinitions[] = "Title\nfree text\n[Global]\nCount\n";
   struct Case {
-    int phase;
+    Phase phase;
     const char* file;
-    int mode;
+    ReadMode mode;
     const char* name;
     const char* log;
   };
   const Case cases[] = {
-      {2, "script.in_", kReadOwnScript, "script.yar", "not read"},
-      {1, "script.ini", kReadOwnScript, "script.yar", "not read"},
-      {1, "lib.ini", kReadIncluded, "'lib.YA3'", "not read"},
-      {2, "script.in_", kReadOwnScript, "script.yar", "not deleted"},
+      {Phase::kTwoPhases, "script.in_", kReadOwnScript, "script.yar", "not read"},
+      {Phase::kSingle, "script.ini", kReadOwnScript, "script.yar", "not read"},
+      {Phase::kSingle, "lib.ini", kReadIncluded, "'lib.YA3'", "not read"},
+      {Phase::kTwoPhases, "script.in_", kReadOwnScript, "script.yar", "not deleted"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.phase << c.file << c.log);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.file << c.log);
     WriteFile(c.file, kDefinitions);
     ctx_ = NewContext(c.phase);
     ctx_->definitionsPath = PathOf(c.file);

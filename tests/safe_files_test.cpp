@@ -304,7 +304,7 @@ TEST(SafeFiles, LinksAtTheOutputNamesAreReplacedNeverWrittenThrough) {
 TEST(SafeFiles, ReferenceFileLinkedToTheOutputLeavesTheOutputWhole) {
   // Longer than a write buffer, so that writing the output in place and the
   // reference file through the link would overwrite each other.
-  const std::string script = "top:\n" + Lines(2000);
+  const std::string script = Lines(2000);
   const std::string good = CleanOutput(script, kSingleR);
   Folder folder(script);
   fs::create_symlink(folder.Path("s.ya3"), folder.Path("s.ini"));
@@ -328,7 +328,7 @@ TEST(SafeFiles, FifosAreRefusedAtOnce) {
       {"s.ini", kDefault, 0, ""},  // read by the first phase only, which is not shown
       // A stale .in_ of any kind is removed before the first phase.
       {"s.in_", kDefault, 0, ""},
-      {"lib.ini", kSingle, 0, "Reference file is not a regular file, ignored :  "},
+      {"lib.ini", kSingle, 2, "Reference file is not a regular file, ignored :  "},
       {"Yarshift.dat", kSingle, 1, "Config file is not a regular file :  "},
       {"s.yar", kSingle, 1, "Script file is not a regular file :  "},
   };
@@ -442,7 +442,8 @@ TEST(SafeFiles, UnreferencedLabelsGiveAnOutputProportionalToTheScript) {
   for (int i = 1; i <= 4000; ++i) script += "label_" + std::to_string(i) + ":\nSay, x\n";
   Folder folder(script);
   Ended run = folder.Run(kSingle);
-  EXPECT_EQ(run.status, 0) << run.log.substr(0, 2000);
+  // Converted, with the warning and the loops that nothing closes to check.
+  EXPECT_EQ(run.status, 2) << run.log.substr(0, 2000);
   EXPECT_LT(fs::file_size(folder.Path("s.ya3")), 10u * 1000 * 1000);
   size_t first = run.log.find("indentation kept at 99");
   ASSERT_NE(first, std::string::npos) << run.log.substr(0, 2000);

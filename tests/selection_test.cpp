@@ -54,8 +54,10 @@ TEST(SelectStatement, Discriminators) {
             {"Name, abc", 0, 0},
             {"Name,\tAbc\t, z", 0, 0},
             {"Name, 'abc', c", 0, 1},
-            {"Name, a\\, b, c", 0, 1},  // escaped comma: two arguments
-            {"Name, %abc%", 0, 2},      // raw text, third argument absent
+            {"Name, a\\, b, c", 0, 1},      // escaped comma: two arguments
+            {"Name, a\\\\, c", 0, 1},       // an escaped backslash escapes no comma
+            {"Name, a\\\\\\, b, c", 0, 1},  // three backslashes: the comma is escaped
+            {"Name, %abc%", 0, 2},          // raw text, third argument absent
             {"Name, q, r, s", 0, -1},
             {"Name, q, r, ", 0, 2},
             {"Name, q, x", 0, 2},  // the absent third argument satisfies Name#3? first
@@ -101,7 +103,11 @@ const StatementDef* FirstFitInTurn(const Definitions& defs, std::string_view lin
     bool decided = false, fits = false;
     while (!decided && CharAt(line, pos) != '\0') {
       ScanToken(piece, line, pos, ",");
-      if (!piece.empty() && piece.back() == '\\') continue;
+      size_t backslashes = 0;
+      while (backslashes < piece.size() && piece[piece.size() - 1 - backslashes] == '\\') {
+        ++backslashes;
+      }
+      if (backslashes % 2 == 1) continue;
       if (++counter == def.discriminatorParameter) {
         decided = true;
         fits = EqualsNoCase(piece, wanted);
@@ -113,8 +119,8 @@ const StatementDef* FirstFitInTurn(const Definitions& defs, std::string_view lin
 }
 
 TEST(SelectStatement, IndexChoosesWhatTheWalkInFileOrderChooses) {
-  const char* values[] = {"", "x", "X", "y", "'x'", "a\\"};
-  const char* pieces[] = {"", "x", "X", "y", " y ", "'x'", "a\\", "b"};
+  const char* values[] = {"", "x", "X", "y", "'x'", "a\\\\"};
+  const char* pieces[] = {"", "x", "X", "y", " y ", "'x'", "a\\", "a\\\\"};
   std::mt19937 random(12);
   for (int round = 0; round < 200; ++round) {
     Definitions defs;

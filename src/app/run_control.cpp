@@ -34,13 +34,13 @@ void ShowUsage(Context& ctx, std::string_view argumentText) {
   for (const char* line : kUsage) LogFormat(ctx.log, line, "");
 }
 
-int RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
+ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
   ShowBanner(ctx);
   ReportError(
       ctx.log,
       "Argument with a double quote cannot be read as written, nothing converted : ", argument);
   shell.MessageLoop();
-  return static_cast<int>(ExitStatus::kNothingConverted);
+  return ExitStatus::kNothingConverted;
 }
 
 int LoadContextDefinitions(Context& ctx, const std::string& path) {
@@ -49,13 +49,20 @@ int LoadContextDefinitions(Context& ctx, const std::string& path) {
 
 ConversionSteps DefaultConversionSteps() { return {LoadContextDefinitions, ConvertScript}; }
 
-int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
+ExitStatus StatusOfRun(const Context& ctx, bool converted) {
+  if (!converted) return ExitStatus::kNothingConverted;
+  if (ctx.state.outputHasMarkers || ctx.log.errorCount > 0 || ctx.log.warningCount > 0 ||
+      ctx.needsAttention) {
+    return ExitStatus::kNeedsChecking;
+  }
+  return ExitStatus::kConverted;
+}
+
+ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
   return RunProgram(ctx, shell, argumentText, DefaultConversionSteps());
 }
 
 namespace {
-
-int Status(ExitStatus status) { return static_cast<int>(status); }
 
 std::string PassedReferencePath(Context& ctx) {
   PathParts parts = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
@@ -68,8 +75,8 @@ std::string PassedReferencePath(Context& ctx) {
 std::string ChildFailure(const ChildResult& child, const std::string& executable) {
   if (!child.started) return "it could not be started : " + executable;
   if (child.signalled) return Printf("it was ended by signal %d", child.status);
-  if (child.status != Status(ExitStatus::kConverted) &&
-      child.status != Status(ExitStatus::kNeedsAttention)) {
+  if (child.status != static_cast<int>(ExitStatus::kConverted) &&
+      child.status != static_cast<int>(ExitStatus::kNeedsChecking)) {
     return Printf("it ended with exit status %d", child.status);
   }
   return std::string();
@@ -104,17 +111,44 @@ void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
   if (!child.log.empty()) {
     std::string_view text(child.log);
     if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
-    LogText(ctx.log, text, 1);
+    LogText(ctx.log, text, LogMode::kLine);
   }
-  ctx.options.phase = 1;
+  ctx.options.phase = Phase::kSingle;
   ctx.options.writeReference = false;
   ctx.needsAttention = true;
 }
 
+// Converts with the script's lock held (the first phase runs inside it: it
+// is this run's own); true when the conversion ran to its end.
+bool ConvertLocked(Context& ctx, Shell& shell, const ConversionSteps& steps,
+                   const std::string& executable, const std::string& childText) {
+  std::unique_ptr<ScriptLock> lock;
+  if (ctx.options.phase != Phase::kPhaseOne) {
+    lock = ctx.host.LockScript(ctx.sourcePath, [&ctx] {
+      LogFormat(ctx.log, "Waiting for another conversion of %s to end", ctx.sourcePath);
+    });
+  }
+  // Without a script to read the child could only fail the same way the
+  // conversion below reports.
+  if (ctx.options.phase == Phase::kTwoPhases &&
+      ctx.host.KindOf(ctx.sourcePath) == FileKind::kRegular) {
+    RunFirstPhase(ctx, shell, executable, childText);
+  }
+  if (steps.loadDefinitions(ctx, ctx.definitionsPath) != 0 ||
+      steps.convertScript(ctx, ctx.sourcePath) != 0) {
+    return false;
+  }
+  LogText(ctx.log,
+          Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
+                 static_cast<int>(ctx.log.lineNumber)),
+          LogMode::kLine);
+  return true;
+}
+
 }  // namespace
 
-int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
-               const ConversionSteps& steps) {
+ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
+                      const ConversionSteps& steps) {
   // A command line ends at its first NUL on every system; reading on past it
   // would hide the switches appended for the phase-one child below, and the
   // child would start children of its own without end.
@@ -145,7 +179,7 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   // The child converts once and leaves the .in_ reference file that this
   // process reads for its own, final conversion.
   std::string childText(argumentText);
-  if (ctx.options.phase == 2) {
+  if (ctx.options.phase == Phase::kTwoPhases) {
     // An unclosed quote would swallow the child's switches into the script
     // name: the child would run in two phases too and start a child of its
     // own, without end. Closing it names the same script.
@@ -156,7 +190,7 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
       if (!shell.AskForScript(chosen)) {
         ShowUsage(ctx, argumentText);
         shell.MessageLoop();
-        return Status(ExitStatus::kNothingConverted);
+        return ExitStatus::kNothingConverted;
       }
       ctx.sourcePath = ctx.host.FullPath(chosen);
       reading.scriptNamed = true;
@@ -169,33 +203,11 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   if (!reading.scriptNamed || !reading.recognised) {
     ShowUsage(ctx, argumentText);
     shell.MessageLoop();
-    return Status(ExitStatus::kNothingConverted);
+    return ExitStatus::kNothingConverted;
   }
 
-  int status = Status(ExitStatus::kNothingConverted);
-  {
-    // The first phase runs inside this lock: it is this run's own.
-    std::unique_ptr<ScriptLock> lock;
-    if (ctx.options.phase != 0) {
-      lock = ctx.host.LockScript(ctx.sourcePath, [&ctx] {
-        LogFormat(ctx.log, "Waiting for another conversion of %s to end", ctx.sourcePath);
-      });
-    }
-    // Without a script to read the child could only fail the same way the
-    // conversion below reports.
-    if (ctx.options.phase == 2 && ctx.host.KindOf(ctx.sourcePath) == FileKind::kRegular) {
-      RunFirstPhase(ctx, shell, executable, childText);
-    }
-
-    if (steps.loadDefinitions(ctx, ctx.definitionsPath) == 0 &&
-        steps.convertScript(ctx, ctx.sourcePath) == 0) {
-      LogText(ctx.log,
-              Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
-                     static_cast<int>(ctx.log.lineNumber)),
-              1);
-      status = Status(ctx.needsAttention ? ExitStatus::kNeedsAttention : ExitStatus::kConverted);
-    }
-  }
+  const ExitStatus status =
+      StatusOfRun(ctx, ConvertLocked(ctx, shell, steps, executable, childText));
   if (ctx.options.quitWhenDone) return status;
   shell.MessageLoop();
   return status;

@@ -10,11 +10,17 @@
 
 namespace yarshift {
 
-// The exit status of the program.
+// The exit status of the process, the same on every system.
 enum class ExitStatus : int {
-  kConverted = 0,         // converted, nothing needs checking
-  kNothingConverted = 1,  // nothing was converted (the old output stays)
-  kNeedsAttention = 2,    // converted, but the result needs checking
+  // The conversion ran to its end and nothing in it needs checking.
+  kConverted = 0,
+  // Nothing was converted (bad command line, no script, a file that could
+  // not be read or written).
+  kNothingConverted = 1,
+  // The conversion ran to its end, but the output holds a marker line
+  // ("*** FATAL ERROR", "*** INTERNAL ERROR", "MUST BE CHECKED MANUALLY", a
+  // block structure fault) or the run logged an error or a warning.
+  kNeedsChecking = 2,
 };
 
 // How a phase-one child ended.
@@ -59,10 +65,6 @@ struct ArgumentReading {
 // named in the text keep their values.
 ArgumentReading ReadArgumentText(Context& ctx, std::string_view argumentText);
 
-// Reads the argument text into ctx.options, ctx.sourcePath and
-// ctx.definitionsPath. Returns false when a switch was not recognised.
-bool ReadArguments(Context& ctx, std::string_view argumentText);
-
 // Writes the two banner lines with ctx.versionText.
 void ShowBanner(Context& ctx);
 
@@ -84,17 +86,22 @@ struct ConversionSteps {
 // argument text cannot carry as written (a double quote inside a quoted
 // path): the banner and an error naming it; nothing is converted. Returns
 // the exit status.
-int RefuseArgument(Context& ctx, Shell& shell, std::string_view argument);
+ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument);
 
 // The real steps: LoadDefinitions and ConvertScript.
 ConversionSteps DefaultConversionSteps();
 
+// The status of a run that converted (or not) with what `ctx` holds
+// afterwards: its log's error and warning counts and the markers found in
+// the output.
+ExitStatus StatusOfRun(const Context& ctx, bool converted);
+
 // The whole run of one process for `argumentText` (the command line without
-// the program's path). Returns the exit status (an ExitStatus).
-int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText);
+// the program's path). Returns the exit status of the process.
+ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText);
 
 // As above with the given steps in place of loading and converting.
-int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
-               const ConversionSteps& steps);
+ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
+                      const ConversionSteps& steps);
 
 }  // namespace yarshift

@@ -21,18 +21,19 @@ int ConvertScript(Context& ctx, const std::string& scriptPath);
 // ---- statement conversion ----
 
 // Converts one source line that is neither empty nor a comment, starting at
-// `cursor` (which moves). `topLevel` is 1 for a script line, 0 for a nested
-// statement. Returns 1 when no definition was selected (or a label line had
+// `cursor` (which moves). `topLevel` is true for a script line, false for a
+// nested statement. Returns 1 when no definition was selected (or a label line had
 // an error), else 0.
-int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel);
+int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel);
 
 // Binds the argument at `cursor` for a parameter of type index `typeIndex`.
 // Returns the bound entry, or monostate when the parameter binds nothing.
-ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& def, const ParameterType& type,
-                                  std::string& line, int& cursor, uint32_t typeIndex);
+ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor, uint32_t typeIndex);
 
-// Codes: 1 label, 2 variable, 3 text, 17 defined variable; others: none.
-ArgumentLink::Target ResolveSymbol(Context& ctx, int code, std::string_view text,
+// The entry `text` names as a symbol of type `code`: a label (kLabel), a
+// variable (kVariable), a defined variable (kVariableDef) or a new text
+// (kValue); monostate for any other type or a refused name.
+ArgumentLink::Target ResolveSymbol(Context& ctx, BuiltinType code, std::string_view text,
                                    bool returnExisting);
 
 // ---- text arguments ----
@@ -51,7 +52,7 @@ bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view li
 // ---- template expansion ----
 
 // Writes the version-3 lines of the statement or label whose head is `head`.
-void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel);
+void ExpandStatement(Context& ctx, ArgumentLink* head, bool topLevel);
 
 // Handles a digit directive (see the directive language); for a character
 // that is no digit, writes `pending` and returns false.
@@ -59,21 +60,58 @@ bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::strin
 
 // ---- label structuring ----
 
-// The label branch of ConvertLine: `start` is where the line's first token
-// began, `name` the token (without its colon), `cursor` after the colon.
-int ConvertLabelLine(Context& ctx, std::string& line, int start, int& cursor,
-                     const std::string& name, int topLevel);
+// The label branch of ConvertLine: `name` is the line's first token (without
+// its colon), `cursor` stands after the colon.
+int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::string& name,
+                     bool topLevel);
 
+// Structures the block a label line begins, by the label's role. Reads and
+// changes label.role and, in ctx.state, indent, openBlocks, openIfs,
+// elseCount, extraIfs, openDoLoops and the block-if stack; reads
+// inFunction and functionClosed. Writes the block's keyword line into the
+// output; nesting errors go to the log and the output. By role:
+//  - none, in a function whose body is closed, nothing open: the label
+//    becomes an assumed function ("; TO BE CHECK Function assume", warning);
+//  - none otherwise: "while (1)" opens a loop, one level in; the role
+//    becomes kRoleWhile + openBlocks (a negative openBlocks is taken as 0);
+//  - kRoleDoUntil: "do", one level in, one more open do loop;
+//  - a function role (negative): CloseAllBlocks with the function; the head
+//    follows in ExpandLabel;
+//  - any other role (the if level its jumps gave it, or kRoleWhile from the
+//    reference file): the if that jumps here ends ("endif", one level out,
+//    one block and one if fewer, then CloseExtraIfs), or a then-branch whose
+//    else was written ends (one else fewer), or a while label opens
+//    "while(1)", one level in; a role that fits none of these is a nesting
+//    error (elseCount becomes 0). Block-ifs that templates opened inside the
+//    closed blocks are then closed with "endif" each.
 void DefineLabel(Context& ctx, LabelEntry& label);
+
+// Closes the further ifs that end at `label` as well (conditional jumps to a
+// label an open if already targets, counted in ctx.state.extraIfs): one
+// "endif ... Force extra clausing" line each, one level out, one block and
+// one if fewer each, stopping after the line that finds no block open.
+// extraIfs becomes 0; nothing happens when it is 0 or less.
 void CloseExtraIfs(Context& ctx, LabelEntry& label);
-void CloseAllBlocks(Context& ctx, int mode);
+
+// How far CloseAllBlocks closes: the open blocks, or the function too.
+enum class CloseMode { kBlocks, kBlocksAndFunction };
+
+// Closes every open block: the loops above the ifs ("wend ; close all
+// loops"), then the ifs ("endif ; close all if"), each one level out, never
+// more closings than openBlocks counts; openBlocks, openIfs and elseCount
+// become 0 and an empty line follows when any block was closed. With
+// kBlocksAndFunction an open function (inFunction and not functionClosed)
+// ends too: an empty line, "EndFunc" with the function's name, and
+// functionClosed is set. indent becomes 0 in every case; do loops, extra
+// ifs and the block-if stack are left as they are.
+void CloseAllBlocks(Context& ctx, CloseMode mode);
 
 // BindArgument for the types Label, Func and Else: the rest of the line is
 // the label name; the cursor moves to the end of the line.
 LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint32_t typeIndex);
 
 // The label side of ExpandStatement (a head of kind 1).
-void ExpandLabel(Context& ctx, ArgumentLink* head, int topLevel);
+void ExpandLabel(Context& ctx, ArgumentLink* head);
 
 // True when the statement is the conditional jump that closes an open do
 // loop, which its template writes as "until": its jump argument names a
@@ -96,12 +134,41 @@ void WriteThen(Context& ctx, const ArgumentLink* slot);
 // The directive #): the main part of the script ends (an exit): at the top
 // level with no loop open, every block closes, and what follows belongs to
 // functions.
-void EndMainPart(Context& ctx, int topLevel);
+void EndMainPart(Context& ctx, bool topLevel);
 
 enum class LabelDirectiveResult { kContinue, kStop, kRestartSegments };
 
 // The label directive "#?n" on argument `digit`.
 LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit);
+
+// ---- loop exits ----
+
+// Takes the loop exit form of the definitions file (none: loop exits are
+// neither found nor written). Called at the start of a run.
+void StartLoopExits(Context& ctx);
+
+// A loop with the head `head` begins in the output.
+void OpenLoopOf(Context& ctx, LabelEntry& head);
+
+// The loop of `head` (and every loop inside it) ends on the current line;
+// nothing happens when no open loop has that head.
+void CloseLoopOf(Context& ctx, const LabelEntry& head);
+
+// Every open loop ends (all blocks are closed).
+void CloseEveryLoop(Context& ctx);
+
+// A conditional jump to `target` is being bound. Returns true when it is
+// written as a loop exit: it then opens no block and gives the label no
+// role.
+bool BindLoopExit(Context& ctx, LabelEntry& target);
+
+// True when the conditional jump of the current line to `target` is a loop
+// exit (#T then writes the loop exit form).
+bool IsLoopExitJump(const Context& ctx, const LabelEntry* target);
+
+// `label` is defined on the current line. Returns true when only loop exits
+// lead to it, so that its definition writes nothing.
+bool LandLoopExits(Context& ctx, LabelEntry& label);
 
 // ---- ERRORLEVEL handling ----
 

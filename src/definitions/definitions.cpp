@@ -117,6 +117,11 @@ std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::strin
   return it == type.mappingIndex.end() ? std::string() : type.mappings[it->second].value;
 }
 
+bool HasTypeMapping(const Definitions& defs, uint32_t typeIndex, std::string_view text) {
+  if (typeIndex >= defs.parameterTypes.size()) return false;
+  return defs.parameterTypes[typeIndex].mappingIndex.count(LowerKey(text)) > 0;
+}
+
 const StatementDef* FindStatementDef(const Definitions& defs, std::string_view name) {
   auto it = defs.defsByName.find(LowerKey(name));
   return it == defs.defsByName.end() || it->second.empty() ? nullptr : it->second.front();
@@ -247,11 +252,11 @@ void ReadStatementBlock(Reader& r) {
 
 }  // namespace
 
-int LoadDefinitions(Host& host, Definitions& defs, MessageLog& log, bool trace,
+int LoadDefinitions(FileServices& files, Definitions& defs, MessageLog& log, bool trace,
                     const std::string& path) {
   log.lineNumber = 0;
   auto file = std::make_unique<TextReader>();
-  if (!file->Open(host, path)) {
+  if (!file->Open(files, path)) {
     // A FIFO or device is refused before anything waits on it.
     ReportError(log,
                 file->fault() == OpenFault::kNotRegular ? "Config file is not a regular file : "

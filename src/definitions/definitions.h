@@ -13,7 +13,7 @@
 namespace yarshift {
 
 struct MessageLog;
-class Host;
+class FileServices;
 
 // Number of built-in parameter types, always first in parameterTypes.
 inline constexpr uint32_t kBuiltinTypeCount = 18;
@@ -108,13 +108,13 @@ struct Definitions {
   std::vector<VariableDefinition> variableDefinitions;
 };
 
-// Reads the definitions file at `path` (opened through `host`) into `defs`
+// Reads the definitions file at `path` (opened through `files`) into `defs`
 // (which starts empty),
 // logging its title, its problems (with line numbers, counted in
 // log.lineNumber) and the end of the reading; `trace` also logs every type
 // and template line. Returns 0 when the file was read, whatever errors it
 // held, 1 when it cannot be opened.
-int LoadDefinitions(Host& host, Definitions& defs, MessageLog& log, bool trace,
+int LoadDefinitions(FileServices& files, Definitions& defs, MessageLog& log, bool trace,
                     const std::string& path);
 
 // The first parameter type named `name` (any case), or nullptr.
@@ -123,6 +123,10 @@ const ParameterType* FindParameterType(const Definitions& defs, std::string_view
 // The value of the first mapping keyed `text` (any case) of the type with
 // index `typeIndex`; an empty text when none matches.
 std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::string_view text);
+
+// True when the type with index `typeIndex` has a mapping keyed `text` (any
+// case).
+bool HasTypeMapping(const Definitions& defs, uint32_t typeIndex, std::string_view text);
 
 // The first statement definition named `name` (any case), or nullptr.
 const StatementDef* FindStatementDef(const Definitions& defs, std::string_view name);

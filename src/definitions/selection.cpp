@@ -14,7 +14,14 @@ std::vector<std::string> SelectionArguments(std::string_view line, int pos) {
   std::string piece;
   while (CharAt(line, pos) != '\0') {
     ScanToken(piece, line, pos, ",");
-    if (!piece.empty() && piece.back() == '\\') continue;
+    // A comma is escaped by an odd number of backslashes before it: in
+    // "a\\, b" the backslash is itself escaped and the comma ends the
+    // argument, as binding reads it.
+    size_t backslashes = 0;
+    while (backslashes < piece.size() && piece[piece.size() - 1 - backslashes] == '\\') {
+      ++backslashes;
+    }
+    if (backslashes % 2 == 1) continue;
     arguments.push_back(piece);
   }
   return arguments;

@@ -23,7 +23,8 @@ enum class Section {
   kDoUntil,
   kGlobal,
   kEnvironment,
-  kReturnError
+  kReturnError,
+  kLoopExit
 };
 
 // The section a header names, or kNone for a name the reader does not know.
@@ -40,6 +41,7 @@ Section SectionNamed(std::string_view name) {
       {"Global", Section::kGlobal},
       {"Environment", Section::kEnvironment},
       {"ReturnError", Section::kReturnError},
+      {"LoopExit", Section::kLoopExit},
   };
   for (const auto& entry : kSections) {
     if (EqualsNoCase(name, entry.name)) return entry.section;
@@ -160,10 +162,13 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   }
   entry->scope = VariableScope::kGlobal;
 
-  if (!ctx.state.globalsWritten) {
-    ctx.state.globalsWritten = true;
+  // The heading has a flag of its own: an [Environment] section read before
+  // sets globalsWritten but writes no heading.
+  if (!ctx.state.globalsHeadingWritten) {
+    ctx.state.globalsHeadingWritten = true;
     ctx.output.Write(";\t\tGlobal variables generation\n");
   }
+  ctx.state.globalsWritten = true;
   switch (form) {
     case kArray:
       ctx.output.Write(Printf("global $%s[ %s ]", entry->name.c_str(), dimension.c_str()));
@@ -205,7 +210,7 @@ void ReadReturnErrorLine(Context& ctx, const std::string& line, const std::strin
 }
 
 // The reference file name for reading `path` in `readMode`.
-std::string ReadingPath(Context& ctx, std::string_view path, int readMode) {
+std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string name(path);
   if (readMode == kReadIncluded) {
     if (!name.empty() && (name.front() == '\'' || name.front() == '"')) {
@@ -219,13 +224,13 @@ std::string ReadingPath(Context& ctx, std::string_view path, int readMode) {
     script.extension = include.extension;
     name = ctx.host.JoinPath(script);
   }
-  bool phaseTwo = ctx.options.phase == 2 && readMode == kReadOwnScript;
+  bool phaseTwo = ctx.options.phase == Phase::kTwoPhases && readMode == kReadOwnScript;
   return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
 }  // namespace
 
-bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
+bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string filePath = ReadingPath(ctx, path, readMode);
   // A script named like its own reference file must never be taken for it.
   if (IsOwnScript(ctx, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
@@ -266,6 +271,10 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
     if (section == Section::kNone || (!ownScript && !functionSection)) continue;
 
     if (section == Section::kReturnError) state.returnErrorCount = 0;
+    // The first phase finds the ERRORLEVEL tests and the loop exits afresh:
+    // a list kept from an earlier conversion would keep it from recording
+    // them, and be written back however the script changed.
+    const bool findsAfresh = ctx.options.phase == Phase::kPhaseOne;
     while (ReadReferenceLine(line, file, cursor) > 0) {
       switch (section) {
         case Section::kFunc:
@@ -284,7 +293,10 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
           }
           break;
         case Section::kReturnError:
-          ReadReturnErrorLine(ctx, line, filePath, overflowReported);
+          if (!findsAfresh) ReadReturnErrorLine(ctx, line, filePath, overflowReported);
+          break;
+        case Section::kLoopExit:
+          if (!findsAfresh) state.loopExitLines.push_back(ReadNumber(line));
           break;
         case Section::kGlobal:
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
@@ -301,7 +313,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
       }
     }
     if (section == Section::kGlobal) {
-      if (state.globalsWritten) ctx.output.Write(";\n\n");
+      if (state.globalsHeadingWritten) ctx.output.Write(";\n\n");
       state.globalsWritten = true;
     }
   }
@@ -368,11 +380,12 @@ void WriteGlobalLine(const VariableEntry& entry, TextWriter& file) {
 }
 
 // "[Global]" always; with any variable, its globals, and the environment
-// variables in a section of their own.
-void WriteVariableSections(const Context& ctx, TextWriter& file) {
+// variables in a section of their own. Returns true when the file ends with
+// a blank line.
+bool WriteVariableSections(const Context& ctx, TextWriter& file) {
   file.Write("[Global]\n");
   const auto& variables = ctx.symbols.variables.entries;
-  if (variables.empty()) return;
+  if (variables.empty()) return false;
   for (const VariableEntry& entry : variables) {
     if (entry.scope == VariableScope::kGlobal) WriteGlobalLine(entry, file);
   }
@@ -384,6 +397,17 @@ void WriteVariableSections(const Context& ctx, TextWriter& file) {
     any = true;
     file.Write(entry.name + "\n");
   }
+  return !any;
+}
+
+// The lines of the conditional jumps that leave a loop. Last, after a blank
+// line: a reader that does not know the section skips it, and nothing
+// after it is lost.
+void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool endsWithBlank) {
+  if (state.loopExitsFound.empty()) return;
+  if (!endsWithBlank) file.Write("\n");
+  file.Write("[LoopExit]\n");
+  for (int32_t line : state.loopExitsFound) file.Write(Printf("%d\n", line));
 }
 
 // The reference file of the script at `path` (its name is `filePath`).
@@ -402,7 +426,7 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
   } else {
     WriteLabelSections(ctx, file);
     WriteReturnErrorSection(ctx.state, file);
-    WriteVariableSections(ctx, file);
+    WriteLoopExitSection(ctx.state, file, WriteVariableSections(ctx, file));
     if (file.Close()) return;
     ReportError(ctx.log, "Cannot write Reference file : ", filePath);
   }
@@ -427,9 +451,9 @@ void RemovePassedFile(Context& ctx, std::string_view path, const std::string& fi
 void WriteReferenceFile(Context& ctx, std::string_view path) {
   std::string scriptPath = ctx.host.FullPath(path);
   std::string filePath =
-      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == 0 ? "in_" : "ini");
+      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
   if (ctx.options.writeReference) WriteSections(ctx, path, filePath);
-  if (ctx.options.phase == 2) RemovePassedFile(ctx, path, filePath);
+  if (ctx.options.phase == Phase::kTwoPhases) RemovePassedFile(ctx, path, filePath);
 }
 
 }  // namespace yarshift

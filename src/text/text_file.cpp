@@ -1,6 +1,7 @@
 #include "text/text_file.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace yarshift {
 
@@ -13,18 +14,31 @@ constexpr size_t kBlockSize = 1 << 16;
 // A byte that the text-mode rules may change or that ends a line or a file.
 inline bool IsSpecial(char c) { return c == '\n' || c == '\r' || c == 26; }
 
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsWithMark(const char* bytes, size_t size) {
+  return size >= kByteOrderMark.size() &&
+         std::string_view(bytes, kByteOrderMark.size()) == kByteOrderMark;
+}
+
 }  // namespace
 
-bool TextReader::Open(Host& host, const std::string& path) {
+bool TextReader::Open(FileServices& files, const std::string& path) {
   Close();
-  file_ = host.OpenInput(path, fault_);
-  return file_ != nullptr;
+  file_ = files.OpenInput(path, fault_);
+  if (!file_) return false;
+  // A byte-order mark is no text of the file: it would become part of the
+  // first name read.
+  if (Fill() && StartsWithMark(buffer_.data(), buffer_.size())) bufferPos_ = kByteOrderMark.size();
+  return true;
 }
 
 void TextReader::OpenText(std::string text) {
   Close();
   memory_ = true;
   buffer_ = std::move(text);
+  if (StartsWithMark(buffer_.data(), buffer_.size())) bufferPos_ = kByteOrderMark.size();
 }
 
 void TextReader::Close() {
@@ -96,12 +110,13 @@ bool TextReader::ReadPiece(std::string& out, size_t limit) {
   return count > 0;
 }
 
-bool TextWriter::Open(Host& host, const std::string& path) {
+bool TextWriter::Open(FileServices& files, const std::string& path) {
   Abort();
   failed_ = false;
   atLineStart_ = true;
+  lines_ = 0;
   buffer_.clear();
-  file_ = host.CreateOutput(path, fault_);
+  file_ = files.CreateOutput(path, fault_);
   return file_ != nullptr;
 }
 
@@ -109,6 +124,7 @@ void TextWriter::OpenMemory() {
   Abort();
   failed_ = false;
   atLineStart_ = true;
+  lines_ = 0;
   memory_ = true;
   buffer_.clear();
 }
@@ -125,6 +141,7 @@ void TextWriter::Write(std::string_view text) {
     }
     buffer_.append(text.substr(from, feed - from));
     buffer_.append("\r\n", 2);
+    ++lines_;
     from = feed + 1;
   }
   if (!memory_ && buffer_.size() >= kBlockSize) Flush();
@@ -152,14 +169,6 @@ void TextWriter::Abort() {
   file_.reset();
   buffer_.clear();
   memory_ = false;
-}
-
-bool ReadTextFile(Host& host, const std::string& path, std::string& out) {
-  TextReader reader;
-  if (!reader.Open(host, path)) return false;
-  while (reader.ReadPiece(out, 1 << 20)) {
-  }
-  return true;
 }
 
 }  // namespace yarshift

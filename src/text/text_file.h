@@ -1,6 +1,7 @@
 // Text files as every file of the program is read and written, the same on
-// every platform: on reading a "\r" directly before "\n" is dropped and a
-// Ctrl+Z ends the input; on writing every "\n" becomes "\r\n". The output of
+// every platform: on reading a UTF-8 byte-order mark at the start is
+// skipped, a "\r" directly before "\n" is dropped and a Ctrl+Z ends the
+// input; on writing every "\n" becomes "\r\n". The output of
 // a conversion is therefore byte-identical wherever it runs.
 #pragma once
 
@@ -9,16 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "model/host.h"
+#include "text/files.h"
 
 namespace yarshift {
 
 class TextReader {
  public:
   TextReader() = default;
-  // Opens `path` for reading through `host`; false when it cannot be opened
-  // or is no regular file (fault() says which).
-  bool Open(Host& host, const std::string& path);
+  // Opens `path` for reading through `files`; false when it cannot be
+  // opened or is no regular file (fault() says which).
+  bool Open(FileServices& files, const std::string& path);
   // Reads from an in-memory text instead of a file (tests, fuzzing).
   void OpenText(std::string text);
   bool IsOpen() const { return file_ != nullptr || memory_; }
@@ -48,10 +49,10 @@ class TextReader {
 
 class TextWriter {
  public:
-  // Starts writing `path` through `host`, whole-or-nothing: the file at
+  // Starts writing `path` through `files`, whole-or-nothing: the file at
   // `path` stays as it was until Close succeeds. False when it cannot be
   // started (fault() says why).
-  bool Open(Host& host, const std::string& path);
+  bool Open(FileServices& files, const std::string& path);
   // Collects the output in memory instead of a file.
   void OpenMemory();
   bool IsOpen() const { return file_ != nullptr || memory_; }
@@ -64,6 +65,8 @@ class TextWriter {
   // Finishes the file and puts it in place of the target; false when a
   // write failed at any point or it could not be put in place, and the
   // target then stays as it was.
+  // The number of "\n" written since the file was opened.
+  size_t LinesWritten() const { return lines_; }
   bool Close();
   // Drops what was written; the target stays as it was.
   void Abort();
@@ -80,13 +83,10 @@ class TextWriter {
   bool memory_ = false;
   bool failed_ = false;
   bool atLineStart_ = true;
+  size_t lines_ = 0;
   // The translated bytes not yet handed to the file; in memory mode all of
   // the output.
   std::string buffer_;
 };
-
-// Reads a whole file through the text-mode rules; false when it cannot be
-// opened.
-bool ReadTextFile(Host& host, const std::string& path, std::string& out);
 
 }  // namespace yarshift
