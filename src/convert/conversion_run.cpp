@@ -257,7 +257,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
     return 1;
   }
-  CheckWrittenScript(ctx, outputPath, epilogueLine);
+  // The first phase's output is replaced by the second's: only a final
+  // output is checked.
+  if (ctx.options.phase != Phase::kPhaseOne) CheckWrittenScript(ctx, outputPath, epilogueLine);
   return 0;
 }
 
