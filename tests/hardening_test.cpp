@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/run_control.h"
+#include "convert/output.h"
 #include "e2e_support.h"
 #include "model/context.h"
 #include "platform/platform.h"
@@ -40,13 +41,16 @@ class QuietShell : public Shell {
     return true;
   }
   bool AskForScript(std::string&) override { return false; }
-  void RunChildAndWait(const std::string&, const std::string& argumentText) override {
+  ChildResult RunChildAndWait(const std::string&, const std::string& argumentText) override {
     childTexts.push_back(argumentText);
+    ChildResult result;
     // A child that starts children of its own would never end.
-    if (childTexts.size() > 1) return;
+    if (childTexts.size() > 1) return result;
     Context child(host_);
-    RunProgram(child, *this, argumentText);
+    result.started = true;
+    result.status = static_cast<int>(RunProgram(child, *this, argumentText));
     childLog += child.log.text;
+    return result;
   }
   void MessageLoop() override {}
 
@@ -93,7 +97,7 @@ class Workbench {
     QuietShell shell(*host);
     Context ctx(*host);
     RunResult result;
-    result.status = RunProgram(ctx, shell, arguments);
+    result.status = static_cast<int>(RunProgram(ctx, shell, arguments));
     result.log = ctx.log.text;
     result.childLog = shell.childLog;
     result.lines = ctx.log.lineNumber;
@@ -180,7 +184,7 @@ TEST(Hardening, EmptyFilesConvert) {
   EXPECT_TRUE(Contains(empty.output, "Converted with Yarshift")) << empty.output;
 
   RunResult noDefinitions = RunScript("Say, hi\n", "");
-  EXPECT_EQ(noDefinitions.status, 0);
+  EXPECT_EQ(noDefinitions.status, 2);
   EXPECT_TRUE(Contains(noDefinitions.log, "Statement unknown :  Say")) << noDefinitions.log;
   EXPECT_TRUE(Contains(noDefinitions.output, "*** INTERNAL ERROR Impossible to Convert : Say, hi"));
 }
@@ -197,7 +201,7 @@ TEST(Hardening, BinaryFilesWithNulBytesConvert) {
   EXPECT_TRUE(Contains(run.output, "Say('after')")) << run.output.substr(0, 2000);
 
   RunResult binaryDefinitions = RunScript("Say, hi\n", binary);
-  EXPECT_EQ(binaryDefinitions.status, 0);
+  EXPECT_EQ(binaryDefinitions.status, 2);
 }
 
 // ---- size ----
@@ -211,7 +215,7 @@ TEST(Hardening, TenMegabyteLinesArePiecesOrWholeLines) {
   bench.Write("script.yar", "Say, " + huge + "\nSay, end\n");
   bench.Write("script.ini", "[Func]\n" + huge + "\n\n[Global]\nCount\n");
   RunResult run = bench.Run(kArgs);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.lines, static_cast<int32_t>((huge.size() + 5 + 1021) / 1022) + 1);
   EXPECT_TRUE(Contains(run.output, "Say('end')"));
   EXPECT_TRUE(Contains(run.output, "global $Count"));
@@ -243,7 +247,7 @@ TEST(Hardening, HundredThousandStatementDefinitions) {
   // A repeated name keeps its first definition, in any letter case.
   definitions += "cmd7, <String>\n-> Wrong(#1)\n\n";
   RunResult run = RunScript("CMD7, a\nCmd99999, b\nCmd100000, c\n", definitions);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(Contains(run.output, "C7('a')")) << run.output;
   EXPECT_FALSE(Contains(run.output, "Wrong"));
   EXPECT_TRUE(Contains(run.output, "C99999('b')"));
@@ -278,7 +282,8 @@ TEST(Hardening, DirectoriesInPlaceOfFiles) {
     bench.Write("script.yar", "Say, hi\n");
     fs::create_directory(bench.Path("script.ini"));
     RunResult run = bench.Run("script.yar /1 /r /q Yarshift.dat");
-    EXPECT_EQ(run.status, 0);
+    // Converted, but the reference file asked for was not written.
+    EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(
         Contains(run.log, "Cannot read Reference file, ignored :  " + bench.Path("script.ini")))
         << run.log;
@@ -310,14 +315,17 @@ TEST(Hardening, UnreadableFiles) {
   ASSERT_TRUE(MakeSocket("locked.dat") && MakeSocket("locked.yar") && MakeSocket("script.ini"));
 
   RunResult definitions = bench.Run("script.yar /1 /q locked.dat");
-  EXPECT_TRUE(Contains(definitions.log, "Cannot open config file :  " + bench.Path("locked.dat")))
+  EXPECT_TRUE(
+      Contains(definitions.log, "Config file is not a regular file :  " + bench.Path("locked.dat")))
       << definitions.log;
   RunResult script = bench.Run("locked.yar /1 /q Yarshift.dat");
-  EXPECT_TRUE(Contains(script.log, "Cannot open script file :  locked.yar"));
+  EXPECT_TRUE(Contains(script.log, "Script file is not a regular file :  locked.yar"));
   RunResult reference = bench.Run("script.yar /1 /r /q Yarshift.dat");
-  EXPECT_TRUE(Contains(reference.log, "Cannot read Reference file, ignored : ")) << reference.log;
-  EXPECT_TRUE(Contains(reference.log, "Cannot write Reference file : "));
+  EXPECT_TRUE(Contains(reference.log, "Reference file is not a regular file, ignored : "))
+      << reference.log;
+  EXPECT_TRUE(Contains(reference.log, "Reference file is not a regular file, not written : "));
   EXPECT_TRUE(Contains(reference.output, "Say('hi')"));
+  EXPECT_EQ(reference.status, 2);
 
   if (::geteuid() != 0) {
     bench.Write("closed.yar", "Say, hi\n");
@@ -337,15 +345,16 @@ TEST(Hardening, OutputThatCannotBeWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Contains(run.log, "Cannot open Output script file :  " + bench.Path("script.ya3")));
   }
-  if (fs::exists("/dev/full")) {
-    // Every write fails, as on a full disk: the run must not claim success.
+  {
+    // A device at the output name is refused before anything is written.
     Workbench bench;
     bench.Write("Yarshift.dat", kDefinitions);
     bench.Write("script.yar", "Say, hi\n");
-    fs::create_symlink("/dev/full", bench.Path("script.ya3"));
+    ASSERT_EQ(::mkfifo(bench.Path("script.ya3").c_str(), 0644), 0);
     RunResult run = bench.Run(kArgs);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Contains(run.log, "Cannot write Output script file :  " + bench.Path("script.ya3")))
+    EXPECT_TRUE(Contains(run.log,
+                         "Output script file is not a regular file :  " + bench.Path("script.ya3")))
         << run.log;
     EXPECT_FALSE(Contains(run.log, "End of Conversion"));
   }
@@ -434,11 +443,13 @@ TEST(Hardening, NestedCommandsAsDeepAsALineAllows) {
   std::string longer;
   for (int i = 0; i < 400; ++i) longer += "If, 1, ";
   RunResult run = RunScript(tight + "\n" + longer + "Say, deeper\nSay, after\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);  // the block structure check marks the open ifs
   EXPECT_EQ(Count(run.output, "If 1 Then"), static_cast<size_t>(levels) + 400)
       << run.output.substr(0, 3000);
-  EXPECT_EQ(run.output.find("Say('deep')"),
-            run.output.find(std::string(4 * levels, ' ') + "Say('deep')") + 4 * levels);
+  // Deeper than a block-if can nest, the indentation stays at that depth.
+  ASSERT_GT(levels, kIndentLimit);
+  EXPECT_TRUE(Contains(run.output, "\n" + std::string(4 * kIndentLimit, ' ') + "Say('deep')"));
+  EXPECT_EQ(Count(run.log, "indentation kept at 99"), 1u) << run.log;
   // The two pieces that end in "If, 1," have no command, so their EndIf
   // never comes.
   EXPECT_EQ(Count(run.output, "EndIf"), static_cast<size_t>(levels) + 400 - 2);
@@ -452,7 +463,7 @@ TEST(Hardening, MoreThan99BlockIfs) {
   for (int i = 0; i < 120; ++i) script += "Close\n";
   script += "Say, after\n";
   RunResult run = RunScript(script, definitions);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(Count(run.log, "Too many nested block IF :  #[If x Then"), 21u);
   EXPECT_EQ(Count(run.output, "*** FATAL ERROR Too many nested block IF : #[If x Then\r\n"), 21u);
   EXPECT_EQ(Count(run.output, "endif"), 99u);
@@ -466,7 +477,7 @@ TEST(Hardening, MoreThan999ErrorLevelLines) {
   bench.Write("Yarshift.dat", kDefinitions);
   bench.Write("script.yar", script);
   RunResult collected = bench.Run("script.yar /1 /r /q Yarshift.dat");
-  EXPECT_EQ(collected.status, 0);
+  EXPECT_EQ(collected.status, 2);
   EXPECT_EQ(Count(collected.log, "More than 999 ERRORLEVEL lines, this one is not recorded"), 101u);
   std::string reference = bench.Read("script.ini");
   size_t from = reference.find("[ReturnError]\r\n");
@@ -480,7 +491,7 @@ TEST(Hardening, MoreThan999ErrorLevelLines) {
   for (int i = 1; i <= 1200; ++i) listed += std::to_string(2 * i - 1) + "\n";
   bench.Write("script.ini", listed);
   RunResult read = bench.Run(kArgs);
-  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.status, 2);
   EXPECT_EQ(Count(read.log,
                   "More than 999 ERRORLEVEL lines in the reference file, the rest is "
                   "ignored"),
@@ -519,7 +530,7 @@ TEST(Hardening, NamesAndTokensOverEveryLimit) {
   bench.Write("script.yar", script);
   bench.Write("script.ini", reference);
   RunResult run = bench.Run("script.yar /1 /r /q Yarshift.dat");
-  EXPECT_EQ(run.status, 0) << run.log;
+  EXPECT_EQ(run.status, 2) << run.log;
   EXPECT_TRUE(Contains(run.output, "\r\nLong(v)\r\n")) << run.output.substr(0, 4000);
   // A line of 2,000 characters reaches the converter as two lines.
   EXPECT_TRUE(Contains(run.log, "Statement unknown :  " + name2000.substr(0, 1022)));
@@ -560,7 +571,7 @@ TEST(Hardening, OpenEndsOfTextsAndTemplates) {
   for (const Case& c : cases) {
     RunResult run = RunScript(c.line + "\nSay, after\n",
                               std::string(kDefinitions) + "\n" + c.definition + "\n");
-    EXPECT_EQ(run.status, 0) << c.line;
+    EXPECT_NE(run.status, 1) << c.line;
     EXPECT_TRUE(Contains(run.output, "Say('after')\r\n")) << c.line << "\n" << run.output;
     if (!c.expected.empty()) {
       EXPECT_TRUE(Contains(run.output, "\r\n" + c.expected + "\r\n")) << c.line << "\n"

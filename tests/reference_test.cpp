@@ -12,6 +12,7 @@
 
 #include "model/context.h"
 #include "model/symbols.h"
+#include "support/system_files_host.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // POSIX path rules against a fixed current directory.
-class FakeHost : public Host {
+class FakeHost : public SystemFilesHost {
  public:
   explicit FakeHost(std::string cwd) : cwd_(std::move(cwd)) {}
   std::string FullPath(std::string_view path) override {
@@ -390,6 +391,33 @@ TEST_F(ReferenceTest, WriterWithoutLabelsOrVariables) {
   FindOrAddVariable(*ctx_, "loc", VariableKind::kDefined, true);
   WriteReferenceFile(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n");
+}
+
+// The loop exit lines come last, after a blank line, whatever ends the file
+// before them, so that a reader that skips the section loses nothing; a
+// second run reads them back, except the first phase, which finds them
+// afresh (as it does the ERRORLEVEL lines).
+TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
+  ctx_->options.writeReference = true;
+  ctx_->state.loopExitsFound = {4, 12};
+  WriteReferenceFile(*ctx_, "script.yar");
+  EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n[LoopExit]\r\n4\r\n12\r\n");
+  FillTables(*ctx_);
+  WriteReferenceFile(*ctx_, "script.yar");
+  const std::string full = FileText("script.ini");
+  EXPECT_EQ(full, std::string(kFullFile) + "\r\n[LoopExit]\r\n4\r\n12\r\n");
+
+  ctx_ = NewContext();
+  EXPECT_TRUE(Read(Unix(full)));
+  EXPECT_EQ(ctx_->state.loopExitLines, (std::vector<int32_t>{4, 12}));
+  EXPECT_EQ(ctx_->state.returnErrorCount, 2);
+  EXPECT_NE(Variable("PATH"), nullptr);
+
+  ctx_ = NewContext(Phase::kPhaseOne);
+  EXPECT_TRUE(Read(Unix(full)));
+  EXPECT_TRUE(ctx_->state.loopExitLines.empty());
+  EXPECT_EQ(ctx_->state.returnErrorCount, 0);
+  EXPECT_EQ(ctx_->state.returnErrorCursor, 0);
 }
 
 TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {

@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace yarshift {
 namespace {
@@ -45,6 +48,7 @@ class TextFileTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return dir_ + "/" + name; }
   std::string dir_;
+  std::unique_ptr<Host> host_ = CreateHost();
 };
 
 // Pieces of at most `limit` characters until the end, joined.
@@ -82,7 +86,7 @@ TEST_F(TextFileTest, ReaderFollowsTheRulesAcrossBlocksInFileAndMemory) {
     std::ofstream(Path("in.txt"), std::ios::binary) << c.raw;
     for (size_t limit : {size_t{1022}, size_t{1} << 20}) {
       TextReader file;
-      ASSERT_TRUE(file.Open(Path("in.txt")));
+      ASSERT_TRUE(file.Open(*host_, Path("in.txt")));
       size_t filePieces = 0, memoryPieces = 0;
       EXPECT_EQ(ReadPieces(file, limit, filePieces), ReadModel(c.raw));
       TextReader memory;
@@ -101,7 +105,7 @@ TEST_F(TextFileTest, WriterTranslatesLineFeedsInPiecesOfAnySize) {
     expected += c;
   }
   TextWriter file;
-  ASSERT_TRUE(file.Open(Path("out.txt")));
+  ASSERT_TRUE(file.Open(*host_, Path("out.txt")));
   TextWriter memory;
   memory.OpenMemory();
   std::mt19937 random(4);
@@ -121,16 +125,16 @@ TEST_F(TextFileTest, WriterTranslatesLineFeedsInPiecesOfAnySize) {
   EXPECT_EQ(written.str(), expected);
   EXPECT_EQ(memory.memory(), expected);
 
-  // A writer opened again starts empty; a failed write shows at Close.
-  ASSERT_TRUE(file.Open(Path("out.txt")));
+  // A writer opened again starts empty.
+  ASSERT_TRUE(file.Open(*host_, Path("out.txt")));
   file.Write("one\n");
   ASSERT_TRUE(file.Close());
   written.str("");
   written << std::ifstream(Path("out.txt"), std::ios::binary).rdbuf();
   EXPECT_EQ(written.str(), "one\r\n");
-  ASSERT_TRUE(file.Open("/dev/full"));
-  file.Write("x\n");
-  EXPECT_FALSE(file.Close());
+  // A device is no file to write whole: it is refused at once.
+  EXPECT_FALSE(file.Open(*host_, "/dev/full"));
+  EXPECT_EQ(file.fault(), OpenFault::kNotRegular);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // One conversion run: the script is read line by line and the version-3
 // script is written beside it, between a header and the epilogue of helper
 // functions and global declarations.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "convert/convert.h"
 #include "convert/output.h"
+#include "convert/structure_check.h"
 #include "log/format.h"
 #include "reference/reference.h"
 #include "text/scanner.h"
+#include "text/text_file.h"
 
 namespace yarshift {
 
@@ -65,11 +69,115 @@ void WriteInitBody(Context& ctx) {
       } else {
         WriteFormat(ctx, "global $%s\n", v.name);
       }
-    } else if (v.scope == VariableScope::kEnvironment) {
+    } else if (v.scope == VariableScope::kEnvironment && !v.text.empty() && v.text.front() == '$') {
+      // A variable read from the environment once. An entry of the reference
+      // file's [Environment] section is written EnvGet('X') wherever it is
+      // used and needs no line here.
       Write(ctx, Printf("%s = envget('%s')\n", v.text.c_str(), v.name.c_str()));
     }
   }
   Write(ctx, "endfunc\n");
+}
+
+// Ends a run whose output could not be written: the old output stays.
+int FailOutput(Context& ctx, const std::string& outputPath) {
+  ctx.output.Abort();
+  ctx.input.Close();
+  ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  return 1;
+}
+
+// The source line whose conversion wrote output line `outputLine` (from 1);
+// 0 for the header before the first source line.
+int SourceLineOf(const ConversionState& s, int outputLine) {
+  const std::vector<int32_t>& before = s.outputLinesBefore;
+  auto after = std::upper_bound(before.begin(), before.end(), outputLine - 1);
+  return static_cast<int>(after - before.begin());
+}
+
+// Checks the block structure of the script just written, up to the epilogue
+// that begins at line `epilogueLine` (0: none). Each fault is
+// logged as an error at its source line and marked by a line inserted into
+// the output before the line where it shows; the output is rewritten only
+// when there is a fault. Notes whether the output holds marker lines.
+// The offset at which line `line` (from 1) of `text` begins; the size of the
+// text for a line past its end.
+size_t LineStart(std::string_view text, int line) {
+  size_t pos = 0;
+  for (int i = 1; i < line && pos < text.size(); ++i) {
+    size_t end = text.find('\n', pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  return pos;
+}
+
+// Writes `text` in slices, so that the writer's line-end translation never
+// holds a copy of the whole script.
+void WriteInSlices(TextWriter& file, std::string_view text) {
+  constexpr size_t kSlice = 1 << 20;
+  for (size_t at = 0; at < text.size(); at += kSlice) file.Write(text.substr(at, kSlice));
+}
+
+// True when a line of `text` is a marker line.
+bool HoldsMarkerLine(std::string_view text) {
+  for (std::string_view mark : {"*** ", "*   Warning"}) {
+    for (size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1)) {
+      size_t begin = text.rfind('\n', at);
+      begin = begin == std::string_view::npos ? 0 : begin + 1;
+      size_t end = text.find('\n', at);
+      if (IsMarkerLine(text.substr(begin, end == std::string_view::npos ? end : end - begin))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Checks the block structure of the script just written, up to the epilogue
+// that begins at line `epilogueLine` (0: none). Each fault is logged as an
+// error at its source line and marked by a line inserted into the output
+// before the line where it shows; the output is rewritten only when there is
+// a fault. Notes whether the output holds marker lines.
+void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
+  std::string text;
+  TextReader written;
+  if (!written.Open(ctx.host, outputPath)) return;
+  while (written.ReadPiece(text, std::string::npos)) {
+  }
+  written.Close();
+  // The epilogue is the definitions file's text and the declarations: only
+  // the blocks of the converted lines are checked.
+  const size_t bodyEnd = epilogueLine > 0 ? LineStart(text, epilogueLine) : text.size();
+  std::vector<StructureProblem> problems =
+      CheckStructure(std::string_view(text).substr(0, bodyEnd), {});
+  if (HoldsMarkerLine(text)) ctx.state.outputHasMarkers = true;
+  if (problems.empty()) return;
+  ctx.state.outputHasMarkers = true;
+
+  const int32_t lineNumber = ctx.log.lineNumber;
+  std::stable_sort(
+      problems.begin(), problems.end(),
+      [](const StructureProblem& a, const StructureProblem& b) { return a.line < b.line; });
+  TextWriter rewrite;
+  if (!rewrite.Open(ctx.host, outputPath)) return;
+  size_t copied = 0;
+  int line = 1;
+  size_t lineStart = 0;
+  for (const StructureProblem& problem : problems) {
+    const std::string what = DescribeFault(problem, SourceLineOf(ctx.state, problem.openLine));
+    ctx.log.lineNumber = SourceLineOf(ctx.state, problem.line);
+    ReportError(ctx.log, "Block structure :", what);
+    // The lines are walked once, from the last marker on.
+    lineStart += LineStart(std::string_view(text).substr(lineStart), problem.line - line + 1);
+    line = problem.line;
+    WriteInSlices(rewrite, std::string_view(text).substr(copied, lineStart - copied));
+    copied = lineStart;
+    if (copied == text.size() && !text.empty() && text.back() != '\n') rewrite.Write("\n");
+    rewrite.Write("*** FATAL ERROR Block structure : " + what + "\n");
+  }
+  WriteInSlices(rewrite, std::string_view(text).substr(copied));
+  ctx.log.lineNumber = lineNumber;
+  if (!rewrite.Close()) ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
 }
 
 }  // namespace
@@ -81,8 +189,11 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   // the reference file or the script names any other.
   AddDefinedVariables(ctx);
 
-  if (!ctx.input.Open(scriptPath)) {
-    ReportError(ctx.log, "Cannot open script file : ", scriptPath);
+  if (!ctx.input.Open(ctx.host, scriptPath)) {
+    ReportError(ctx.log,
+                ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
+                                                            : "Cannot open script file : ",
+                scriptPath);
     return 1;
   }
 
@@ -104,12 +215,17 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ctx.input.Close();
     return 1;
   }
-  if (!ctx.output.Open(outputPath)) {
-    ReportError(ctx.log, "Cannot open Output script file : ", outputPath);
+  if (!ctx.output.Open(ctx.host, outputPath)) {
+    ReportError(ctx.log,
+                ctx.output.fault() == OpenFault::kNotRegular
+                    ? "Output script file is not a regular file : "
+                    : "Cannot open Output script file : ",
+                outputPath);
     ctx.input.Close();
     return 1;
   }
 
+  StartLoopExits(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;
@@ -119,7 +235,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
 
   std::string line;
   int cursor = 0;
-  while (ReadLine(line, ctx.input, cursor) != -1) {
+  // After a failed write nothing more can make the output whole: going on
+  // would only spend the time of the rest of the script.
+  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
     // its links and texts: then nothing is given back yet.
@@ -128,6 +246,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ResetTexts(ctx.symbols.texts);
     }
     ++ctx.log.lineNumber;
+    ctx.state.outputLinesBefore.push_back(static_cast<int32_t>(ctx.output.LinesWritten()));
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
       if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);
@@ -137,12 +256,15 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
       ConvertLine(ctx, line, cursor, true);
+      ctx.state.lastCodeLine = ctx.log.lineNumber;
     }
   }
+  if (ctx.output.Failed()) return FailOutput(ctx, outputPath);
   Write(ctx, "\n");
 
   const ConversionState& s = ctx.state;
   bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
+  const int epilogueLine = epilogue ? static_cast<int>(ctx.output.LinesWritten()) + 1 : 0;
   if (epilogue) {
     WriteBlock(ctx, "#EndCode");
     if (s.usesCmp) WriteBlock(ctx, "#Func__cmp");
@@ -156,10 +278,10 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (epilogue) Write(ctx, "; End Epilogue\n");
 
   ctx.input.Close();
-  if (!ctx.output.Close()) {
-    ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
-    return 1;
-  }
+  if (!ctx.output.Close()) return FailOutput(ctx, outputPath);
+  // The first phase's output is replaced by the second's: only a final
+  // output is checked.
+  if (ctx.options.phase != Phase::kPhaseOne) CheckWrittenScript(ctx, outputPath, epilogueLine);
   return 0;
 }
 

@@ -46,12 +46,14 @@ void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bo
 }
 
 // The include directive: the argument names a script whose reference file
-// is read; its name is written with the version-3 extension.
+// is read; its name is written with the version-3 extension, and closed by
+// the quote it began with (none for an unquoted name).
 void IncludeScript(Context& ctx, std::string_view text) {
   for (size_t k = text.size(); k-- > 1;) {
     if (text[k] != '.') continue;
     std::string name(text.substr(0, k));
-    name += ".YA3'";
+    name += ".YA3";
+    if (text.front() == '\'' || text.front() == '"') name += text.front();
     Write(ctx, name);
     ReadReferenceFile(ctx, name, kReadIncluded);
     return;

@@ -54,6 +54,9 @@ struct Context {
   ArgumentChain chain;
   TextReader input;   // the script being converted
   TextWriter output;  // the version-3 script being written
+  // The run converted, but something the user asked for was not done (a
+  // reference file not written, a first phase that failed).
+  bool needsAttention = false;
 };
 
 }  // namespace yarshift

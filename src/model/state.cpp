@@ -37,6 +37,7 @@ void ResetChain(ArgumentChain& chain) {
 
 void ResetRunState(ConversionState& state) {
   state.indent = 0;
+  state.indentCapped = false;
   state.openBlocks = 0;
   state.openIfs = 0;
   state.ifStackDepth = 0;
@@ -56,6 +57,19 @@ void ResetRunState(ConversionState& state) {
   state.currentStatement = nullptr;
   state.currentFunction = nullptr;
   state.deferredLine = nullptr;
+  state.outputHasMarkers = false;
+  state.outputLinesBefore.clear();
+  state.globalsHeadingWritten = false;
+  state.ifTargets.clear();
+  state.loopExitForm.clear();
+  state.loopExitLines.clear();
+  state.loopExitsFound.clear();
+  state.openLoops.clear();
+  state.closedLoopJumps.clear();
+  state.closedLoopLine = 0;
+  state.lastCodeLine = 0;
+  state.loopExitLabel = nullptr;
+  state.loopExitLine = 0;
 }
 
 int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }

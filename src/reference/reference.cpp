@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "log/format.h"
 #include "text/scanner.h"
@@ -23,7 +24,8 @@ enum class Section {
   kDoUntil,
   kGlobal,
   kEnvironment,
-  kReturnError
+  kReturnError,
+  kLoopExit
 };
 
 // The section a header names, or kNone for a name the reader does not know.
@@ -40,6 +42,7 @@ Section SectionNamed(std::string_view name) {
       {"Global", Section::kGlobal},
       {"Environment", Section::kEnvironment},
       {"ReturnError", Section::kReturnError},
+      {"LoopExit", Section::kLoopExit},
   };
   for (const auto& entry : kSections) {
     if (EqualsNoCase(name, entry.name)) return entry.section;
@@ -160,10 +163,13 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   }
   entry->scope = VariableScope::kGlobal;
 
-  if (!ctx.state.globalsWritten) {
-    ctx.state.globalsWritten = true;
+  // The heading has a flag of its own: an [Environment] section read before
+  // sets globalsWritten but writes no heading.
+  if (!ctx.state.globalsHeadingWritten) {
+    ctx.state.globalsHeadingWritten = true;
     ctx.output.Write(";\t\tGlobal variables generation\n");
   }
+  ctx.state.globalsWritten = true;
   switch (form) {
     case kArray:
       ctx.output.Write(Printf("global $%s[ %s ]", entry->name.c_str(), dimension.c_str()));
@@ -183,6 +189,13 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
       break;
   }
   return true;
+}
+
+// One "[LoopExit]" line; the list stays sorted (the writer writes it so)
+// for the search at every conditional jump.
+void AddLoopExitLine(ConversionState& state, int32_t line) {
+  std::vector<int32_t>& lines = state.loopExitLines;
+  lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
 }
 
 // One "[ReturnError]" line. The list holds kReturnErrorLimit numbers; one
@@ -237,10 +250,12 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     return false;
   }
   TextReader file;
-  if (!file.Open(filePath)) {
+  if (!file.Open(ctx.host, filePath)) {
     // No reference file is normal; one that is there but cannot be read
     // (a directory, no permission) loses what earlier runs learned.
-    if (PathExists(filePath)) {
+    if (file.fault() == OpenFault::kNotRegular) {
+      ReportWarning(ctx.log, "Reference file is not a regular file, ignored : ", filePath);
+    } else if (file.fault() != OpenFault::kMissing) {
       ReportWarning(ctx.log, "Cannot read Reference file, ignored : ", filePath);
     }
     return false;
@@ -264,6 +279,10 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     if (section == Section::kNone || (!ownScript && !functionSection)) continue;
 
     if (section == Section::kReturnError) state.returnErrorCount = 0;
+    // The first phase finds the ERRORLEVEL tests and the loop exits afresh:
+    // a list kept from an earlier conversion would keep it from recording
+    // them, and be written back however the script changed.
+    const bool findsAfresh = ctx.options.phase == Phase::kPhaseOne;
     while (ReadReferenceLine(line, file, cursor) > 0) {
       switch (section) {
         case Section::kFunc:
@@ -282,7 +301,10 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
           }
           break;
         case Section::kReturnError:
-          ReadReturnErrorLine(ctx, line, filePath, overflowReported);
+          if (!findsAfresh) ReadReturnErrorLine(ctx, line, filePath, overflowReported);
+          break;
+        case Section::kLoopExit:
+          if (!findsAfresh) AddLoopExitLine(state, ReadNumber(line));
           break;
         case Section::kGlobal:
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
@@ -299,7 +321,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
       }
     }
     if (section == Section::kGlobal) {
-      if (state.globalsWritten) ctx.output.Write(";\n\n");
+      if (state.globalsHeadingWritten) ctx.output.Write(";\n\n");
       state.globalsWritten = true;
     }
   }
@@ -366,11 +388,12 @@ void WriteGlobalLine(const VariableEntry& entry, TextWriter& file) {
 }
 
 // "[Global]" always; with any variable, its globals, and the environment
-// variables in a section of their own.
-void WriteVariableSections(const Context& ctx, TextWriter& file) {
+// variables in a section of their own. Returns true when the file ends with
+// a blank line.
+bool WriteVariableSections(const Context& ctx, TextWriter& file) {
   file.Write("[Global]\n");
   const auto& variables = ctx.symbols.variables.entries;
-  if (variables.empty()) return;
+  if (variables.empty()) return false;
   for (const VariableEntry& entry : variables) {
     if (entry.scope == VariableScope::kGlobal) WriteGlobalLine(entry, file);
   }
@@ -382,6 +405,22 @@ void WriteVariableSections(const Context& ctx, TextWriter& file) {
     any = true;
     file.Write(entry.name + "\n");
   }
+  return !any;
+}
+
+// The lines of the conditional jumps that leave a loop. Last, after a blank
+// line: a reader that does not know the section skips it, and nothing
+// after it is lost.
+void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool endsWithBlank) {
+  if (state.loopExitsFound.empty()) return;
+  // In line order, each line once (a jump found twice, as in a loop that
+  // two jumps back close, is one exit).
+  std::vector<int32_t> lines = state.loopExitsFound;
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  if (!endsWithBlank) file.Write("\n");
+  file.Write("[LoopExit]\n");
+  for (int32_t line : lines) file.Write(Printf("%d\n", line));
 }
 
 // The reference file of the script at `path` (its name is `filePath`).
@@ -391,14 +430,21 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
   } else if (IsDefinitionsFile(ctx, filePath)) {
     ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
-  } else if (!file.Open(filePath)) {
-    ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+  } else if (!file.Open(ctx.host, filePath)) {
+    ReportError(ctx.log,
+                file.fault() == OpenFault::kNotRegular
+                    ? "Reference file is not a regular file, not written : "
+                    : "Cannot write Reference file : ",
+                filePath);
   } else {
     WriteLabelSections(ctx, file);
     WriteReturnErrorSection(ctx.state, file);
-    WriteVariableSections(ctx, file);
-    if (!file.Close()) ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+    WriteLoopExitSection(ctx.state, file, WriteVariableSections(ctx, file));
+    if (file.Close()) return;
+    ReportError(ctx.log, "Cannot write Reference file : ", filePath);
   }
+  // The user asked for the file: the run has not done all it was asked.
+  ctx.needsAttention = true;
 }
 
 // In the second phase, the "in_" file the phase-one child passed on.

@@ -1,19 +1,9 @@
 #include "text/text_file.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <string_view>
 
 namespace yarshift {
-
-namespace {
-
-bool IsDirectory(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
-
-}  // namespace
 
 namespace {
 
@@ -24,20 +14,31 @@ constexpr size_t kBlockSize = 1 << 16;
 // A byte that the text-mode rules may change or that ends a line or a file.
 inline bool IsSpecial(char c) { return c == '\n' || c == '\r' || c == 26; }
 
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsWithMark(const char* bytes, size_t size) {
+  return size >= kByteOrderMark.size() &&
+         std::string_view(bytes, kByteOrderMark.size()) == kByteOrderMark;
+}
+
 }  // namespace
 
-bool TextReader::Open(const std::string& path) {
+bool TextReader::Open(FileServices& files, const std::string& path) {
   Close();
-  if (path.empty() || IsDirectory(path)) return false;
-  file_.reset(std::fopen(path.c_str(), "rb"));
-  if (file_) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
-  return file_ != nullptr;
+  file_ = files.OpenInput(path, fault_);
+  if (!file_) return false;
+  // A byte-order mark is no text of the file: it would become part of the
+  // first name read.
+  if (Fill() && StartsWithMark(buffer_.data(), buffer_.size())) bufferPos_ = kByteOrderMark.size();
+  return true;
 }
 
 void TextReader::OpenText(std::string text) {
   Close();
   memory_ = true;
   buffer_ = std::move(text);
+  if (StartsWithMark(buffer_.data(), buffer_.size())) bufferPos_ = kByteOrderMark.size();
 }
 
 void TextReader::Close() {
@@ -53,7 +54,7 @@ bool TextReader::Fill() {
   if (bufferPos_ < buffer_.size()) return true;
   if (memory_ || !file_) return false;
   buffer_.resize(kBlockSize);
-  size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+  size_t got = file_->Read(buffer_.data(), buffer_.size());
   buffer_.resize(got);
   bufferPos_ = 0;
   return got > 0;
@@ -109,22 +110,21 @@ bool TextReader::ReadPiece(std::string& out, size_t limit) {
   return count > 0;
 }
 
-bool TextWriter::Open(const std::string& path) {
-  Close();
+bool TextWriter::Open(FileServices& files, const std::string& path) {
+  Abort();
   failed_ = false;
   atLineStart_ = true;
+  lines_ = 0;
   buffer_.clear();
-  if (path.empty() || IsDirectory(path)) return false;
-  file_.reset(std::fopen(path.c_str(), "wb"));
-  // The writer does its own buffering: blocks go to the file as they are.
-  if (file_) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  file_ = files.CreateOutput(path, fault_);
   return file_ != nullptr;
 }
 
 void TextWriter::OpenMemory() {
-  Close();
+  Abort();
   failed_ = false;
   atLineStart_ = true;
+  lines_ = 0;
   memory_ = true;
   buffer_.clear();
 }
@@ -141,6 +141,7 @@ void TextWriter::Write(std::string_view text) {
     }
     buffer_.append(text.substr(from, feed - from));
     buffer_.append("\r\n", 2);
+    ++lines_;
     from = feed + 1;
   }
   if (!memory_ && buffer_.size() >= kBlockSize) Flush();
@@ -148,16 +149,15 @@ void TextWriter::Write(std::string_view text) {
 
 void TextWriter::Flush() {
   if (!file_ || buffer_.empty()) return;
-  if (!failed_ && std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size()) {
-    failed_ = true;
-  }
+  if (!failed_ && !file_->Write(buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
 }
 
 bool TextWriter::Close() {
   if (file_) {
     Flush();
-    if (std::fclose(file_.release()) != 0) failed_ = true;
+    if (failed_ || !file_->Commit()) failed_ = true;
+    file_.reset();
     buffer_.clear();
     buffer_.shrink_to_fit();
   }
@@ -165,9 +165,10 @@ bool TextWriter::Close() {
   return !failed_;
 }
 
-bool PathExists(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error));
+void TextWriter::Abort() {
+  file_.reset();
+  buffer_.clear();
+  memory_ = false;
 }
 
 }  // namespace yarshift

@@ -1,6 +1,7 @@
 // Text files as every file of the program is read and written, the same on
-// every platform: on reading a "\r" directly before "\n" is dropped and a
-// Ctrl+Z ends the input; on writing every "\n" becomes "\r\n". The output of
+// every platform: on reading a UTF-8 byte-order mark at the start is
+// skipped, a "\r" directly before "\n" is dropped and a Ctrl+Z ends the
+// input; on writing every "\n" becomes "\r\n". The output of
 // a conversion is therefore byte-identical wherever it runs.
 #pragma once
 
@@ -9,18 +10,22 @@
 #include <string>
 #include <string_view>
 
+#include "text/files.h"
+
 namespace yarshift {
 
 class TextReader {
  public:
   TextReader() = default;
-  // Opens `path` for reading; false when it cannot be opened (or is a
-  // directory).
-  bool Open(const std::string& path);
+  // Opens `path` for reading through `files`; false when it cannot be
+  // opened or is no regular file (fault() says which).
+  bool Open(FileServices& files, const std::string& path);
   // Reads from an in-memory text instead of a file (tests, fuzzing).
   void OpenText(std::string text);
   bool IsOpen() const { return file_ != nullptr || memory_; }
   void Close();
+  // Why the last Open failed.
+  OpenFault fault() const { return fault_; }
 
   // Appends characters of the next line to `out`, up to and including its
   // "\n", at most `limit` characters. Returns false when nothing could be
@@ -31,10 +36,8 @@ class TextReader {
   int Next();  // next character after the text-mode translation, or EOF
   int Raw();
   bool Fill();  // false when no further byte can be had
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  std::unique_ptr<InputFile> file_;
+  OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
   // The bytes not yet taken: the whole text in memory mode, else the last
   // block read from the file.
@@ -46,8 +49,10 @@ class TextReader {
 
 class TextWriter {
  public:
-  // Creates or replaces `path`; false when it cannot be opened.
-  bool Open(const std::string& path);
+  // Starts writing `path` through `files`, whole-or-nothing: the file at
+  // `path` stays as it was until Close succeeds. False when it cannot be
+  // started (fault() says why).
+  bool Open(FileServices& files, const std::string& path);
   // Collects the output in memory instead of a file.
   void OpenMemory();
   bool IsOpen() const { return file_ != nullptr || memory_; }
@@ -55,28 +60,33 @@ class TextWriter {
   void Write(std::string_view text);
   // True when nothing was written yet or the last text written ended a line.
   bool AtLineStart() const { return atLineStart_; }
-  // Flushes and closes; false when a write failed at any point.
+  // True once a write has failed: nothing more can make the file whole.
+  bool Failed() const { return failed_; }
+  // Finishes the file and puts it in place of the target; false when a
+  // write failed at any point or it could not be put in place, and the
+  // target then stays as it was.
+  // The number of "\n" written since the file was opened.
+  size_t LinesWritten() const { return lines_; }
   bool Close();
+  // Drops what was written; the target stays as it was.
+  void Abort();
+  // Why the last Open failed.
+  OpenFault fault() const { return fault_; }
   // What was written so far, in memory mode (with "\r\n").
   const std::string& memory() const { return buffer_; }
 
  private:
   // Hands the buffered bytes to the file and empties the buffer.
   void Flush();
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  std::unique_ptr<OutputFile> file_;
+  OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
   bool failed_ = false;
   bool atLineStart_ = true;
+  size_t lines_ = 0;
   // The translated bytes not yet handed to the file; in memory mode all of
   // the output.
   std::string buffer_;
 };
-
-// True when something (a file, a directory, ...) exists at `path`, readable
-// or not: tells a missing file from one that cannot be opened.
-bool PathExists(const std::string& path);
 
 }  // namespace yarshift

@@ -10,6 +10,7 @@
 
 #include "model/paths.h"
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
 
 extern char** environ;
 
@@ -68,6 +69,18 @@ class PosixHost : public Host {
   }
 
   bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  FileKind KindOf(const std::string& path) override { return posix::KindOfPath(path); }
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
+    return posix::OpenInputFile(path, fault);
+  }
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
+    return posix::CreateOutputFile(path, fault);
+  }
+  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                         const std::function<void()>& onWait) override {
+    return posix::LockScriptFile(path, onWait);
+  }
 
  private:
   // The lower-cased names of the variables with a non-empty value.

@@ -194,21 +194,54 @@ class PosixShell : public Shell {
     return true;
   }
 
-  void RunChildAndWait(const std::string& executable, const std::string& argumentText) override {
+  // The child's log goes into a pipe, not to the terminal: the user sees it
+  // only when the first phase fails. Its standard input is empty, so nothing
+  // of it waits for a user who cannot see it.
+  ChildResult RunChildAndWait(const std::string& executable,
+                              const std::string& argumentText) override {
+    ChildResult result;
     std::vector<std::string> arguments = posix::ChildArguments(argumentText);
     arguments.insert(arguments.begin(), executable);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    // What this process logged so far comes before the child's log.
-    std::fflush(stdout);
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     pid_t child;
-    if (::posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-      return;
+    int spawned =
+        ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+      ::close(pipeEnds[0]);
+      return result;
     }
-    int status;
+    result.started = true;
+    std::string shown;
+    char buffer[1 << 14];
+    while (true) {
+      ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (got > 0) {
+        shown.append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    result.signalled = WIFSIGNALED(status);
+    result.status = result.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+    for (char c : shown) {
+      if (c == '\n') result.log += '\r';
+      result.log += c;
+    }
+    return result;
   }
 
   // Beside the program, then where an installation keeps its data.

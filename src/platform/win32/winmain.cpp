@@ -10,10 +10,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR argumentText, int showSt
   // and the failure must not pass for a conversion.
   if (!yarshift::win32::CreateLogWindow(instance, showState, window)) {
     yarshift::win32::ReportNoWindow(GetLastError());
-    return 1;
+    return static_cast<int>(yarshift::ExitStatus::kNothingConverted);
   }
   std::unique_ptr<yarshift::Host> host = yarshift::CreateHost();
   auto ctx = std::make_unique<yarshift::Context>(*host);
   std::unique_ptr<yarshift::Shell> shell = yarshift::win32::CreateWindowShell(ctx->log, window);
-  return yarshift::RunProgram(*ctx, *shell, argumentText != nullptr ? argumentText : "");
+  return static_cast<int>(
+      yarshift::RunProgram(*ctx, *shell, argumentText != nullptr ? argumentText : ""));
 }
