@@ -130,7 +130,8 @@ void Windows1252Log(const std::string& program, const std::string& fixture, cons
     PressKey(window, VK_RETURN);
   }
   DWORD code = 99;
-  Check(WaitForExit(started, kLimit, code) && code == 0, "Windows-1252 script: exit code 0");
+  // Its unknown statement leaves something to check.
+  Check(WaitForExit(started, kLimit, code) && code == 2, "Windows-1252 script: exit code 2");
   Stop(started);
 }
 

@@ -208,7 +208,9 @@ void FocusAfterTwoPhases(const std::string& program, const std::string& work) {
         "after two phases the log has the focus");
   TypeKey(VK_RETURN);
   DWORD code = 99;
-  Check(WaitForExit(session.started, 20000, code) && code == 0,
+  // The script holds an unknown statement: converted, with something to
+  // check.
+  Check(WaitForExit(session.started, 20000, code) && code == 2,
         "Enter on the keyboard ends the program after two phases");
   Stop(session.started);
 }
