@@ -207,6 +207,20 @@ TEST(PosixHost, FilesAndEnvironment) {
   EXPECT_FALSE(host->EnvironmentHas("YARSHIFT_TEST_MISSING"));
 }
 
+// Starts the program with `arguments` and the file actions `actions`, which
+// it destroys; gives posix_spawn's result and the child's id in `pid`.
+int SpawnBinary(const std::vector<std::string>& arguments, posix_spawn_file_actions_t& actions,
+                pid_t& pid) {
+  std::vector<std::string> all{YARSHIFT_BINARY};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int spawned = ::posix_spawn(&pid, YARSHIFT_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned;
+}
+
 // Runs the program with `arguments`, standard input from /dev/null, and
 // gives its standard output and exit status.
 int RunBinary(const std::vector<std::string>& arguments, std::string& out) {
@@ -217,14 +231,8 @@ int RunBinary(const std::vector<std::string>& arguments, std::string& out) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  std::vector<std::string> all{YARSHIFT_BINARY};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
   pid_t pid;
-  int spawned = ::posix_spawn(&pid, YARSHIFT_BINARY, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  int spawned = SpawnBinary(arguments, actions, pid);
   ::close(pipeEnds[1]);
   char buffer[4096];
   ssize_t got;
@@ -309,14 +317,8 @@ int RunOnTerminal(const std::vector<std::string>& arguments, std::string& out, s
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   for (int end : {outPipe[0], errPipe[0], terminal})
     posix_spawn_file_actions_addclose(&actions, end);
-  std::vector<std::string> all{YARSHIFT_BINARY};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
   pid_t pid;
-  int spawned = ::posix_spawn(&pid, YARSHIFT_BINARY, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  int spawned = SpawnBinary(arguments, actions, pid);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   if (spawned != 0) return -1;

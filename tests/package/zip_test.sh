@@ -5,15 +5,7 @@
 # documents and the examples (and yarshift-batch.exe when it was built).
 #
 #   bash tests/package/zip_test.sh BUILD_WIN_DIR SOURCE_DIR
-set -euo pipefail
-build=$(cd "$1" && pwd)
-source=$(cd "$2" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() {
-  echo "zip_test: $*" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$tmp/cpack.log")"
