@@ -98,7 +98,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ctx.input.Close();
     return 1;
   }
-  if (!ctx.output.Open(outputPath)) {
+  if (!OpenForWriting(ctx.memoryFiles, ctx.output, outputPath)) {
     ReportError(ctx.log, "Cannot open Output script file : ", outputPath);
     ctx.input.Close();
     return 1;
@@ -144,7 +144,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (epilogue) ctx.output.Write("; End Epilogue\n");
 
   ctx.input.Close();
-  if (!ctx.output.Close()) {
+  if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {
     ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
     return 1;
   }

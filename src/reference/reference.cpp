@@ -237,7 +237,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
     return false;
   }
   TextReader file;
-  if (!file.Open(filePath)) {
+  if (!OpenForReading(ctx.memoryFiles, file, filePath)) {
     // No reference file is normal; one that is there but cannot be read
     // (a directory, no permission) loses what earlier runs learned.
     if (PathExists(filePath)) {
@@ -317,7 +317,7 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
       ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
     } else if (IsDefinitionsFile(ctx, filePath)) {
       ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
-    } else if (!file.Open(filePath)) {
+    } else if (!OpenForWriting(ctx.memoryFiles, file, filePath)) {
       ReportError(ctx.log, "Cannot write Reference file : ", filePath);
     } else {
       const auto& labels = ctx.symbols.labels.entries;
@@ -382,7 +382,8 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
           file.Write(entry.name + "\n");
         }
       }
-      if (!file.Close()) ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+      if (!CloseWritten(ctx.memoryFiles, file, filePath))
+        ReportError(ctx.log, "Cannot write Reference file : ", filePath);
     }
   }
 
@@ -393,7 +394,11 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
     } else if (IsDefinitionsFile(ctx, passed)) {
       ReportWarning(ctx.log, "Reference file is the definitions file, not deleted : ", passed);
     } else {
-      ctx.host.RemoveFile(passed);
+      if (ctx.memoryFiles) {
+        ctx.memoryFiles->files.erase(passed);
+      } else {
+        ctx.host.RemoveFile(passed);
+      }
     }
   }
 }

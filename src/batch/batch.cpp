@@ -1,0 +1,179 @@
+#include "batch/batch.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "batch/job.h"
+#include "batch/report.h"
+#include "definitions/definitions.h"
+#include "text/text_file.h"
+#include "version.h"
+
+namespace yarshift::batch {
+
+namespace {
+
+bool HasExtension(Host& host, const std::string& path, std::string_view extension) {
+  std::string found = host.SplitPath(path).extension;
+  if (found.size() != extension.size()) return false;
+  for (size_t i = 0; i < found.size(); ++i) {
+    char c = found[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != extension[i]) return false;
+  }
+  return true;
+}
+
+// The definitions file of the run: the one named, or the shipped one
+// beside the program, as the single-script program finds it.
+std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem& system) {
+  if (!options.definitionsPath.empty()) return host.FullPath(options.definitionsPath);
+  PathParts parts = host.SplitPath(system.ExecutablePath());
+  parts.base = "Yarshift";
+  parts.extension = "dat";
+  return host.JoinPath(parts);
+}
+
+// Loads the definitions once to tell whether they load, and reports their
+// problems against the definitions file. False when they cannot be read.
+bool CheckDefinitions(const BatchSetup& setup, Host& host, std::ostream& err) {
+  auto probe = std::make_unique<Context>(host);
+  probe->definitionsPath = setup.definitionsPath;
+  probe->log.sink = [&](std::string_view piece, bool) {
+    if (std::optional<ScriptMessage> message = ParseLoggedMessage(piece)) {
+      err << setup.definitionsPath;
+      if (message->line > 0) err << ":" << message->line;
+      err << (message->error ? ": error: " : ": warning: ") << message->text << "\n";
+    }
+  };
+  if (LoadDefinitions(*probe, setup.definitionsPath) != 0) {
+    err << "yarshift-batch: cannot load the definitions file " << setup.definitionsPath << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool ReadBytes(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code error;
+  if (!in || std::filesystem::is_directory(path, error)) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+Options ConversionOptions(const BatchOptions& o) {
+  Options options;
+  options.phase = o.onePhase ? 1 : 2;
+  options.writeReference = o.reference;
+  options.insertSource = o.insertSource;
+  options.forceErrorLevel = o.forceErrorLevel;
+  options.neutralHeader = o.neutralHeader;
+  options.quitWhenDone = true;
+  return options;
+}
+
+// With --reference in place, every script's reference file as it is now:
+// the conversions read these instead of what the batch writes meanwhile.
+FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& host) {
+  FrozenFiles frozen;
+  for (const ScriptEntry& entry : scripts) {
+    if (!entry.problem.empty()) continue;
+    PathParts parts = host.SplitPath(host.FullPath(entry.path));
+    parts.extension = "ini";
+    std::string path = host.JoinPath(parts);
+    std::string bytes;
+    if (ReadBytes(path, bytes)) {
+      frozen[path] = std::move(bytes);
+    } else if (!PathExists(path)) {
+      frozen[path] = std::nullopt;
+    }
+  }
+  return frozen;
+}
+
+ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
+  if (summary.failed > 0) return ExitStatus::kFailed;
+  if (options.check && summary.changes > 0) return ExitStatus::kFailed;
+  if (summary.toCheck > 0) return ExitStatus::kToCheck;
+  return ExitStatus::kClean;
+}
+
+void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
+             const std::function<std::unique_ptr<Host>()>& makeHost, BatchSystem& system,
+             Reporter& reporter) {
+  unsigned jobs = setup.options.jobs;
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::unique_ptr<Host> host = makeHost();
+    for (size_t i = next++; i < scripts.size(); i = next++) {
+      reporter.Done(i, RunJob(setup, scripts[i], *host, system));
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& arguments,
+             const std::function<std::unique_ptr<Host>()>& makeHost, BatchSystem& system,
+             std::ostream& out, std::ostream& err) {
+  auto start = std::chrono::steady_clock::now();
+  BatchSetup setup;
+  std::string text;
+  switch (ParseCommandLine(arguments, setup.options, text)) {
+    case ParseResult::kDone:
+      out << text;
+      return static_cast<int>(ExitStatus::kClean);
+    case ParseResult::kBad:
+      err << text;
+      return static_cast<int>(ExitStatus::kFailed);
+    case ParseResult::kRun:
+      break;
+  }
+  const BatchOptions& o = setup.options;
+  std::unique_ptr<Host> host = makeHost();
+  if (!o.definitionsPath.empty() && HasExtension(*host, o.definitionsPath, "yar")) {
+    err << "yarshift-batch: " << o.definitionsPath
+        << " is a script, not a definitions file: nothing converted\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  setup.definitionsPath = DefinitionsPath(o, *host, system);
+  std::string version = YARSHIFT_FILE_VERSION;
+  // As in the single-script program: "1.0.5.0" reads "1.0.5".
+  setup.versionText = version.size() >= 2 ? version.substr(0, version.size() - 2) : "";
+  setup.conversion = ConversionOptions(o);
+  if (!CheckDefinitions(setup, *host, err)) return static_cast<int>(ExitStatus::kFailed);
+  setup.useDefinitions = [path = setup.definitionsPath](Context& ctx) {
+    if (LoadDefinitions(ctx, path) != 0) return false;
+    ctx.log = MessageLog();
+    return true;
+  };
+
+  std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes);
+  if (o.toStdout && scripts.size() != 1) {
+    err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  if (scripts.empty()) err << "yarshift-batch: no scripts found\n";
+  FrozenFiles frozen;
+  if (o.reference && o.outputDir.empty() && !o.check && !o.diff && !o.toStdout) {
+    frozen = FreezeReferenceFiles(scripts, *host);
+    setup.frozen = &frozen;
+  }
+
+  Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
+  RunPool(setup, scripts, makeHost, system, reporter);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<int>(StatusOf(o, reporter.Finish(seconds)));
+}
+
+}  // namespace yarshift::batch

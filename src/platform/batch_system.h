@@ -1,0 +1,27 @@
+// What the batch program needs from the system beyond the converter's Host.
+// The POSIX and Win32 backends each provide it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace yarshift {
+
+class BatchSystem {
+ public:
+  virtual ~BatchSystem() = default;
+  // Full path of the running executable; empty when it cannot be told.
+  virtual std::string ExecutablePath() = 0;
+  // True when standard error is a terminal (the progress bar goes there).
+  virtual bool StandardErrorIsTerminal() = 0;
+  // Replaces `path` by `bytes` whole or not at all: the bytes go to a
+  // temporary file beside it that is renamed over it. False, with the
+  // reason in `error`, when the file is left as it was.
+  virtual bool WriteWholeFile(const std::string& path, std::string_view bytes,
+                              std::string& error) = 0;
+};
+
+std::unique_ptr<BatchSystem> CreateBatchSystem();
+
+}  // namespace yarshift

@@ -1,0 +1,37 @@
+#include "text/memory_files.h"
+
+namespace yarshift {
+
+bool OpenForReading(MemoryFiles* memory, TextReader& reader, const std::string& path) {
+  if (memory) {
+    auto found = memory->files.find(path);
+    if (found != memory->files.end()) {
+      reader.OpenText(found->second);
+      return true;
+    }
+    if (memory->frozen) {
+      auto frozen = memory->frozen->find(path);
+      if (frozen != memory->frozen->end()) {
+        if (!frozen->second) return false;
+        reader.OpenText(*frozen->second);
+        return true;
+      }
+    }
+  }
+  return reader.Open(path);
+}
+
+bool OpenForWriting(MemoryFiles* memory, TextWriter& writer, const std::string& path) {
+  if (!memory) return writer.Open(path);
+  if (path.empty()) return false;
+  writer.OpenMemory();
+  return true;
+}
+
+bool CloseWritten(MemoryFiles* memory, TextWriter& writer, const std::string& path) {
+  bool written = writer.Close();
+  if (memory) memory->files[path] = writer.memory();
+  return written;
+}
+
+}  // namespace yarshift

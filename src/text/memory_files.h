@@ -1,0 +1,40 @@
+// Files that a conversion keeps in memory instead of on disk: what it writes
+// lands here, and what it reads is taken from here before the disk is asked.
+// A batch run converts both phases of a script this way, so that the
+// reference file passed between them never touches the disk and a dry run
+// writes nothing.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "text/text_file.h"
+
+namespace yarshift {
+
+// Files as they were at some earlier moment, by full path; a path mapped to
+// nullopt did not exist then.
+using FrozenFiles = std::map<std::string, std::optional<std::string>>;
+
+struct MemoryFiles {
+  // Full path -> the bytes as the file would hold them ("\r\n" line ends).
+  std::map<std::string, std::string> files;
+  // When set, a path it holds is read as it was then, not as it is now.
+  const FrozenFiles* frozen = nullptr;
+};
+
+// Opens `path` for reading: from `memory` when it holds the path, else from
+// its frozen files when they hold it, else from disk (also when `memory` is
+// null). False when the file is not there.
+bool OpenForReading(MemoryFiles* memory, TextReader& reader, const std::string& path);
+
+// Opens `path` for writing: into memory when `memory` is set, else on disk.
+// False when the file cannot be created.
+bool OpenForWriting(MemoryFiles* memory, TextWriter& writer, const std::string& path);
+
+// Closes a writer opened by OpenForWriting; in memory the text becomes the
+// file at `path`, replacing an earlier one. False when a write failed.
+bool CloseWritten(MemoryFiles* memory, TextWriter& writer, const std::string& path);
+
+}  // namespace yarshift
