@@ -43,7 +43,7 @@ std::string ChangeNote(const BatchOptions& options, const ScriptReport& report) 
     case Change::kNone:
       break;
   }
-  return ", unchanged";
+  return dry ? ", up to date" : ", unchanged";
 }
 
 std::string MessageLine(const ScriptReport& report, const ScriptMessage& message) {
@@ -63,12 +63,12 @@ nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& r
                         {"text", message.text}});
   }
   nlohmann::ordered_json object = {{"path", report.path},
-                           {"result", ResultText(report.result)},
-                           {"markers", report.markers},
-                           {"lines", report.lines},
-                           {"change", ChangeText(report.change)},
-                           {"messages", messages},
-                           {"seconds", report.seconds}};
+                                   {"result", ResultText(report.result)},
+                                   {"markers", report.markers},
+                                   {"lines", report.lines},
+                                   {"change", ChangeText(report.change)},
+                                   {"messages", messages},
+                                   {"seconds", report.seconds}};
   if (options.diff) object["diff"] = report.diff;
   return object;
 }
@@ -138,9 +138,9 @@ void Reporter::Print(const ScriptReport& report) {
     out_ << report.output << std::flush;
     return;
   }
-  out_ << report.path << ": " << ResultText(report.result) << ", " << Markers(report.markers)
-       << ChangeNote(options_, report) << "\n"
-       << report.diff << std::flush;
+  out_ << report.path << ": " << ResultText(report.result);
+  if (report.result != Result::kFailed) out_ << ", " << Markers(report.markers);
+  out_ << ChangeNote(options_, report) << "\n" << report.diff << std::flush;
 }
 
 void Reporter::DrawProgress(bool force) {
@@ -173,15 +173,15 @@ Summary Reporter::Finish(double seconds) {
     nlohmann::ordered_json scripts = nlohmann::ordered_json::array();
     for (const ScriptReport& report : all_) scripts.push_back(ToJson(options_, report));
     nlohmann::ordered_json document = {{"scripts", scripts},
-                               {"summary",
-                                {{"scripts", s.scripts},
-                                 {"converted", s.converted},
-                                 {"toCheck", s.toCheck},
-                                 {"kept", s.kept},
-                                 {"failed", s.failed},
-                                 {"changes", s.changes},
-                                 {"lines", s.lines},
-                                 {"seconds", s.seconds}}}};
+                                       {"summary",
+                                        {{"scripts", s.scripts},
+                                         {"converted", s.converted},
+                                         {"toCheck", s.toCheck},
+                                         {"kept", s.kept},
+                                         {"failed", s.failed},
+                                         {"changes", s.changes},
+                                         {"lines", s.lines},
+                                         {"seconds", s.seconds}}}};
     out_ << document.dump(2) << "\n" << std::flush;
     return summary_;
   }
