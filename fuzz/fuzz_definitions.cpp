@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ApplyOptionBits(ctx.options, data[0]);
   fuzz::WriteWorkFile("Yarshift.dat",
                       std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  if (LoadDefinitions(ctx, "Yarshift.dat") != 0) std::abort();
+  if (LoadContextDefinitions(ctx, "Yarshift.dat") != 0) std::abort();
 
   TextReader lines;
   lines.OpenText(std::string(reinterpret_cast<const char*>(data + 1), size - 1));

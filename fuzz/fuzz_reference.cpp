@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ApplyOptionBits(ctx.options, bits & 127);
   ctx.sourcePath = "script.yar";
   ctx.versionText = "1.0.5";
-  if (LoadDefinitions(ctx, "Yarshift.dat") != 0) std::abort();
+  if (LoadContextDefinitions(ctx, "Yarshift.dat") != 0) std::abort();
   if (ConvertScript(ctx, ctx.sourcePath) != 0) std::abort();
   return 0;
 }

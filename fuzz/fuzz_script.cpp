@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ApplyOptionBits(ctx.options, data[0]);
   ctx.sourcePath = "script.yar";
   ctx.versionText = "1.0.5";
-  LoadDefinitions(ctx, "Yarshift.dat");
+  LoadContextDefinitions(ctx, "Yarshift.dat");
   if (ConvertScript(ctx, ctx.sourcePath) != 0) std::abort();
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "e2e_support.h"
 #include "model/context.h"
+#include "model/symbols.h"
 
 namespace yarshift {
 namespace {
@@ -24,25 +25,24 @@ std::string WriteFile(const std::string& text) {
 }
 
 struct Loaded {
-  testing::PathRulesHost host;
-  Context ctx{host};
+  Definitions defs;
+  MessageLog log;
   std::string path;
   int result = -1;
 };
 
 // Loads a definitions file made of a title, a free line and `body`.
 void Load(Loaded& l, const std::string& body, bool trace = false) {
-  l.ctx.options.traceDefinitions = trace;
   l.path = WriteFile("Title\nFree\n" + body);
-  l.result = LoadDefinitions(l.ctx, l.path);
+  l.result = LoadDefinitions(l.defs, l.log, trace, l.path);
 }
 
 std::string Errors(const Loaded& l) {
   std::string out;
   size_t at = 0;
-  while ((at = l.ctx.log.text.find("\r\n\t", at)) != std::string::npos) {
-    size_t end = l.ctx.log.text.find("\r\n", at + 3);
-    out += l.ctx.log.text.substr(at + 3, end - at - 3) + "|";
+  while ((at = l.log.text.find("\r\n\t", at)) != std::string::npos) {
+    size_t end = l.log.text.find("\r\n", at + 3);
+    out += l.log.text.substr(at + 3, end - at - 3) + "|";
     at = end;
   }
   return out;
@@ -65,12 +65,11 @@ const char kSmallFile[] =
     "Hide, <Nothing>\r\n";
 
 TEST(DefinitionsLog, WholeLogOfSmallFile) {
-  testing::PathRulesHost host;
-  Context ctx(host);
-  std::string path = WriteFile(kSmallFile);
-  ASSERT_EQ(LoadDefinitions(ctx, path), 0);
+  Loaded l;
+  l.path = WriteFile(kSmallFile);
+  ASSERT_EQ(LoadDefinitions(l.defs, l.log, false, l.path), 0);
   // The first two lines are not counted: "blue - 2", the fifth line, is line 3.
-  EXPECT_EQ(ctx.log.text,
+  EXPECT_EQ(l.log.text,
             "          Test definitions\r\n"
             "Second line\r\n"
             "\r\nERROR at line : 3\r\n\tBad Builtin definition blue - 2\r\n"
@@ -80,18 +79,16 @@ TEST(DefinitionsLog, WholeLogOfSmallFile) {
             "0011: Empty line ignored\r\n"
             "\r\nERROR at line : 12\r\n\tInvalid Parameter definition Nothing\r\n"
             "Successfull reading of config File : " +
-                path + "\r\n");
-  EXPECT_EQ(ctx.log.lineNumber, 12);
-  EXPECT_EQ(ctx.definitions.definitionsTitle, "Test definitions");
+                l.path + "\r\n");
+  EXPECT_EQ(l.log.lineNumber, 12);
+  EXPECT_EQ(l.defs.definitionsTitle, "Test definitions");
 }
 
 TEST(DefinitionsLog, TracesWithSwitchI) {
-  testing::PathRulesHost host;
-  Context ctx(host);
-  ctx.options.traceDefinitions = true;
-  std::string path = WriteFile(kSmallFile);
-  ASSERT_EQ(LoadDefinitions(ctx, path), 0);
-  EXPECT_EQ(ctx.log.text,
+  Loaded l;
+  l.path = WriteFile(kSmallFile);
+  ASSERT_EQ(LoadDefinitions(l.defs, l.log, true, l.path), 0);
+  EXPECT_EQ(l.log.text,
             "          Test definitions\r\n"
             "Second line\r\n"
             "Internal definition of : Colour\r\n"
@@ -109,33 +106,31 @@ TEST(DefinitionsLog, TracesWithSwitchI) {
             "Conversion of : Hide, <Nothing>\r\n"
             "\r\nERROR at line : 12\r\n\tInvalid Parameter definition Nothing\r\n"
             "Successfull reading of config File : " +
-                path + "\r\n");
+                l.path + "\r\n");
 }
 
 TEST(DefinitionsLoad, MissingFileIsRefused) {
-  testing::PathRulesHost host;
-  Context ctx(host);
+  Loaded l;
   std::string path = ::testing::TempDir() + "no_such_definitions.dat";
-  EXPECT_EQ(LoadDefinitions(ctx, path), 1);
-  EXPECT_EQ(ctx.log.text, "\r\nERROR at line : 0\r\n\tCannot open config file :  " + path + "\r\n");
-  EXPECT_TRUE(ctx.definitions.parameterTypes.empty());
+  EXPECT_EQ(LoadDefinitions(l.defs, l.log, false, path), 1);
+  EXPECT_EQ(l.log.text, "\r\nERROR at line : 0\r\n\tCannot open config file :  " + path + "\r\n");
+  EXPECT_TRUE(l.defs.parameterTypes.empty());
 }
 
 TEST(DefinitionsLoad, TitleOnlyAndEmptyFiles) {
   for (const char* text : {"Just a title\n", ""}) {
-    testing::PathRulesHost host;
-    Context ctx(host);
-    ASSERT_EQ(LoadDefinitions(ctx, WriteFile(text)), 0);
-    ASSERT_EQ(ctx.definitions.parameterTypes.size(), kBuiltinTypeCount);
+    Loaded l;
+    ASSERT_EQ(LoadDefinitions(l.defs, l.log, false, WriteFile(text)), 0);
+    ASSERT_EQ(l.defs.parameterTypes.size(), kBuiltinTypeCount);
     for (uint32_t i = 0; i < kBuiltinTypeCount; ++i) {
-      EXPECT_EQ(ctx.definitions.parameterTypes[i].name, kBuiltinTypeNames[i]);
-      EXPECT_EQ(ctx.definitions.parameterTypes[i].index, i);
+      EXPECT_EQ(l.defs.parameterTypes[i].name, kBuiltinTypeNames[i]);
+      EXPECT_EQ(l.defs.parameterTypes[i].index, i);
     }
-    EXPECT_TRUE(ctx.definitions.statementDefs.empty());
-    EXPECT_EQ(FindStatementDef(ctx.definitions, "Anything"), nullptr);
-    EXPECT_EQ(SelectStatement(ctx.definitions, "Anything, x", 0), nullptr);
-    EXPECT_EQ(ctx.log.text.find("ERROR"), std::string::npos);
-    EXPECT_EQ(ctx.log.text.rfind("          ", 0), 0u);
+    EXPECT_TRUE(l.defs.statementDefs.empty());
+    EXPECT_EQ(FindStatementDef(l.defs, "Anything"), nullptr);
+    EXPECT_EQ(SelectStatement(l.defs, "Anything, x", 0), nullptr);
+    EXPECT_EQ(l.log.text.find("ERROR"), std::string::npos);
+    EXPECT_EQ(l.log.text.rfind("          ", 0), 0u);
   }
 }
 
@@ -177,11 +172,11 @@ TEST(DefinitionsLoad, UnusableDiscriminatorIsReported) {
   Loaded l;
   Load(l, "Name#?, <String>\n-> x\n\nName?\n");
   EXPECT_EQ(Errors(l), "Bad discriminator definition Name#?|Bad discriminator definition Name?|");
-  ASSERT_EQ(l.ctx.definitions.statementDefs.size(), 2u);
-  EXPECT_EQ(l.ctx.definitions.statementDefs[0].name, "Name#?");
-  EXPECT_EQ(l.ctx.definitions.statementDefs[0].parameters.size(), 1u);
+  ASSERT_EQ(l.defs.statementDefs.size(), 2u);
+  EXPECT_EQ(l.defs.statementDefs[0].name, "Name#?");
+  EXPECT_EQ(l.defs.statementDefs[0].parameters.size(), 1u);
   // A plain "Name" line finds neither.
-  EXPECT_EQ(SelectStatement(l.ctx.definitions, "Name, x", 0), nullptr);
+  EXPECT_EQ(SelectStatement(l.defs, "Name, x", 0), nullptr);
 }
 
 TEST(DefinitionsLoad, ParameterLists) {
@@ -205,8 +200,8 @@ TEST(DefinitionsLoad, ParameterLists) {
   for (const Case& c : cases) {
     Loaded l;
     Load(l, std::string("<Own>\nx -> y\n\n") + c.line + "\n");
-    ASSERT_EQ(l.ctx.definitions.statementDefs.size(), 1u) << c.line;
-    const StatementDef& def = l.ctx.definitions.statementDefs[0];
+    ASSERT_EQ(l.defs.statementDefs.size(), 1u) << c.line;
+    const StatementDef& def = l.defs.statementDefs[0];
     EXPECT_EQ(def.name, "Name") << c.line;
     std::vector<std::string> got;
     for (const ParameterType* t : def.parameters) got.push_back(t->name);
@@ -236,7 +231,7 @@ TEST(DefinitionsLoad, MappingLines) {
   for (const Case& c : cases) {
     Loaded l;
     Load(l, std::string("<Own>\n") + c.line + "\n");
-    const ParameterType& own = l.ctx.definitions.parameterTypes.back();
+    const ParameterType& own = l.defs.parameterTypes.back();
     ASSERT_EQ(own.mappings.size(), 1u) << c.line;
     EXPECT_EQ(own.mappings[0].key, c.key) << c.line;
     EXPECT_EQ(own.mappings[0].value, c.value) << c.line;
@@ -252,7 +247,7 @@ TEST(DefinitionsLoad, MappingLookupFirstMatchAndBlocksNamedLikeOthers) {
        "<Goto>\nfar -> jump\n\n"
        "<MODE>\nOn -> 9\n\n"
        "Set, <Mode>, <Goto>, <mode>\n");
-  Definitions& d = l.ctx.definitions;
+  const Definitions& d = l.defs;
   ASSERT_EQ(d.parameterTypes.size(), kBuiltinTypeCount + 3);
   EXPECT_EQ(d.parameterTypes[18].name, "Mode");
   EXPECT_EQ(d.parameterTypes[19].index, 19u);
@@ -281,13 +276,13 @@ TEST(DefinitionsLoad, BuiltinNotes) {
   Loaded l;
   Load(l, "<goto>\n- builtin\n\n<Mine>\n-a\n  -b\n");
   EXPECT_EQ(Errors(l), "Bad Builtin ref to  Mine|Bad Builtin ref to  Mine|");
-  EXPECT_TRUE(l.ctx.definitions.parameterTypes.back().mappings.empty());
+  EXPECT_TRUE(l.defs.parameterTypes.back().mappings.empty());
 }
 
 TEST(DefinitionsLoad, PercentKeysDefineVariables) {
   Loaded l;
   Load(l, "<Vars>\n%abc -> $xyz\n%Macro -> @Now()\n%a b -> refused\n");
-  const ParameterType& vars = l.ctx.definitions.parameterTypes.back();
+  const ParameterType& vars = l.defs.parameterTypes.back();
   ASSERT_EQ(vars.mappings.size(), 3u);
   EXPECT_EQ(vars.mappings[0].key, "abc");
   EXPECT_EQ(vars.mappings[1].key, "Macro");
@@ -295,7 +290,17 @@ TEST(DefinitionsLoad, PercentKeysDefineVariables) {
   EXPECT_EQ(vars.mappings[2].key, "a b");
   EXPECT_EQ(Errors(l), "Invalid Variable definition a b|");
 
-  auto& index = l.ctx.symbols.variables.index;
+  // Loading only records the variables; a conversion creates them.
+  ASSERT_EQ(l.defs.variableDefinitions.size(), 2u);
+  EXPECT_EQ(l.defs.variableDefinitions[0].name, "abc");
+  EXPECT_EQ(l.defs.variableDefinitions[0].value, "$xyz");
+  EXPECT_EQ(l.defs.variableDefinitions[1].name, "Macro");
+  EXPECT_EQ(l.defs.variableDefinitions[1].value, "@Now()");
+
+  testing::PathRulesHost host;
+  Context ctx(host, l.defs);
+  AddDefinedVariables(ctx);
+  auto& index = ctx.symbols.variables.index;
   ASSERT_EQ(index.count("abc"), 1u);
   EXPECT_EQ(index.at("abc")->kind, '$');
   EXPECT_EQ(index.at("abc")->text, "$xyz");
@@ -308,7 +313,10 @@ TEST(DefinitionsLoad, PercentKeysDefineVariables) {
 TEST(DefinitionsLoad, PercentKeyUpdatesExistingVariable) {
   Loaded l;
   Load(l, "<Vars>\n%abc -> first\n%ABC -> $second\n");
-  auto& variables = l.ctx.symbols.variables;
+  testing::PathRulesHost host;
+  Context ctx(host, l.defs);
+  AddDefinedVariables(ctx);
+  auto& variables = ctx.symbols.variables;
   ASSERT_EQ(variables.entries.size(), 1u);
   EXPECT_EQ(variables.entries[0].kind, '$');
   EXPECT_EQ(variables.entries[0].text, "$second");
@@ -325,7 +333,7 @@ TEST(DefinitionsLoad, TemplateLines) {
        "-x y\n"
        "-\n"
        "->\n");
-  const StatementDef& def = l.ctx.definitions.statementDefs[0];
+  const StatementDef& def = l.defs.statementDefs[0];
   std::vector<std::string> got;
   for (const TemplateLine& t : def.templates) got.push_back(t.text);
   EXPECT_EQ(got, (std::vector<std::string>{"  x", "y", "z", "\t#1", "y", "", ""}));
@@ -335,20 +343,20 @@ TEST(DefinitionsLoad, TemplateLines) {
 TEST(DefinitionsLoad, HeaderWithoutEmptyLineBeforeIt) {
   Loaded l;
   Load(l, "<One>\na -> 1\n<Two>\n\nName, <One>\n-> x\n<Three>\nOther\n");
-  Definitions& d = l.ctx.definitions;
+  const Definitions& d = l.defs;
   EXPECT_EQ(d.parameterTypes.size(), kBuiltinTypeCount + 1);
   ASSERT_EQ(d.parameterTypes.back().mappings.size(), 2u);
   EXPECT_EQ(d.parameterTypes.back().mappings[1].key, "<Two>");
   EXPECT_EQ(d.statementDefs.size(), 1u);
   EXPECT_EQ(Errors(l), "Bad Builtin definition <Two>|");
-  EXPECT_NE(l.ctx.log.text.find("TO BE CHECKED : <Three>\r\n"), std::string::npos);
-  EXPECT_NE(l.ctx.log.text.find("TO BE CHECKED : Other\r\n"), std::string::npos);
+  EXPECT_NE(l.log.text.find("TO BE CHECKED : <Three>\r\n"), std::string::npos);
+  EXPECT_NE(l.log.text.find("TO BE CHECKED : Other\r\n"), std::string::npos);
 }
 
 TEST(DefinitionsLoad, LastEntriesAreFoundAndDuplicatesKeepFileOrder) {
   Loaded l;
   Load(l, "First\n-> 1\n\nLast\n-> a\n\nlast\n-> b\n\n<Late>\nk -> v\n\nUse, <Late>");
-  Definitions& d = l.ctx.definitions;
+  const Definitions& d = l.defs;
   ASSERT_EQ(d.statementDefs.size(), 4u);
   EXPECT_EQ(FindStatementDef(d, "LAST"), &d.statementDefs[1]);
   EXPECT_EQ(FindStatementDef(d, "use"), &d.statementDefs[3]);
@@ -363,11 +371,11 @@ TEST(DefinitionsLoad, LongNamesAreKeptWhole) {
   Loaded l;
   Load(l, "<" + longType + ">\n" + std::string(80, 'k') + " -> v\n\n" + longName + "#1x?, <" +
               longType + ">\n-> y\n");
-  Definitions& d = l.ctx.definitions;
+  const Definitions& d = l.defs;
   EXPECT_EQ(Errors(l), "");
   ASSERT_NE(FindParameterType(d, longType), nullptr);
   EXPECT_EQ(MapTypeValue(d, 18, std::string(80, 'K')), "v");
-  StatementDef* def = FindStatementDef(d, longName);
+  const StatementDef* def = FindStatementDef(d, longName);
   ASSERT_NE(def, nullptr);
   EXPECT_EQ(def->parameters.size(), 1u);
   EXPECT_EQ(SelectStatement(d, longName + ", x", 0), def);
@@ -381,15 +389,15 @@ TEST(DefinitionsLoad, OverlongLineArrivesInPieces) {
   std::string text = "-> " + std::string(1019, 'a') + std::string(481, 'b');
   Loaded l;
   Load(l, "Name\n" + text + "\n-> end\n\nAfter\n-> z\n");
-  Definitions& d = l.ctx.definitions;
+  const Definitions& d = l.defs;
   ASSERT_EQ(d.statementDefs.size(), 2u);
   const StatementDef& def = d.statementDefs[0];
   ASSERT_EQ(def.templates.size(), 2u);
   EXPECT_EQ(def.templates[0].text, std::string(1019, 'a'));
   EXPECT_EQ(def.templates[1].text, "end");
-  EXPECT_NE(l.ctx.log.text.find("TO BE CHECKED : " + std::string(481, 'b') + "\r\n"),
+  EXPECT_NE(l.log.text.find("TO BE CHECKED : " + std::string(481, 'b') + "\r\n"),
             std::string::npos);
-  EXPECT_EQ(l.ctx.log.lineNumber, 7);
+  EXPECT_EQ(l.log.lineNumber, 7);
 }
 
 }  // namespace

@@ -9,63 +9,21 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/paths.h"
 
 namespace yarshift::testing {
 
-namespace {
-
-// Removes "." and ".." components and doubled separators of an absolute path.
-std::string Normalize(std::string_view path) {
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t slash = path.find('/', i);
-    if (slash == std::string_view::npos) slash = path.size();
-    std::string part(path.substr(i, slash - i));
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = slash + 1;
-  }
-  std::string result;
-  for (const std::string& part : parts) result += "/" + part;
-  if (result.empty()) result = "/";
-  if (!path.empty() && path.back() == '/' && result != "/") result += "/";
-  return result;
-}
-
-}  // namespace
-
 std::string PathRulesHost::FullPath(std::string_view path) {
-  if (!path.empty() && path.front() == '/') return Normalize(path);
+  bool trailingSlash = !path.empty() && path.back() == '/';
+  if (!path.empty() && path.front() == '/') return NormalizePosixPath(path, trailingSlash);
   char buffer[4096];
   std::string cwd = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
-  return Normalize(cwd + "/" + std::string(path));
+  return NormalizePosixPath(cwd + "/" + std::string(path), trailingSlash);
 }
 
-PathParts PathRulesHost::SplitPath(std::string_view path) {
-  PathParts parts;
-  size_t slash = path.rfind('/');
-  size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  parts.directory = std::string(path.substr(0, nameStart));
-  std::string_view name = path.substr(nameStart);
-  size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) {
-    parts.base = std::string(name);
-  } else {
-    parts.base = std::string(name.substr(0, dot));
-    parts.extension = std::string(name.substr(dot + 1));
-  }
-  return parts;
-}
+PathParts PathRulesHost::SplitPath(std::string_view path) { return SplitPosixPath(path); }
 
-std::string PathRulesHost::JoinPath(const PathParts& parts) {
-  std::string path = parts.drive + parts.directory + parts.base;
-  if (!parts.extension.empty()) path += "." + parts.extension;
-  return path;
-}
+std::string PathRulesHost::JoinPath(const PathParts& parts) { return JoinPosixPath(parts); }
 
 bool PathRulesHost::SamePath(std::string_view a, std::string_view b) {
   return FullPath(a) == FullPath(b);

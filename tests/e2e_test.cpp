@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/run_control.h"
+#include "e2e_case.h"
 #include "e2e_support.h"
 #include "model/context.h"
 #include "platform/platform.h"
@@ -40,75 +41,9 @@ namespace fs = std::filesystem;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
+using namespace e2e;
 
 fs::path CasesRoot() { return fs::path(YARSHIFT_SOURCE_DIR) / "tests" / "e2e"; }
-
-std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(CasesRoot(), error)) {
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  if (from.empty()) return text;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string current;
-  for (char c : text) {
-    if (c == '\r') {
-      current += "\\r";
-    } else if (c == '\n') {
-      lines.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) lines.push_back(current + "   (no line end)");
-  return lines;
-}
-
-// A few lines around the first difference, expected lines marked "-" and
-// actual lines "+"; "\r" is shown as \r.
-std::string FirstDifference(const std::string& expected, const std::string& actual) {
-  std::vector<std::string> want = Lines(expected);
-  std::vector<std::string> got = Lines(actual);
-  size_t first = 0;
-  while (first < want.size() && first < got.size() && want[first] == got[first]) ++first;
-  std::ostringstream out;
-  size_t from = first >= 3 ? first - 3 : 0;
-  out << "@@ first difference at line " << first + 1 << " @@\n";
-  for (size_t i = from; i < first; ++i) out << "  " << want[i] << "\n";
-  for (size_t i = first; i < want.size() && i < first + 4; ++i) out << "- " << want[i] << "\n";
-  for (size_t i = first; i < got.size() && i < first + 4; ++i) out << "+ " << got[i] << "\n";
-  if (first == want.size() && first == got.size()) out << "(texts differ only in the last line)\n";
-  return out.str();
-}
-
-void CopyCase(const fs::path& from, const fs::path& to) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-    if (entry.path().filename() == "expected") continue;
-    fs::copy(entry.path(), to / entry.path().filename(), fs::copy_options::recursive);
-  }
-}
-
-std::string ArgumentText(const fs::path& caseFolder) {
-  std::string args;
-  ReadFileBytes((caseFolder / "args").string(), args);
-  size_t end = args.find_first_of("\r\n");
-  if (end != std::string::npos) args.resize(end);
-  return args;
-}
 
 class EndToEnd : public ::testing::TestWithParam<std::string> {};
 
@@ -117,7 +52,7 @@ TEST_P(EndToEnd, MatchesExpected) {
   ASSERT_TRUE(fs::exists(caseFolder / "args")) << "case has no args file";
   TempFolder work;
   ASSERT_FALSE(work.path().empty());
-  CopyCase(caseFolder, work.path());
+  ASSERT_TRUE(CopyCase(caseFolder, work.path()));
 
   const fs::path previous = fs::current_path();
   fs::current_path(work.path());
@@ -173,11 +108,7 @@ TEST_P(EndToEnd, MatchesExpected) {
     std::string expected;
     ASSERT_TRUE(ReadFileBytes(entry.path().string(), expected));
     if (name == "absent") {
-      std::istringstream lines(expected);
-      std::string file;
-      while (std::getline(lines, file)) {
-        if (!file.empty() && file.back() == '\r') file.pop_back();
-        if (file.empty()) continue;
+      for (const std::string& file : AbsentNames(expected)) {
         EXPECT_FALSE(fs::exists(fs::path(workPath) / file)) << file << " should not exist";
       }
       continue;
@@ -201,7 +132,7 @@ std::string CaseLabel(const ::testing::TestParamInfo<std::string>& info) {
   return label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(CaseNames()), CaseLabel);
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(CaseNames(CasesRoot())), CaseLabel);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EndToEnd);
 
 }  // namespace

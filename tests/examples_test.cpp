@@ -218,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Example, ::testing::ValuesIn(ExampleNames()),
 TEST(Examples, UseEveryStatement) {
   testing::PathRulesHost host;
   Context ctx(host);
-  ASSERT_EQ(LoadDefinitions(ctx, std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat"), 0);
+  ASSERT_EQ(LoadContextDefinitions(ctx, std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat"),
+            0);
   std::set<const StatementDef*> used;
   for (const std::string& name : ExampleNames()) {
     std::string script;

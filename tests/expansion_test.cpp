@@ -16,7 +16,7 @@ class ExpansionTest : public ::testing::Test {
   ExpansionTest() { ctx.output.OpenMemory(); }
 
   StatementDef& Define(const std::vector<std::string>& lines) {
-    StatementDef& def = ctx.definitions.statementDefs.emplace_back();
+    StatementDef& def = ctx.ownDefinitions.statementDefs.emplace_back();
     def.name = "Stmt";
     for (const std::string& line : lines) def.templates.push_back(TemplateLine{line});
     return def;
@@ -93,7 +93,7 @@ TEST_F(ExpansionTest, DirectiveTable) {
     Context fresh(caseHost);
     fresh.output.OpenMemory();
     fresh.state.indent = c.indent;
-    StatementDef& def = fresh.definitions.statementDefs.emplace_back();
+    StatementDef& def = fresh.ownDefinitions.statementDefs.emplace_back();
     for (const std::string& line : c.lines) def.templates.push_back(TemplateLine{line});
     ArgumentLink* head = AppendLink(fresh.chain, &def, kLinkStatement);
     AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
@@ -200,7 +200,7 @@ TEST_F(ExpansionTest, UntilClosesADoLoop) {
     local.output.OpenMemory();
     local.state.openDoLoops = 1;
     local.state.indent = 2;
-    StatementDef& def = local.definitions.statementDefs.emplace_back();
+    StatementDef& def = local.ownDefinitions.statementDefs.emplace_back();
     def.templates.push_back(TemplateLine{"#I #1 #T"});
     LabelEntry* label = FindOrAddLabel(local, "L", true);
     label->role = c.role;

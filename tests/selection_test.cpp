@@ -19,7 +19,7 @@ void Check(const std::vector<const char*>& tokens, const std::vector<Case>& case
   Definitions defs;
   for (const char* token : tokens) AddStatementDef(defs, token);
   for (const Case& c : cases) {
-    StatementDef* got = SelectStatement(defs, c.line, c.start);
+    const StatementDef* got = SelectStatement(defs, c.line, c.start);
     int index = -1;
     for (size_t i = 0; i < defs.statementDefs.size(); ++i) {
       if (&defs.statementDefs[i] == got) index = static_cast<int>(i);

@@ -22,7 +22,7 @@ const std::string kSource = YARSHIFT_SOURCE_DIR;
 struct Shipped {
   testing::PathRulesHost host;
   Context ctx{host};
-  int result = LoadDefinitions(ctx, kSource + "/data/Yarshift.dat");
+  int result = LoadContextDefinitions(ctx, kSource + "/data/Yarshift.dat");
 };
 
 Shipped& Definitions() {
@@ -105,12 +105,12 @@ TEST(ShippedDefinitions, UsesEveryMarkerText) {
     EXPECT_TRUE(values.count(marker)) << marker << " is the value of no mapping";
   }
   // ERRORLEVEL is the variable that carries the translated value.
-  const VariableEntry* errorLevel = nullptr;
-  for (const VariableEntry& entry : Definitions().ctx.symbols.variables.entries) {
-    if (EqualsNoCase(entry.name, "ERRORLEVEL")) errorLevel = &entry;
+  const VariableDefinition* errorLevel = nullptr;
+  for (const VariableDefinition& defined : Definitions().ctx.definitions.variableDefinitions) {
+    if (EqualsNoCase(defined.name, "ERRORLEVEL")) errorLevel = &defined;
   }
   ASSERT_NE(errorLevel, nullptr);
-  EXPECT_EQ(errorLevel->text, "$__err");
+  EXPECT_EQ(errorLevel->value, "$__err");
 }
 
 TEST(ShippedDefinitions, HoldsTheNamedBlocks) {

@@ -46,7 +46,9 @@ class StatementTest : public ::testing::Test {
   void SetUp() override {
     std::string path = folder.path() + "/Yarshift.dat";
     ASSERT_TRUE(testing::WriteFileBytes(path, kDefinitions));
-    ASSERT_EQ(LoadDefinitions(ctx, path), 0);
+    ASSERT_EQ(LoadContextDefinitions(ctx, path), 0);
+    // What a conversion run does first.
+    AddDefinedVariables(ctx);
     ctx.log.text.clear();
     ctx.log.lineNumber = 7;
     ctx.output.OpenMemory();

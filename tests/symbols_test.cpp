@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "text/names.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -103,6 +104,22 @@ TEST_F(SymbolsTest, NameRules) {
       EXPECT_EQ(entry->name, c.name);
       EXPECT_FALSE(entry->constantValue.has_value());
     }
+  }
+}
+
+// The definitions file checks its "%" keys without a table; the check must
+// refuse exactly the names the table refuses for kind "@".
+TEST(DefinableVariableName, AgreesWithTheTable) {
+  using namespace std::string_literals;
+  const std::string names[] = {"",         "x1",       "my-var", "a$b",       "a.b",
+                               "a b",      "%x%",      "a%b",    "arr%%",     "arr%i%x",
+                               "arr%a.b%", "arr% i %", "arr%i%", "a b%i%",    "arr%a-b%",
+                               "arr%a b%", "x\0y z"s,  "a b\0"s, "arr%i%\0x"s};
+  for (const std::string& name : names) {
+    NullHost host;
+    Context ctx(host);
+    bool accepted = FindOrAddVariable(ctx, name, '@', true) != nullptr;
+    EXPECT_EQ(IsDefinableVariableName(name), accepted) << name;
   }
 }
 

@@ -16,7 +16,8 @@ std::string WithExtension(Host& host, const std::string& path, const char* exten
 
 }  // namespace
 
-MemoryConversion ConvertInMemory(Host& host, const Options& options, const std::string& scriptPath,
+MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, const Options& options,
+                                 const std::string& scriptPath,
                                  const PrepareContext& prepare, MessageLog& finalLog,
                                  const FrozenFiles* frozen) {
   MemoryConversion result;
@@ -25,24 +26,23 @@ MemoryConversion ConvertInMemory(Host& host, const Options& options, const std::
   if (options.phase == 2) {
     // The first phase runs as the child of a two-phase run would: it always
     // writes the reference file that the second phase reads.
-    auto first = std::make_unique<Context>(host);
+    auto first = std::make_unique<Context>(host, definitions);
     first->options = options;
     first->options.phase = 0;
     first->options.writeReference = true;
     first->options.quitWhenDone = true;
     first->sourcePath = scriptPath;
     first->memoryFiles = &files;
-    if (!prepare(*first, false)) return result;
+    prepare(*first, false);
     ConvertScript(*first, scriptPath);
   }
-  auto last = std::make_unique<Context>(host);
+  auto last = std::make_unique<Context>(host, definitions);
   last->options = options;
   last->sourcePath = scriptPath;
   last->memoryFiles = &files;
-  if (prepare(*last, true)) {
-    result.status = ConvertScript(*last, scriptPath);
-    result.lines = last->log.lineNumber;
-  }
+  prepare(*last, true);
+  result.status = ConvertScript(*last, scriptPath);
+  result.lines = last->log.lineNumber;
   finalLog = std::move(last->log);
   if (result.status != 0) return result;
 

@@ -20,18 +20,19 @@ struct MemoryConversion {
 };
 
 // Called on each fresh context before it converts, with `finalPhase` false
-// for the first phase of a two-phase request: sets the definitions, the
-// version text, the definitions path and, where wanted, a log sink. A false
-// result ends the request as not converted.
-using PrepareContext = std::function<bool(Context& ctx, bool finalPhase)>;
+// for the first phase of a two-phase request: sets the version text, the
+// definitions path and, where wanted, a log sink.
+using PrepareContext = std::function<void(Context& ctx, bool finalPhase)>;
 
 // Converts `scriptPath` as the program does for `options.phase` 2 (both
 // phases: the first writes its reference file into memory, the second reads
 // it from there) or 1 (one phase). Reference files of the script and of its
 // includes are read from disk as they are, or from `frozen` where it holds
 // them; nothing is written to or deleted from the disk. The log of the final
-// phase is left in `finalLog`.
-MemoryConversion ConvertInMemory(Host& host, const Options& options, const std::string& scriptPath,
+// phase is left in `finalLog`. Every context reads `definitions`, which may
+// be shared with conversions on other threads.
+MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, const Options& options,
+                                 const std::string& scriptPath,
                                  const PrepareContext& prepare, MessageLog& finalLog,
                                  const FrozenFiles* frozen = nullptr);
 

@@ -52,6 +52,10 @@ void ShowBanner(Context& ctx);
 // text.
 void ShowUsage(Context& ctx, std::string_view argumentText);
 
+// LoadDefinitions into ctx.ownDefinitions with ctx.log and the /I switch:
+// the loading step of a run that converts one script.
+int LoadContextDefinitions(Context& ctx, const std::string& path);
+
 // The loading and conversion steps a run performs; tests replace them.
 struct ConversionSteps {
   std::function<int(Context&, const std::string&)> loadDefinitions;

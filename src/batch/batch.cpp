@@ -38,19 +38,18 @@ std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem
   return host.JoinPath(parts);
 }
 
-// Loads the definitions once to tell whether they load, and reports their
+// Loads the definitions that every conversion shares, and reports their
 // problems against the definitions file. False when they cannot be read.
-bool CheckDefinitions(const BatchSetup& setup, Host& host, std::ostream& err) {
-  auto probe = std::make_unique<Context>(host);
-  probe->definitionsPath = setup.definitionsPath;
-  probe->log.sink = [&](std::string_view piece, bool) {
+bool LoadSharedDefinitions(BatchSetup& setup, std::ostream& err) {
+  MessageLog log;
+  log.sink = [&](std::string_view piece, bool) {
     if (std::optional<ScriptMessage> message = ParseLoggedMessage(piece)) {
       err << setup.definitionsPath;
       if (message->line > 0) err << ":" << message->line;
       err << (message->error ? ": error: " : ": warning: ") << message->text << "\n";
     }
   };
-  if (LoadDefinitions(*probe, setup.definitionsPath) != 0) {
+  if (LoadDefinitions(setup.definitions, log, false, setup.definitionsPath) != 0) {
     err << "yarshift-batch: cannot load the definitions file " << setup.definitionsPath << "\n";
     return false;
   }
@@ -151,12 +150,7 @@ int RunBatch(const std::vector<std::string>& arguments,
   // As in the single-script program: "1.0.5.0" reads "1.0.5".
   setup.versionText = version.size() >= 2 ? version.substr(0, version.size() - 2) : "";
   setup.conversion = ConversionOptions(o);
-  if (!CheckDefinitions(setup, *host, err)) return static_cast<int>(ExitStatus::kFailed);
-  setup.useDefinitions = [path = setup.definitionsPath](Context& ctx) {
-    if (LoadDefinitions(ctx, path) != 0) return false;
-    ctx.log = MessageLog();
-    return true;
-  };
+  if (!LoadSharedDefinitions(setup, err)) return static_cast<int>(ExitStatus::kFailed);
 
   std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes);
   if (o.toStdout && scripts.size() != 1) {

@@ -79,7 +79,6 @@ bool Convert(const BatchSetup& setup, const ScriptEntry& entry, Host& host, Scri
   auto prepare = [&](Context& ctx, bool finalPhase) {
     ctx.versionText = setup.versionText;
     ctx.definitionsPath = setup.definitionsPath;
-    if (!setup.useDefinitions(ctx)) return false;
     if (finalPhase) {
       ctx.log.sink = [&report](std::string_view piece, bool) {
         if (std::optional<ScriptMessage> message = ParseLoggedMessage(piece)) {
@@ -87,10 +86,10 @@ bool Convert(const BatchSetup& setup, const ScriptEntry& entry, Host& host, Scri
         }
       };
     }
-    return true;
   };
   MessageLog log;
-  conversion = ConvertInMemory(host, setup.conversion, entry.path, prepare, log, setup.frozen);
+  conversion = ConvertInMemory(host, setup.definitions, setup.conversion, entry.path, prepare, log,
+                               setup.frozen);
   report.lines = conversion.lines;
   if (conversion.status != 0) {
     report.result = Result::kFailed;

@@ -45,8 +45,8 @@ struct BatchSetup {
   Options conversion;           // the switches of each conversion
   std::string definitionsPath;  // full path
   std::string versionText;
-  // Sets the definitions of a fresh context; false when they are missing.
-  std::function<bool(Context&)> useDefinitions;
+  // Loaded once; every conversion on every thread reads them.
+  Definitions definitions;
   // Reference files as they were when the batch started: conversions read
   // them from here, so that none sees a file that another one wrote.
   const FrozenFiles* frozen = nullptr;

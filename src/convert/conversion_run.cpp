@@ -74,6 +74,9 @@ void WriteInitBody(Context& ctx) {
 int ConvertScript(Context& ctx, const std::string& scriptPath) {
   ResetRunState(ctx.state);
   ctx.log.lineNumber = 0;
+  // The variables of the definitions file come first in the table, before
+  // the reference file or the script names any other.
+  AddDefinedVariables(ctx);
 
   if (!ctx.input.Open(scriptPath)) {
     ReportError(ctx.log, "Cannot open script file : ", scriptPath);

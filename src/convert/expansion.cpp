@@ -349,7 +349,7 @@ void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel) {
     return;
   }
   if (head->kind != kLinkStatement) return;
-  StatementDef* const* def = std::get_if<StatementDef*>(&head->target);
+  const StatementDef* const* def = std::get_if<const StatementDef*>(&head->target);
   if (def == nullptr || *def == nullptr) return;
   for (size_t i = FirstLine(**def, head->next); i < (*def)->templates.size(); ++i) {
     if (ExpandLine(ctx, head, **def, i, topLevel) == LineResult::kStop) return;

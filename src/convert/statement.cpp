@@ -40,7 +40,7 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
   }
   if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tStatement : %s", token);
 
-  StatementDef* def = SelectStatement(ctx.definitions, line, start);
+  const StatementDef* def = SelectStatement(ctx.definitions, line, start);
   if (!def) {
     ReportError(ctx.log, "Statement unknown : ", token);
     WriteFatal(ctx, "*** INTERNAL ERROR Impossible to Convert : %s\n", line);

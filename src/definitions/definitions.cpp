@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "log/format.h"
-#include "model/context.h"
-#include "model/symbols.h"
+#include "log/message_log.h"
+#include "text/names.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -83,7 +83,7 @@ void AddTemplateLine(StatementDef& def, std::string_view text) {
   def.templates.push_back(TemplateLine{std::string(text)});
 }
 
-ParameterType* FindParameterType(Definitions& defs, std::string_view name) {
+const ParameterType* FindParameterType(const Definitions& defs, std::string_view name) {
   auto it = defs.typeByName.find(LowerKey(name));
   return it == defs.typeByName.end() ? nullptr : it->second;
 }
@@ -96,7 +96,7 @@ std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::strin
   return it == type.mappingIndex.end() ? std::string() : type.mappings[it->second].value;
 }
 
-StatementDef* FindStatementDef(Definitions& defs, std::string_view name) {
+const StatementDef* FindStatementDef(const Definitions& defs, std::string_view name) {
   auto it = defs.defsByName.find(LowerKey(name));
   return it == defs.defsByName.end() || it->second.empty() ? nullptr : it->second.front();
 }
@@ -104,7 +104,9 @@ StatementDef* FindStatementDef(Definitions& defs, std::string_view name) {
 namespace {
 
 struct Reader {
-  Context& ctx;
+  Definitions& defs;
+  MessageLog& log;
+  bool trace;
   TextReader& file;
   std::string line;
   int cursor = 0;
@@ -113,12 +115,12 @@ struct Reader {
   bool Next(int& length) {
     length = ReadLine(line, file, cursor);
     if (length < 0) return false;
-    ++ctx.log.lineNumber;
+    ++log.lineNumber;
     return true;
   }
 
   void Trace(const char* format, std::string_view text) {
-    if (ctx.options.traceDefinitions) LogFormat(ctx.log, format, text);
+    if (trace) LogFormat(log, format, text);
   }
 };
 
@@ -136,7 +138,7 @@ void ReadMappingLine(Reader& r, ParameterType& type) {
   ScanToken(key, r.line, at, "-");
   std::string_view value;
   if (CharAt(r.line, at) != '>') {
-    ReportError(r.ctx.log, "Bad Builtin definition", r.line);
+    ReportError(r.log, "Bad Builtin definition", r.line);
     value = std::string_view(r.line).substr(static_cast<size_t>(at));
   } else {
     ++at;
@@ -148,13 +150,12 @@ void ReadMappingLine(Reader& r, ParameterType& type) {
   std::string_view storedKey = key;
   if (!key.empty() && key[0] == '%') {
     storedKey.remove_prefix(1);
-    VariableEntry* variable = FindOrAddVariable(r.ctx, storedKey, '@', true);
-    if (variable == nullptr) {
-      // The mapping is still worth keeping; only the variable is refused.
-      ReportError(r.ctx.log, "Invalid Variable definition", storedKey);
+    if (IsDefinableVariableName(storedKey)) {
+      r.defs.variableDefinitions.push_back(
+          VariableDefinition{std::string(storedKey), std::string(value)});
     } else {
-      if (!value.empty() && value[0] == '$') variable->kind = '$';
-      variable->text.assign(value);
+      // The mapping is still worth keeping; only the variable is refused.
+      ReportError(r.log, "Invalid Variable definition", storedKey);
     }
   }
   AddTypeMapping(type, storedKey, value);
@@ -165,7 +166,7 @@ void ReadTypeBlock(Reader& r, ParameterType& type) {
   while (r.Next(length) && length > 0) {
     if (CharAt(r.line, r.cursor) == '-') {
       r.Trace("\t\t%s", r.line);
-      if (!IsBuiltinName(type.name)) ReportError(r.ctx.log, "Bad Builtin ref to ", type.name);
+      if (!IsBuiltinName(type.name)) ReportError(r.log, "Bad Builtin ref to ", type.name);
     } else {
       r.Trace("\t\t=%s", r.line);
       ReadMappingLine(r, type);
@@ -175,32 +176,32 @@ void ReadTypeBlock(Reader& r, ParameterType& type) {
 
 // One "<Type>" reference at the cursor, or nullptr (silently when there is
 // no "<", with an error when the type is unknown).
-ParameterType* ReadTypeRef(Reader& r) {
+const ParameterType* ReadTypeRef(Reader& r) {
   if (CharAt(r.line, r.cursor) != '<') return nullptr;
   ++r.cursor;
   std::string name;
   ScanToken(name, r.line, r.cursor, ">");
-  ParameterType* type = FindParameterType(r.ctx.definitions, name);
-  if (type == nullptr) ReportError(r.ctx.log, "Invalid Parameter definition", name);
+  const ParameterType* type = FindParameterType(r.defs, name);
+  if (type == nullptr) ReportError(r.log, "Invalid Parameter definition", name);
   ExpectLiteral(",", r.line, r.cursor, ' ');
   return type;
 }
 
 void ReadParameterList(Reader& r, StatementDef& def) {
-  while (ParameterType* type = ReadTypeRef(r)) def.parameters.push_back(type);
+  while (const ParameterType* type = ReadTypeRef(r)) def.parameters.push_back(type);
 }
 
 void ReadTemplateLines(Reader& r, StatementDef& def) {
   int length;
   while (r.Next(length) && length > 0) {
     if (CharAt(r.line, r.cursor) != '-') {
-      LogFormat(r.ctx.log, "TO BE CHECKED : %s", r.line);
+      LogFormat(r.log, "TO BE CHECKED : %s", r.line);
       continue;
     }
     int at = r.cursor + 1;
     r.Trace("\t\t%s", r.line);
     char marker = CharAt(r.line, at);
-    if (marker != '>') ReportError(r.ctx.log, "Bad Statemement definition", r.line);
+    if (marker != '>') ReportError(r.log, "Bad Statemement definition", r.line);
     // A lone "-" has nothing to step over: the template line is empty.
     if (marker != '\0') ++at;
     if (CharAt(r.line, at) == ' ') ++at;
@@ -216,37 +217,36 @@ void ReadStatementBlock(Reader& r) {
   if (split.carries && !split.usable) {
     // No discriminator text to split off: the whole token stays the name,
     // which no ordinary statement name can shadow.
-    ReportError(r.ctx.log, "Bad discriminator definition", token);
+    ReportError(r.log, "Bad discriminator definition", token);
   }
-  StatementDef& def = AddStatementDef(r.ctx.definitions, token);
+  StatementDef& def = AddStatementDef(r.defs, token);
   ReadParameterList(r, def);
   ReadTemplateLines(r, def);
 }
 
 }  // namespace
 
-int LoadDefinitions(Context& ctx, const std::string& path) {
-  ctx.log.lineNumber = 0;
+int LoadDefinitions(Definitions& defs, MessageLog& log, bool trace, const std::string& path) {
+  log.lineNumber = 0;
   auto file = std::make_unique<TextReader>();
   if (!file->Open(path)) {
-    ReportError(ctx.log, "Cannot open config file : ", path);
+    ReportError(log, "Cannot open config file : ", path);
     return 1;
   }
-  Reader r{ctx, *file, {}, 0};
-  Definitions& defs = ctx.definitions;
+  Reader r{defs, log, trace, *file, {}, 0};
 
   ReadLine(r.line, *file, r.cursor);
   defs.definitionsTitle = r.line.substr(static_cast<size_t>(r.cursor));
-  LogFormat(ctx.log, "          %s", defs.definitionsTitle);
+  LogFormat(log, "          %s", defs.definitionsTitle);
   ReadLine(r.line, *file, r.cursor);
-  LogMessage(ctx.log, std::string_view(r.line).substr(static_cast<size_t>(r.cursor)));
+  LogMessage(log, std::string_view(r.line).substr(static_cast<size_t>(r.cursor)));
 
   for (const char* name : kBuiltinTypeNames) AddParameterType(defs, name);
 
   int length;
   while (r.Next(length)) {
     if (length == 0) {
-      LogMessage(ctx.log, Printf("%.4d: Empty line ignored", ctx.log.lineNumber));
+      LogMessage(log, Printf("%.4d: Empty line ignored", log.lineNumber));
     } else if (CharAt(r.line, r.cursor) == '<') {
       int at = r.cursor + 1;
       std::string name;
@@ -258,7 +258,7 @@ int LoadDefinitions(Context& ctx, const std::string& path) {
     }
   }
   file->Close();
-  LogFormat(ctx.log, "Successfull reading of config File : %s", path);
+  LogFormat(log, "Successfull reading of config File : %s", path);
   return 0;
 }
 

@@ -12,7 +12,7 @@
 
 namespace yarshift {
 
-struct Context;
+struct MessageLog;
 
 // Number of built-in parameter types, always first in parameterTypes.
 inline constexpr uint32_t kBuiltinTypeCount = 18;
@@ -49,7 +49,7 @@ struct TypeMapping {
 
 struct ParameterType {
   std::string name;
-  uint32_t index = 0;  // position in parameterTypes
+  uint32_t index = 0;                 // position in parameterTypes
   std::vector<TypeMapping> mappings;  // file order; mappingCount is its size
   // First mapping for each lower-cased key.
   std::unordered_map<std::string, size_t> mappingIndex;
@@ -60,14 +60,24 @@ struct TemplateLine {
 };
 
 struct StatementDef {
-  std::string name;                  // discriminator removed
+  std::string name;                    // discriminator removed
   int32_t discriminatorParameter = 0;  // 0: no discriminator
   std::optional<std::string> discriminatorValue;
-  std::vector<ParameterType*> parameters;  // shared, owned by parameterTypes
+  std::vector<const ParameterType*> parameters;  // shared, owned by parameterTypes
   // Fixed once loading is done, so pointers into it stay valid.
   std::vector<TemplateLine> templates;
 };
 
+// A version-2 variable that a "%" key of a type block defines: the key
+// without its "%", and the mapping's value.
+struct VariableDefinition {
+  std::string name;
+  std::string value;
+};
+
+// Filled once by LoadDefinitions and only read after that: every operation
+// of the conversion takes it as const, so one loaded record can serve any
+// number of conversions at the same time, on as many threads.
 struct Definitions {
   // Addresses stay put: statement definitions and argument links point here.
   std::deque<ParameterType> parameterTypes;
@@ -77,27 +87,31 @@ struct Definitions {
   // definition of a name in file order.
   std::unordered_map<std::string, ParameterType*> typeByName;
   std::unordered_map<std::string, std::vector<StatementDef*>> defsByName;
+  // The "%" keys whose names are variable names, in file order; each
+  // conversion creates these variables before anything else.
+  std::vector<VariableDefinition> variableDefinitions;
 };
 
-// Reads the definitions file at `path` into ctx.definitions, logging its
-// title, its problems (with line numbers) and the end of the reading.
-// Returns 0 when the file was read, whatever errors it held, 1 when it cannot
-// be opened.
-int LoadDefinitions(Context& ctx, const std::string& path);
+// Reads the definitions file at `path` into `defs` (which starts empty),
+// logging its title, its problems (with line numbers, counted in
+// log.lineNumber) and the end of the reading; `trace` also logs every type
+// and template line. Returns 0 when the file was read, whatever errors it
+// held, 1 when it cannot be opened.
+int LoadDefinitions(Definitions& defs, MessageLog& log, bool trace, const std::string& path);
 
 // The first parameter type named `name` (any case), or nullptr.
-ParameterType* FindParameterType(Definitions& defs, std::string_view name);
+const ParameterType* FindParameterType(const Definitions& defs, std::string_view name);
 
 // The value of the first mapping keyed `text` (any case) of the type with
 // index `typeIndex`; an empty text when none matches.
 std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::string_view text);
 
 // The first statement definition named `name` (any case), or nullptr.
-StatementDef* FindStatementDef(Definitions& defs, std::string_view name);
+const StatementDef* FindStatementDef(const Definitions& defs, std::string_view name);
 
 // The definition a source statement beginning at `start` of `line` is
 // converted with, discriminators included, or nullptr. Moves no cursor.
-StatementDef* SelectStatement(Definitions& defs, std::string_view line, int start);
+const StatementDef* SelectStatement(const Definitions& defs, std::string_view line, int start);
 
 // Internal steps of loading, exposed for tests.
 ParameterType& AddParameterType(Definitions& defs, std::string_view name);

@@ -24,7 +24,7 @@ bool DiscriminatorMatches(const StatementDef& def, std::string_view line, int po
 
 }  // namespace
 
-StatementDef* SelectStatement(Definitions& defs, std::string_view line, int start) {
+const StatementDef* SelectStatement(const Definitions& defs, std::string_view line, int start) {
   std::string name;
   // A start outside the line selects as if the statement were empty there.
   int size = static_cast<int>(line.size());
@@ -33,7 +33,7 @@ StatementDef* SelectStatement(Definitions& defs, std::string_view line, int star
   auto it = defs.defsByName.find(LowerKey(name));
   if (it == defs.defsByName.end()) return nullptr;
   // The definitions of one name, in file order: the first that fits wins.
-  for (StatementDef* def : it->second) {
+  for (const StatementDef* def : it->second) {
     if (def->discriminatorParameter < 1 || DiscriminatorMatches(*def, line, afterName)) return def;
   }
   return nullptr;

@@ -1,7 +1,7 @@
-// The state of one process: options, message log, definitions, symbol
-// tables, conversion state, argument chain and the open files. Every
-// operation of the converter receives it, so one test process can run many
-// independent conversions.
+// The state of one conversion: options, message log, the definitions it
+// reads, symbol tables, conversion state, argument chain and the open files.
+// Every operation of the converter receives it, so one process can run many
+// independent conversions, one context each.
 #pragma once
 
 #include <string>
@@ -17,19 +17,24 @@
 namespace yarshift {
 
 struct Options {
-  int phase = 2;  // 0 phase one, 1 single phase, 2 two phases
-  bool insertSource = false;     // /C
-  bool writeReference = false;   // /R
-  bool quitWhenDone = false;     // /Q
-  bool forceErrorLevel = false;  // /G
-  bool traceParameters = false;  // /P
-  bool traceStatements = false;  // /S
-  bool traceDefinitions = false; // /I
-  bool neutralHeader = false;    // /X
+  int phase = 2;                  // 0 phase one, 1 single phase, 2 two phases
+  bool insertSource = false;      // /C
+  bool writeReference = false;    // /R
+  bool quitWhenDone = false;      // /Q
+  bool forceErrorLevel = false;   // /G
+  bool traceParameters = false;   // /P
+  bool traceStatements = false;   // /S
+  bool traceDefinitions = false;  // /I
+  bool neutralHeader = false;     // /X
 };
 
 struct Context {
-  explicit Context(Host& h) : host(h) {}
+  // A context that loads its own definitions into ownDefinitions.
+  explicit Context(Host& h) : host(h), definitions(ownDefinitions) {}
+  // A context that converts with definitions loaded elsewhere; it only reads
+  // them, so any number of contexts may share them at the same time. They
+  // must outlive the context.
+  Context(Host& h, const Definitions& shared) : host(h), definitions(shared) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
@@ -39,12 +44,13 @@ struct Context {
   std::string definitionsPath;
   std::string versionText;
   MessageLog log;
-  Definitions definitions;
+  Definitions ownDefinitions;      // empty when the definitions are shared
+  const Definitions& definitions;  // what the conversion reads
   SymbolTables symbols;
   ConversionState state;
   ArgumentChain chain;
-  TextReader input;    // the script being converted
-  TextWriter output;   // the version-3 script being written
+  TextReader input;   // the script being converted
+  TextWriter output;  // the version-3 script being written
   // When set, the output and reference files are written into memory and
   // read back from there first; nothing of them reaches the disk.
   MemoryFiles* memoryFiles = nullptr;

@@ -8,7 +8,7 @@ namespace yarshift {
 std::string_view TargetText(const ArgumentLink::Target& target) {
   struct Visitor {
     std::string_view operator()(std::monostate) const { return {}; }
-    std::string_view operator()(StatementDef* def) const { return def->name; }
+    std::string_view operator()(const StatementDef* def) const { return def->name; }
     std::string_view operator()(LabelEntry* label) const { return label->name; }
     std::string_view operator()(VariableEntry* variable) const { return variable->text; }
     std::string_view operator()(TextEntry* text) const { return text->text; }

@@ -38,7 +38,7 @@ inline constexpr int32_t kIfStackLimit = 99;
 inline constexpr int32_t kReturnErrorLimit = 999;
 
 struct ArgumentLink {
-  using Target = std::variant<std::monostate, StatementDef*, LabelEntry*, VariableEntry*,
+  using Target = std::variant<std::monostate, const StatementDef*, LabelEntry*, VariableEntry*,
                               TextEntry*, const TemplateLine*>;
   Target target;
   ArgumentLink* next = nullptr;

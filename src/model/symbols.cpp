@@ -1,17 +1,12 @@
 #include "model/symbols.h"
 
 #include "model/context.h"
+#include "text/names.h"
 #include "text/scanner.h"
 
 namespace yarshift {
 
 namespace {
-
-// A name ends at its first NUL, as the texts it is cut from do.
-std::string_view CutAtNul(std::string_view name) {
-  size_t nul = name.find('\0');
-  return nul == std::string_view::npos ? name : name.substr(0, nul);
-}
 
 VariableEntry* FindVariable(VariableTable& table, std::string_view name) {
   auto found = table.index.find(LowerKey(name));
@@ -54,12 +49,11 @@ bool ElementReference(Context& ctx, std::string_view name, char kind, bool retur
                       VariableEntry*& result) {
   std::string arrayName;
   std::string indexName;
-  int cursor = 0;
-  if (ScanToken(arrayName, name, cursor, "%") <= 0) return false;
-  if (ScanToken(indexName, name, cursor, "%") <= 0) return false;
+  bool complete = false;
+  if (!SplitElementReference(name, arrayName, indexName, complete)) return false;
 
   result = nullptr;
-  if (CharAt(name, cursor) != '\0') return true;
+  if (!complete) return true;
   if (!FindOrAddVariable(ctx, indexName, ' ', returnExisting)) return true;
   if (kind == '@') {
     result = CreateVariable(ctx, name, kind);
@@ -121,9 +115,19 @@ VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, char kind,
   return substitute;
 }
 
+void AddDefinedVariables(Context& ctx) {
+  for (const VariableDefinition& definition : ctx.definitions.variableDefinitions) {
+    VariableEntry* variable = FindOrAddVariable(ctx, definition.name, '@', true);
+    // Loading let through only names the table accepts.
+    if (variable == nullptr) continue;
+    if (!definition.value.empty() && definition.value[0] == '$') variable->kind = '$';
+    variable->text = definition.value;
+  }
+}
+
 std::string MakeVariableName(std::string_view name, bool& replaced) {
   std::string made = "$" + std::string(name);
-  replaced = made.find_first_of("-$", 1) != std::string::npos;
+  replaced = NeedsSubstitution(name);
   ReplaceSubstituted(made, 1);
   return made;
 }

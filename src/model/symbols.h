@@ -73,6 +73,12 @@ enum class SignatureForm { ReferenceForm = 0, CallForm = 1, ReturnForm = 2, Defi
 VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, char kind,
                                  bool returnExisting);
 
+// Creates the variables that ctx.definitions defines (its "%" keys), in
+// file order, as FindOrAddVariable with kind "@" would: a value beginning
+// with "$" makes the entry's kind "$", and the value becomes its text. A
+// conversion does this first, so these entries come first in the table.
+void AddDefinedVariables(Context& ctx);
+
 // "$" and `name` with every "-" and "$" replaced by "_"; `replaced` tells
 // whether any character was.
 std::string MakeVariableName(std::string_view name, bool& replaced);

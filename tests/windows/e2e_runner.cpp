@@ -25,21 +25,15 @@
 #include <vector>
 
 #include "driver.h"
+#include "e2e_case.h"
 
 namespace fs = std::filesystem;
 using namespace yarshift::windows_test;
+using namespace yarshift::e2e;
 
 namespace {
 
 constexpr DWORD kRunLimit = 120000;
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  if (from.empty()) return text;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 // The work folder as "$WORK" and the separators of the path that follows it
 // as "/", so that the log reads as the Linux build writes it.
@@ -57,40 +51,6 @@ std::string Placeholders(std::string text, const std::string& work) {
   return text;
 }
 
-std::string Escaped(const std::string& line) {
-  std::string out;
-  for (char c : line) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// The first differing line of two texts, both shown.
-std::string FirstDifference(const std::string& expected, const std::string& actual) {
-  size_t line = 1;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) {
-    if (expected[i] == '\n') {
-      ++line;
-      start = i + 1;
-    }
-    ++i;
-  }
-  auto lineOf = [&](const std::string& text) {
-    size_t end = text.find('\n', start);
-    return Escaped(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-  };
-  return "line " + std::to_string(line) + "\n      want: " + lineOf(expected) +
-         "\n      got:  " + lineOf(actual);
-}
-
 // Names are compared exactly: on a file system that ignores case, a file
 // that merely differs in case from an absent one is another file of the case
 // (script.YA3 beside an absent script.ya3), and its content is compared on
@@ -101,14 +61,6 @@ bool HasEntryNamed(const fs::path& folder, const std::string& name) {
     if (entry.path().filename().string() == name) return true;
   }
   return false;
-}
-
-std::string ArgumentText(const fs::path& caseFolder) {
-  std::string args;
-  ReadFileBytes((caseFolder / "args").string(), args);
-  size_t end = args.find_first_of("\r\n");
-  if (end != std::string::npos) args.resize(end);
-  return args;
 }
 
 struct Outcome {
@@ -125,9 +77,9 @@ Outcome RunCase(const std::string& program, const fs::path& caseFolder, const fs
   std::error_code error;
   fs::remove_all(work, error);
   fs::create_directories(work, error);
-  for (const fs::directory_entry& entry : fs::directory_iterator(caseFolder)) {
-    if (entry.path().filename() == "expected") continue;
-    fs::copy(entry.path(), work / entry.path().filename(), fs::copy_options::recursive, error);
+  if (!CopyCase(caseFolder, work)) {
+    outcome.Fail("cannot copy the case");
+    return outcome;
   }
   // The program beside the case's files, so that its default definitions
   // file is the case's own, as in the in-process suite.
@@ -180,13 +132,8 @@ Outcome RunCase(const std::string& program, const fs::path& caseFolder, const fs
       continue;
     }
     if (name == "absent") {
-      size_t at = 0;
-      while (at < expected.size()) {
-        size_t end = expected.find('\n', at);
-        std::string file = expected.substr(at, end == std::string::npos ? end : end - at);
-        at = end == std::string::npos ? expected.size() : end + 1;
-        if (!file.empty() && file.back() == '\r') file.pop_back();
-        if (!file.empty() && HasEntryNamed(work, file)) outcome.Fail(file + " should not exist");
+      for (const std::string& file : AbsentNames(expected)) {
+        if (HasEntryNamed(work, file)) outcome.Fail(file + " should not exist");
       }
       continue;
     }
@@ -205,7 +152,7 @@ Outcome RunCase(const std::string& program, const fs::path& caseFolder, const fs
       outcome.Fail(name + " was not written");
       continue;
     }
-    if (actual != expected) outcome.Fail(name + " differs at " + FirstDifference(expected, actual));
+    if (actual != expected) outcome.Fail(name + " differs\n" + FirstDifference(expected, actual));
   }
   return outcome;
 }
@@ -223,11 +170,7 @@ int main(int argc, char** argv) {
   const fs::path workRoot = argv[3];
   std::vector<std::string> names;
   for (int i = 4; i < argc; ++i) names.push_back(argv[i]);
-  if (names.empty()) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(cases)) {
-      if (entry.is_directory()) names.push_back(entry.path().filename().string());
-    }
-  }
+  if (names.empty()) names = CaseNames(cases);
   std::sort(names.begin(), names.end());
 
   int passed = 0;

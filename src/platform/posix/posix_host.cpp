@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/paths.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -37,50 +38,12 @@ class PosixHost : public Host {
       absolute += '/';
     }
     absolute.append(path);
-    std::vector<std::string_view> names;
-    std::string_view rest(absolute);
-    while (!rest.empty()) {
-      size_t slash = rest.find('/');
-      std::string_view name = rest.substr(0, slash);
-      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-      if (name.empty() || name == ".") continue;
-      if (name == "..") {
-        if (!names.empty()) names.pop_back();
-        continue;
-      }
-      names.push_back(name);
-    }
-    std::string full;
-    for (std::string_view name : names) {
-      full += '/';
-      full.append(name);
-    }
-    if (full.empty() || (!path.empty() && path.back() == '/')) full += '/';
-    return full;
+    return NormalizePosixPath(absolute, !path.empty() && path.back() == '/');
   }
 
-  PathParts SplitPath(std::string_view path) override {
-    PathParts parts;
-    size_t slash = path.rfind('/');
-    std::string_view name = path;
-    if (slash != std::string_view::npos) {
-      parts.directory.assign(path.substr(0, slash + 1));
-      name = path.substr(slash + 1);
-    }
-    SplitFileName(name, parts);
-    return parts;
-  }
+  PathParts SplitPath(std::string_view path) override { return SplitPosixPath(path); }
 
-  std::string JoinPath(const PathParts& parts) override {
-    std::string path = parts.drive + parts.directory;
-    if (!parts.directory.empty() && parts.directory.back() != '/') path += '/';
-    path += parts.base;
-    if (!parts.extension.empty()) {
-      path += '.';
-      path += parts.extension;
-    }
-    return path;
-  }
+  std::string JoinPath(const PathParts& parts) override { return JoinPosixPath(parts); }
 
   bool SamePath(std::string_view a, std::string_view b) override {
     struct stat first, second;
