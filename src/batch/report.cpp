@@ -133,14 +133,17 @@ void Reporter::Print(const ScriptReport& report) {
   ClearProgress();
   std::string errors;
   for (const ScriptMessage& message : report.messages) errors += MessageLine(report, message);
-  err_ << errors << std::flush;
+  // Standard error is unbuffered: the messages of a script go out at once,
+  // as one piece. Standard output is left to its own buffering (by lines on
+  // a terminal); flushing it for each script would hold the other threads.
+  err_ << errors;
   if (options_.toStdout) {
-    out_ << report.output << std::flush;
+    out_ << report.output;
     return;
   }
   out_ << report.path << ": " << ResultText(report.result);
   if (report.result != Result::kFailed) out_ << ", " << Markers(report.markers);
-  out_ << ChangeNote(options_, report) << "\n" << report.diff << std::flush;
+  out_ << ChangeNote(options_, report) << "\n" << report.diff;
 }
 
 void Reporter::DrawProgress(bool force) {
