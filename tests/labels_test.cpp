@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "e2e_support.h"
 #include "support/structure_check.h"
 #include "text/text_file.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "log/format.h"
 #include "reference/reference.h"
 #include "text/scanner.h"
@@ -20,21 +21,20 @@ void WriteBlock(Context& ctx, std::string_view name) {
   const StatementDef* block = FindStatementDef(ctx.definitions, name);
   if (!block) return;
   for (const TemplateLine& line : block->templates) {
-    ctx.output.Write(line.text);
-    ctx.output.Write("\n");
+    WriteLine(ctx, line.text);
   }
 }
 
 void WriteHeader(Context& ctx) {
   if (!ctx.options.neutralHeader) {
-    ctx.output.Write(Printf(";\t%s\n", ctx.definitions.definitionsTitle.c_str()));
-    ctx.output.Write(Printf(";\tConverted with Yarshift [Version %s]", ctx.versionText.c_str()));
+    WriteFormat(ctx, ";\t%s\n", ctx.definitions.definitionsTitle);
+    WriteFormat(ctx, ";\tConverted with Yarshift [Version %s]", ctx.versionText);
   } else {
-    ctx.output.Write(";\tConverted with Yarshift [Version x.x.x]");
+    Write(ctx, ";\tConverted with Yarshift [Version x.x.x]");
   }
-  ctx.output.Write("\n");
-  ctx.output.Write(Printf(";\t%s\n", kHeaderNotice));
-  ctx.output.Write("\n");
+  Write(ctx, "\n");
+  WriteFormat(ctx, ";\t%s\n", kHeaderNotice);
+  Write(ctx, "\n");
 }
 
 // Variables that the process environment holds become environment
@@ -52,21 +52,22 @@ void WriteInitBody(Context& ctx) {
   for (const VariableEntry& v : ctx.symbols.variables.entries) {
     if (v.scope == 'G') {
       if (v.kind == 'A') {
-        ctx.output.Write(
+        Write(
+            ctx,
             Printf("global $%s[ 0 ]\t; dimension must be set according to __idx() implementation\n",
                    v.name.c_str()));
       } else if (v.kind == 'R') {
         // A substituted name is declared under its version-3 name: the
         // version-2 name is no valid variable name there.
-        ctx.output.Write(Printf("global %s\n", v.text.c_str()));
+        WriteFormat(ctx, "global %s\n", v.text);
       } else {
-        ctx.output.Write(Printf("global $%s\n", v.name.c_str()));
+        WriteFormat(ctx, "global $%s\n", v.name);
       }
     } else if (v.scope == 'E') {
-      ctx.output.Write(Printf("%s = envget('%s')\n", v.text.c_str(), v.name.c_str()));
+      Write(ctx, Printf("%s = envget('%s')\n", v.text.c_str(), v.name.c_str()));
     }
   }
-  ctx.output.Write("endfunc\n");
+  Write(ctx, "endfunc\n");
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;
     WriteBlock(ctx, "#StartCode");
-    ctx.output.Write("\n");
+    Write(ctx, "\n");
   }
 
   std::string line;
@@ -121,8 +122,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
       if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);
-      ctx.output.Write(line);
-      ctx.output.Write("\n");
+      WriteLine(ctx, line);
     } else {
       if (ctx.options.traceDefinitions) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
@@ -130,7 +130,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ConvertLine(ctx, line, cursor, 1);
     }
   }
-  ctx.output.Write("\n");
+  Write(ctx, "\n");
 
   const ConversionState& s = ctx.state;
   bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
@@ -144,7 +144,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
   WriteReferenceFile(ctx, scriptPath);
   if (ctx.state.usesInit) WriteInitBody(ctx);
-  if (epilogue) ctx.output.Write("; End Epilogue\n");
+  if (epilogue) Write(ctx, "; End Epilogue\n");
 
   ctx.input.Close();
   if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {

@@ -53,13 +53,6 @@ bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view li
 // Writes the version-3 lines of the statement or label whose head is `head`.
 void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel);
 
-// Writes four blanks (indent + delta) times; a negative indent becomes 0.
-void WriteIndent(Context& ctx, int delta);
-
-// The text of argument `digit` counted from the resume slot; empty when a
-// link of kind 0 comes first.
-std::string_view ArgumentText(const ArgumentLink* slot, char digit);
-
 // Handles a digit directive (see the directive language); for a character
 // that is no digit, writes `pending` and returns false.
 bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::string_view pending);
@@ -81,6 +74,29 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
 
 // The label side of ExpandStatement (a head of kind 1).
 void ExpandLabel(Context& ctx, ArgumentLink* head, int topLevel);
+
+// True when the statement is the conditional jump that closes an open do
+// loop, which its template writes as "until": its jump argument names a
+// do-until label or a function whose body is a do loop. Any other
+// conditional jump inside a do loop opens an if as it would outside one.
+bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot);
+
+// The start of a template line marked "I" (a conditional jump): a line
+// that closes a do loop stands one level out.
+void StartConditionLine(Context& ctx, const ArgumentLink* slot);
+
+// The directive #I: "until" when the jump closes a do loop, else "if".
+void WriteConditionKeyword(Context& ctx, const ArgumentLink* slot);
+
+// The directive #T: nothing for an "until" (the do loop is closed), " = 0
+// then continueloop" for a jump back to a while label, else "then" and one
+// level in.
+void WriteThen(Context& ctx, const ArgumentLink* slot);
+
+// The directive #): the main part of the script ends (an exit): at the top
+// level with no loop open, every block closes, and what follows belongs to
+// functions.
+void EndMainPart(Context& ctx, int topLevel);
 
 enum class LabelDirectiveResult { kContinue, kStop, kRestartSegments };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "definitions/definitions.h"
 
 namespace yarshift {
@@ -21,7 +22,7 @@ void WriteErrorLevelPrefix(Context& ctx, bool& prefixFlag) {
   ConversionState& state = ctx.state;
   if (ctx.options.forceErrorLevel) {
     // The suffix follows /G itself, so the line's flag stays clear.
-    ctx.output.Write(kPrefix);
+    Write(ctx, kPrefix);
     state.usesErr = true;
     return;
   }
@@ -29,7 +30,7 @@ void WriteErrorLevelPrefix(Context& ctx, bool& prefixFlag) {
     int32_t last = std::min(state.returnErrorCount, kReturnErrorLimit);
     for (int32_t i = std::max(state.returnErrorCursor, 1); i <= last; ++i) {
       if (state.returnErrorLines[static_cast<size_t>(i)] != ctx.log.lineNumber) continue;
-      ctx.output.Write(kPrefix);
+      Write(ctx, kPrefix);
       state.usesErr = true;
       prefixFlag = true;
       // One step only: an entry the script no longer reaches must not hide
@@ -47,7 +48,7 @@ void WriteErrorLevelSuffix(Context& ctx, int position, bool prefixFlag) {
   // The #E that begins a line is the prefix marker and writes nothing here;
   // only one whose letter stands at index 3 or later closes the expression.
   if (position + 1 < 3) return;
-  if (ctx.options.forceErrorLevel || prefixFlag) ctx.output.Write(kSuffix);
+  if (ctx.options.forceErrorLevel || prefixFlag) Write(ctx, kSuffix);
 }
 
 bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line) {
@@ -72,8 +73,8 @@ bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
       ReportError(ctx.log,
                   "More than 999 ERRORLEVEL lines, this one is not recorded : ", sourceLine);
     }
-    ReportError(ctx.log, kRerun, sourceLine);
-    ctx.output.Write("*** FATAL ERROR Rerun Yarshift with /R to generate correct code \n");
+    ReportInOutput(ctx, Severity::kError, kRerun, sourceLine,
+                   "*** FATAL ERROR Rerun Yarshift with /R to generate correct code \n");
     state.pendingErrorLine = 0;
     return false;
   }

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "log/format.h"
 #include "reference/reference.h"
 #include "text/scanner.h"
@@ -13,43 +14,6 @@
 namespace yarshift {
 
 namespace {
-
-// The argument number of a digit directive; 0 for "0" and for any character
-// that is no digit, which names no argument.
-int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }
-
-// The n-th link after the resume slot, or nullptr when the walk meets the
-// end of the chain or a link that ends the arguments (kind 0, and kind 6 as
-// well when `headEnds`).
-const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds) {
-  if (slot == nullptr || n <= 0) return nullptr;
-  const ArgumentLink* link = slot;
-  for (int i = 0; i < n; ++i) {
-    link = link->next;
-    if (link == nullptr || link->kind == kLinkEnd) return nullptr;
-    if (headEnds && link->kind == kLinkStatement) return nullptr;
-  }
-  return link;
-}
-
-// True when the statement is the conditional jump that closes an open do
-// loop, which its template writes as "until": its jump argument names a
-// do-until label or a function whose body is a do loop. Any other
-// conditional jump inside a do loop opens an if as it would outside one.
-bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
-  if (s.openDoLoops <= 0 || slot == nullptr) return false;
-  for (const ArgumentLink* link = slot->next;
-       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
-       link = link->next) {
-    if (link->kind != kElse) continue;
-    LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
-    if (label != nullptr && *label != nullptr &&
-        ((*label)->role == kRoleDoUntil || (*label)->role == kRoleFunctionDo)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // The line-start handling of the first segment of a template line, chosen by
 // the line's second character.
@@ -70,8 +34,7 @@ void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bo
       WriteErrorLevelPrefix(ctx, prefixFlag);
       return;
     case 'I':
-      // A line that closes a do loop as "until" stands one level out.
-      if (ClosesDoLoop(s, slot)) --s.indent;
+      StartConditionLine(ctx, slot);
       break;
     default:
       break;
@@ -89,7 +52,7 @@ void IncludeScript(Context& ctx, std::string_view text) {
     if (text[k] != '.') continue;
     std::string name(text.substr(0, k));
     name += ".YA3'";
-    ctx.output.Write(name);
+    Write(ctx, name);
     ReadReferenceFile(ctx, name, kReadIncluded);
     return;
   }
@@ -104,7 +67,7 @@ size_t HelperCall(Context& ctx, std::string_view line, size_t underscore) {
   while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
   std::string text(name);
   text += '(';
-  ctx.output.Write(text);
+  Write(ctx, text);
   if (EqualsNoCase(name, "__err")) ctx.state.usesErr = true;
   if (EqualsNoCase(name, "__cmp")) ctx.state.usesCmp = true;
   return paren == std::string_view::npos ? line.size() : paren + 1;
@@ -116,11 +79,11 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
   ConversionState& s = ctx.state;
   if (s.ifStackDepth < 0) s.ifStackDepth = 0;
   if (s.ifStackDepth >= kIfStackLimit) {
-    ReportError(ctx.log, "Too many nested block IF : ", line);
     std::string text(line);
-    // The error stands on a line of its own, like every error line.
-    if (!ctx.output.AtLineStart()) ctx.output.Write("\n");
-    ctx.output.Write(Printf("*** FATAL ERROR Too many nested block IF : %s\n", text.c_str()));
+    // A template line may have written part of a line already.
+    ReportInOutput(ctx, Severity::kError, "Too many nested block IF : ", line,
+                   Printf("*** FATAL ERROR Too many nested block IF : %s\n", text.c_str()),
+                   MarkerPlace::kOwnLine);
     return;
   }
   s.ifStack[static_cast<size_t>(s.ifStackDepth)] = s.openBlocks;
@@ -140,7 +103,7 @@ bool CloseBlockIf(Context& ctx) {
   --s.ifStackDepth;
   --s.indent;
   WriteIndent(ctx, 0);
-  ctx.output.Write("endif");
+  Write(ctx, "endif");
   return true;
 }
 
@@ -156,23 +119,6 @@ bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
   }
   WriteIndent(ctx, 0);
   return false;
-}
-
-// The directive #T.
-void WriteThen(Context& ctx, const ArgumentLink* slot) {
-  ConversionState& s = ctx.state;
-  if (ClosesDoLoop(s, slot)) {
-    // The line closes a do loop: its "until" needs no "then".
-    --s.openDoLoops;
-    return;
-  }
-  LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);
-  if (label != nullptr && label->role == kRoleWhile) {
-    ctx.output.Write(" = 0 then continueloop");
-    return;
-  }
-  ctx.output.Write("then");
-  ++s.indent;
 }
 
 // The template line to start at: the one held in the resume slot, else the
@@ -201,16 +147,11 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
   ArgumentLink* slot = head->next;
   const TemplateLine& templateLine = def.templates[index];
   std::string_view line = templateLine.text;
-  if (ctx.options.traceStatements) {
-    std::string trace = "\t;";
-    trace += line;
-    trace += '\n';
-    ctx.output.Write(trace);
-  }
+  if (ctx.options.traceStatements) WriteLine(ctx, "\t;" + std::string(line));
   int segment = 0;
   bool prefixFlag = false;
   if (line.empty()) {
-    ctx.output.Write("\n");
+    Write(ctx, "\n");
     return LineResult::kDone;
   }
   size_t pos = 0;
@@ -220,16 +161,14 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
     std::string_view pending = line.substr(pos, pendingEnd - pos);
     if (++segment == 1) StartLine(ctx, line, slot, prefixFlag);
     if (hash == std::string_view::npos) {
-      std::string text(pending);
-      text += '\n';
-      ctx.output.Write(text);
+      WriteLine(ctx, pending);
       return LineResult::kDone;
     }
     if (hash + 1 >= line.size()) {
       // A lone "#" at the end of the line is text.
       std::string text(pending);
       text += "#\n";
-      ctx.output.Write(text);
+      Write(ctx, text);
       return LineResult::kDone;
     }
     char directive = line[hash + 1];
@@ -237,14 +176,7 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
     if (!EmitArgument(ctx, slot, directive, pending)) {
       switch (directive) {
         case ')':
-          if (ctx.symbols.labels.entries.empty()) {
-            s.inFunction = true;
-            s.functionClosed = true;
-          } else if (s.openBlocks == 0 && topLevel == 1) {
-            CloseAllBlocks(ctx, 1);
-            s.inFunction = true;
-            s.functionClosed = true;
-          }
+          EndMainPart(ctx, topLevel);
           break;
         case '-':
           --s.indent;
@@ -305,21 +237,19 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
           break;
         case 'F': {
           LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '1'), true);
-          if (label != nullptr)
-            ctx.output.Write(RenderSignature(ctx, *label, SignatureForm::CallForm));
+          if (label != nullptr) Write(ctx, RenderSignature(ctx, *label, SignatureForm::CallForm));
           break;
         }
         case 'I':
-          ctx.output.Write(ClosesDoLoop(s, slot) ? "until" : "if");
+          WriteConditionKeyword(ctx, slot);
           break;
         case 'N':
           ++s.tempCounter;
-          ctx.output.Write(Printf("$__n%d_", s.tempCounter));
+          Write(ctx, Printf("$__n%d_", s.tempCounter));
           break;
         case 'R':
           if (s.currentFunction != nullptr) {
-            ctx.output.Write(" " +
-                             RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
+            Write(ctx, " " + RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
           }
           break;
         case 'T':
@@ -331,7 +261,7 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
         default: {
           // Not a directive: "#" and the character are template text.
           char text[2] = {'#', directive};
-          ctx.output.Write(std::string_view(text, 2));
+          Write(ctx, std::string_view(text, 2));
           break;
         }
       }
@@ -356,29 +286,19 @@ void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel) {
   }
 }
 
-void WriteIndent(Context& ctx, int delta) {
-  if (ctx.state.indent < 0) ctx.state.indent = 0;
-  for (int i = ctx.state.indent + delta; i > 0; --i) ctx.output.Write("    ");
-}
-
-std::string_view ArgumentText(const ArgumentLink* slot, char digit) {
-  const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), false);
-  return link == nullptr ? std::string_view() : TargetText(*link);
-}
-
 bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::string_view pending) {
   if (digit < '0' || digit > '9') {
-    ctx.output.Write(pending);
+    Write(ctx, pending);
     return false;
   }
   const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), true);
   if (link != nullptr) {
     std::string text(pending);
     text += TargetText(*link);
-    ctx.output.Write(text);
+    Write(ctx, text);
   } else if (digit == '1') {
     // The text before the first argument belongs to the statement itself.
-    ctx.output.Write(pending);
+    Write(ctx, pending);
   }
   return true;
 }

@@ -9,26 +9,13 @@
 #include <algorithm>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "log/format.h"
 #include "text/scanner.h"
 
 namespace yarshift {
 
 namespace {
-
-void Write(Context& ctx, std::string_view text) { ctx.output.Write(text); }
-
-void WriteFormat(Context& ctx, const char* format, const std::string& arg) {
-  ctx.output.Write(Printf(format, arg.c_str()));
-}
-
-// One level out, then the indentation of the closing line. The level never
-// stays below 0, whatever the jumps of the script did to the counters.
-void Outdent(Context& ctx) {
-  ConversionState& s = ctx.state;
-  if (--s.indent < 0) s.indent = 0;
-  WriteIndent(ctx, 0);
-}
 
 // Unwinds the block-ifs that templates opened with #[ and could not close
 // because a label structure ended in between.
@@ -83,14 +70,14 @@ int ConvertLabelLine(Context& ctx, std::string& line, int /*start*/, int& cursor
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
 
   if (ctx.options.insertSource) {
-    ctx.output.Write(Printf("\t\t\t; %d : %s:\n", ctx.log.lineNumber, name.c_str()));
+    Write(ctx, Printf("\t\t\t; %d : %s:\n", ctx.log.lineNumber, name.c_str()));
   }
   if (label) DefineLabel(ctx, *label);
 
   if (failed) {
     // The counters have changed, but no terminator follows and nothing of
     // the label is expanded: no function header for a broken label line.
-    WriteFormat(ctx, "*** INTERNAL ERROR Impossible to Convert : %s\n", line);
+    WriteMarker(ctx, Printf("*** INTERNAL ERROR Impossible to Convert : %s\n", line.c_str()));
     return 1;
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
@@ -109,8 +96,8 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
   if (role == kRoleNone && s.openBlocks < 0) s.openBlocks = 0;
   if (s.inFunction && role == kRoleNone && s.openBlocks == 0 && s.functionClosed) {
     label.role = kRoleAssumedFunction;
-    WriteFormat(ctx, "; TO BE CHECK Function assume : %s\n", label.name);
-    ReportWarning(ctx.log, label.name, " : can be a Function");
+    ReportInOutput(ctx, Severity::kWarning, label.name, " : can be a Function",
+                   Printf("; TO BE CHECK Function assume : %s\n", label.name.c_str()));
     return;
   }
   if (role == kRoleNone) {
@@ -159,8 +146,8 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
     WriteFormat(ctx, "endif\t\t;;;; %s\n", label.name);
     CloseExtraIfs(ctx, label);
   } else {
-    ReportError(ctx.log, "ERROR in nesting If/Else/Endif : ", label.name);
-    WriteFormat(ctx, "*** FATAL ERROR in nesting If/Else/Endif : %s\n", label.name);
+    ReportInOutput(ctx, Severity::kError, "ERROR in nesting If/Else/Endif : ", label.name,
+                   Printf("*** FATAL ERROR in nesting If/Else/Endif : %s\n", label.name.c_str()));
     s.elseCount = 0;
   }
   UnwindIfStack(ctx);
@@ -244,8 +231,10 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     --s.openIfs;
     CloseAllBlocks(ctx, 0);
     if (role != kRoleFunctionDo) {
-      ReportWarning(ctx.log, "Reference to a Routine label, translated to UNTIL : ", label->name);
-      WriteFormat(ctx, "*   Warning DO must be inserted after Func %s ( )\n", label->name);
+      ReportInOutput(
+          ctx, Severity::kWarning,
+          "Reference to a Routine label, translated to UNTIL : ", label->name,
+          Printf("*   Warning DO must be inserted after Func %s ( )\n", label->name.c_str()));
       role = kRoleFunctionDo;
       ++s.openDoLoops;
     }
@@ -254,9 +243,9 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     --s.openBlocks;
     --s.openIfs;
   } else if (role > kRoleWhile && role < kRoleDoUntil) {
-    ReportError(ctx.log,
-                "Reference to a While label need to be changed to DO UNTIL : ", label->name);
-    WriteFormat(ctx, "*** FATAL ERROR While referenced by GOTO, %s\n", label->name);
+    ReportInOutput(ctx, Severity::kError,
+                   "Reference to a While label need to be changed to DO UNTIL : ", label->name,
+                   Printf("*** FATAL ERROR While referenced by GOTO, %s\n", label->name.c_str()));
     if (blocksBefore > ifsBefore) {
       role = kRoleDoUntil;
       s.openDoLoops += blocksBefore - ifsBefore;
@@ -294,8 +283,8 @@ void ExpandLabel(Context& ctx, ArgumentLink* head, int /*topLevel*/) {
     return;
   }
   if (role > 0 && (s.openIfs < 0 || s.openIfs < s.elseCount)) {
-    ReportError(ctx.log, "Unsupported IF nesting : ", label->name);
-    WriteFormat(ctx, "*** FATAL ERROR Unsupported IF nesting : %s\n", label->name);
+    ReportInOutput(ctx, Severity::kError, "Unsupported IF nesting : ", label->name,
+                   Printf("*** FATAL ERROR Unsupported IF nesting : %s\n", label->name.c_str()));
     s.openIfs = 0;
     s.elseCount = 0;
   }
@@ -364,21 +353,74 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   if (role <= kRoleAssumedFunction) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "wend\t\t\t; %s\n", name);
-    ReportWarning(ctx.log, "Reference to a Routine label, converted to WEND : ", name);
-    WriteFormat(ctx, "*   Warning WHILE(1) must be inserted after FUNC %s ();\t\twhile (1)\n",
-                name);
+    ReportInOutput(ctx, Severity::kWarning,
+                   "Reference to a Routine label, converted to WEND : ", name,
+                   Printf("*   Warning WHILE(1) must be inserted after FUNC %s ();\t\twhile (1)\n",
+                          name.c_str()));
     role = kRoleFunctionWhile;
     CloseRoutineLoop(ctx, name);
     return LabelDirectiveResult::kStop;
   }
   if (role == kRoleNone) {
-    ReportWarning(ctx.log, "Not defined label, converted to GOSUB : ", name);
     s.openBlocks = 0;
     role = kRoleAssumedFunction;
-    Write(ctx, "*   Warning MUST BE CHECKED MANUALLY");
+    ReportInOutput(ctx, Severity::kWarning, "Not defined label, converted to GOSUB : ", name,
+                   "*   Warning MUST BE CHECKED MANUALLY");
   }
   // The rest of the template line is written as a line of its own.
   return LabelDirectiveResult::kRestartSegments;
+}
+
+bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
+  if (s.openDoLoops <= 0 || slot == nullptr) return false;
+  for (const ArgumentLink* link = slot->next;
+       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
+       link = link->next) {
+    if (link->kind != kElse) continue;
+    LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
+    if (label != nullptr && *label != nullptr &&
+        ((*label)->role == kRoleDoUntil || (*label)->role == kRoleFunctionDo)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void StartConditionLine(Context& ctx, const ArgumentLink* slot) {
+  // A line that closes a do loop as "until" stands one level out.
+  if (ClosesDoLoop(ctx.state, slot)) --ctx.state.indent;
+}
+
+void WriteConditionKeyword(Context& ctx, const ArgumentLink* slot) {
+  Write(ctx, ClosesDoLoop(ctx.state, slot) ? "until" : "if");
+}
+
+void WriteThen(Context& ctx, const ArgumentLink* slot) {
+  ConversionState& s = ctx.state;
+  if (ClosesDoLoop(s, slot)) {
+    // The line closes a do loop: its "until" needs no "then".
+    --s.openDoLoops;
+    return;
+  }
+  LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);
+  if (label != nullptr && label->role == kRoleWhile) {
+    Write(ctx, " = 0 then continueloop");
+    return;
+  }
+  Write(ctx, "then");
+  ++s.indent;
+}
+
+void EndMainPart(Context& ctx, int topLevel) {
+  ConversionState& s = ctx.state;
+  if (ctx.symbols.labels.entries.empty()) {
+    s.inFunction = true;
+    s.functionClosed = true;
+  } else if (s.openBlocks == 0 && topLevel == 1) {
+    CloseAllBlocks(ctx, 1);
+    s.inFunction = true;
+    s.functionClosed = true;
+  }
 }
 
 }  // namespace yarshift

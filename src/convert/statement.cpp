@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert/convert.h"
+#include "convert/output.h"
 #include "log/format.h"
 #include "text/scanner.h"
 
@@ -17,12 +18,6 @@ namespace {
 std::string_view From(std::string_view line, int position) {
   if (position < 0 || static_cast<size_t>(position) >= line.size()) return {};
   return line.substr(static_cast<size_t>(position));
-}
-
-void Write(Context& ctx, std::string_view text) { ctx.output.Write(text); }
-
-void WriteFatal(Context& ctx, const char* format, const std::string& line) {
-  Write(ctx, Printf(format, line.c_str()));
 }
 
 bool IsNone(const ArgumentLink::Target& target) {
@@ -42,8 +37,8 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
 
   const StatementDef* def = SelectStatement(ctx.definitions, line, start);
   if (!def) {
-    ReportError(ctx.log, "Statement unknown : ", token);
-    WriteFatal(ctx, "*** INTERNAL ERROR Impossible to Convert : %s\n", line);
+    ReportInOutput(ctx, Severity::kError, "Statement unknown : ", token,
+                   Printf("*** INTERNAL ERROR Impossible to Convert : %s\n", line.c_str()));
     return 1;
   }
 
@@ -56,7 +51,7 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
   } else {
     // Ends the trace line the outer statement began for this Command
     // parameter, then writes the outer statement up to the nested one.
-    if (ctx.options.traceParameters) Write(ctx, token + "\n");
+    if (ctx.options.traceParameters) WriteLine(ctx, token);
     ExpandStatement(ctx, ctx.state.currentStatement, 0);
   }
   ctx.state.currentStatement = head;
@@ -74,13 +69,14 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
     if (CharAt(line, cursor) == '\0') {
       if (type.index != kEOLValue) break;
       if (CharAt(line, cursor - 1) != ',') {
-        ReportError(ctx.log, "Missing Parameter conversion impossible : ", From(line, start));
-        WriteFatal(ctx, "*** FATAL ERROR Missing Parameter conversion impossible : %s\n", line);
+        ReportInOutput(
+            ctx, Severity::kError, "Missing Parameter conversion impossible : ", From(line, start),
+            Printf("*** FATAL ERROR Missing Parameter conversion impossible : %s\n", line.c_str()));
         break;
       }
     }
     if (ctx.options.traceParameters) {
-      Write(ctx, Printf("\t\t\t\t;%s = ", type.name.c_str()));
+      WriteFormat(ctx, "\t\t\t\t;%s = ", type.name);
     }
     ArgumentLink::Target bound = BindArgument(ctx, *def, type, line, cursor, type.index);
     if (IsNone(bound)) continue;
@@ -92,18 +88,18 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
       ctx.state.deferredPending = false;
     }
     if (EqualsNoCase(text, "$???")) {
-      ReportError(ctx.log, "Parameter conversion impossible : ", From(line, start));
-      WriteFatal(ctx, "*** FATAL ERROR Impossible to Convert : %s\n", line);
+      ReportInOutput(ctx, Severity::kError, "Parameter conversion impossible : ", From(line, start),
+                     Printf("*** FATAL ERROR Impossible to Convert : %s\n", line.c_str()));
     } else if (EqualsNoCase(text, "$?Done?")) {
       head->kind = kLinkEnd;
     }
-    if (ctx.options.traceParameters) Write(ctx, std::string(text) + "\n");
+    if (ctx.options.traceParameters) WriteLine(ctx, text);
     AppendLink(ctx.chain, bound, type.index);
   }
 
   if (CharAt(line, cursor) != '\0') {
-    ReportError(ctx.log, "Too Many parameters : ", From(line, cursor));
-    WriteFatal(ctx, "*** FATAL ERROR Too Many parameters : %s\n", line);
+    ReportInOutput(ctx, Severity::kError, "Too Many parameters : ", From(line, cursor),
+                   Printf("*** FATAL ERROR Too Many parameters : %s\n", line.c_str()));
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   ExpandStatement(ctx, head, topLevel);

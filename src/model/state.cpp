@@ -51,4 +51,22 @@ void ResetRunState(ConversionState& state) {
   state.deferredLine = nullptr;
 }
 
+int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }
+
+const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds) {
+  if (slot == nullptr || n <= 0) return nullptr;
+  const ArgumentLink* link = slot;
+  for (int i = 0; i < n; ++i) {
+    link = link->next;
+    if (link == nullptr || link->kind == kLinkEnd) return nullptr;
+    if (headEnds && link->kind == kLinkStatement) return nullptr;
+  }
+  return link;
+}
+
+std::string_view ArgumentText(const ArgumentLink* slot, char digit) {
+  const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), false);
+  return link == nullptr ? std::string_view() : TargetText(*link);
+}
+
 }  // namespace yarshift

@@ -50,6 +50,19 @@ struct ArgumentLink {
 std::string_view TargetText(const ArgumentLink& link);
 std::string_view TargetText(const ArgumentLink::Target& target);
 
+// The argument number of a digit directive; 0 for "0" and for any character
+// that is no digit, which names no argument.
+int ArgumentNumber(char digit);
+
+// The n-th link after the resume slot, or nullptr when the walk meets the
+// end of the chain or a link that ends the arguments (kind 0, and a
+// statement head as well when `headEnds`).
+const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds);
+
+// The text of argument `digit` counted from the resume slot; empty when a
+// link of kind 0 comes first.
+std::string_view ArgumentText(const ArgumentLink* slot, char digit);
+
 struct ArgumentChain {
   std::deque<ArgumentLink> links;  // links keep their addresses
 };

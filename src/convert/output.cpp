@@ -1,0 +1,47 @@
+#include "convert/output.h"
+
+#include <string>
+
+#include "log/format.h"
+
+namespace yarshift {
+
+void Write(Context& ctx, std::string_view text) { ctx.output.Write(text); }
+
+void WriteLine(Context& ctx, std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  ctx.output.Write(line);
+}
+
+void WriteFormat(Context& ctx, const char* format, std::string_view arg) {
+  ctx.output.Write(Printf(format, std::string(arg).c_str()));
+}
+
+void WriteIndent(Context& ctx, int delta) {
+  if (ctx.state.indent < 0) ctx.state.indent = 0;
+  for (int i = ctx.state.indent + delta; i > 0; --i) ctx.output.Write("    ");
+}
+
+void Outdent(Context& ctx) {
+  ConversionState& s = ctx.state;
+  if (--s.indent < 0) s.indent = 0;
+  WriteIndent(ctx, 0);
+}
+
+void WriteMarker(Context& ctx, std::string_view marker, MarkerPlace place) {
+  if (place == MarkerPlace::kOwnLine && !ctx.output.AtLineStart()) ctx.output.Write("\n");
+  ctx.output.Write(marker);
+}
+
+void ReportInOutput(Context& ctx, Severity severity, std::string_view message,
+                    std::string_view detail, std::string_view marker, MarkerPlace place) {
+  if (severity == Severity::kError) {
+    ReportError(ctx.log, message, detail);
+  } else {
+    ReportWarning(ctx.log, message, detail);
+  }
+  WriteMarker(ctx, marker, place);
+}
+
+}  // namespace yarshift

@@ -1,0 +1,45 @@
+// The output of a conversion: every text the conversion writes into the
+// version-3 script goes through these, and so does every error or warning
+// that is reported both in the log and in the output.
+#pragma once
+
+#include <string_view>
+
+#include "model/context.h"
+
+namespace yarshift {
+
+// Writes `text` as it is.
+void Write(Context& ctx, std::string_view text);
+
+// Writes `text` and a line end.
+void WriteLine(Context& ctx, std::string_view text);
+
+// Writes `format` with its one "%s" filled with `arg`.
+void WriteFormat(Context& ctx, const char* format, std::string_view arg);
+
+// Writes four blanks (indent + delta) times; a negative indent becomes 0.
+void WriteIndent(Context& ctx, int delta);
+
+// One level out, then the indentation of the closing line. The level never
+// stays below 0, whatever the jumps of the script did to the counters.
+void Outdent(Context& ctx);
+
+enum class Severity { kError, kWarning };
+
+// Where a marker goes in the output: where the output stands, or at the
+// start of a line of its own (a line end is written first when the output
+// stands inside a line).
+enum class MarkerPlace { kHere, kOwnLine };
+
+// Writes the marker line `marker` (it carries its own line end, if any) at
+// `place`.
+void WriteMarker(Context& ctx, std::string_view marker, MarkerPlace place = MarkerPlace::kHere);
+
+// Reports `message` and `detail` in the log with the current line number
+// (as an error or a warning) and writes `marker` into the output at `place`.
+void ReportInOutput(Context& ctx, Severity severity, std::string_view message,
+                    std::string_view detail, std::string_view marker,
+                    MarkerPlace place = MarkerPlace::kHere);
+
+}  // namespace yarshift
