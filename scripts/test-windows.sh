@@ -2,7 +2,8 @@
 # Builds the Windows program with the MinGW-w64 cross compiler into build-win
 # and runs its tests under Wine on a virtual X display: the backend's own
 # tests, the end-to-end cases against Yarshift.exe, yarshift-batch.exe on a
-# folder of the examples (outputs as on Linux), and the window test, which leaves build-win/yarshift-window.png to look at.
+# folder of the examples (outputs as on Linux), and the window test, which
+# leaves build-win/yarshift-window.png to look at.
 #
 # Installs the cross compiler, Wine, Xvfb and ImageMagick with apt-get when
 # they are missing. Exits non-zero when a build step or a test fails.
