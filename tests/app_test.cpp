@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +127,7 @@ struct ProgramRun {
   FakeShell shell;
   std::vector<std::string> loaded, converted;
   int loadResult = 0, convertResult = 0;
+  std::function<void(Context&)> duringConversion;
 
   int operator()(std::string_view text) {
     ConversionSteps steps{[this](Context&, const std::string& path) {
@@ -135,9 +137,10 @@ struct ProgramRun {
                           [this](Context& c, const std::string& path) {
                             converted.push_back(path);
                             c.log.lineNumber = 7;
+                            if (duringConversion) duringConversion(c);
                             return convertResult;
                           }};
-    return RunProgram(ctx, shell, text, steps);
+    return static_cast<int>(RunProgram(ctx, shell, text, steps));
   }
   bool LogHas(std::string_view piece) const {
     return ctx.log.text.find(piece) != std::string::npos;
@@ -235,6 +238,28 @@ TEST(AppRunProgram, FailuresWriteNoEndLineAndExitOne) {
     EXPECT_EQ(run.converted.size(), c.conversions);
     EXPECT_EQ(run.shell.loops, c.loops);
     EXPECT_FALSE(run.LogHas("End of Conversion"));
+  }
+}
+
+TEST(AppRunProgram, ConvertedWithSomethingToCheckExitsTwo) {
+  struct Case {
+    const char* name;
+    std::function<void(Context&)> conversion;
+    int convertResult;
+    int status;
+  };
+  const Case cases[] = {
+      {"clean", nullptr, 0, 0},
+      {"warning", [](Context& c) { ReportWarning(c.log, "w", ""); }, 0, 2},
+      {"error", [](Context& c) { ReportError(c.log, "e", ""); }, 0, 2},
+      {"marker in the output", [](Context& c) { c.state.outputHasMarkers = true; }, 0, 2},
+      {"error and nothing converted", [](Context& c) { ReportError(c.log, "e", ""); }, 1, 1},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run;
+    run.duringConversion = c.conversion;
+    run.convertResult = c.convertResult;
+    EXPECT_EQ(run("a.yar /1 /q"), c.status) << c.name;
   }
 }
 

@@ -9,7 +9,10 @@
 //   log        the parent's message log, with the work folder's path
 //              written as $WORK;
 //   child_log  the phase-one child's message log, the same way;
-//   absent     one file name a line, each of which must not exist.
+//   absent     one file name a line, each of which must not exist;
+//   status     the exit status of the run as a decimal number (0 converted,
+//              1 nothing converted, 2 converted with something to check);
+//              a case without it must exit 0.
 //
 // The run sees the environment variable YARSHIFT_E2E_ENV set to 1, so that
 // cases can rely on one variable the environment surely holds.
@@ -61,7 +64,7 @@ TEST_P(EndToEnd, MatchesExpected) {
   std::unique_ptr<Host> host = CreateHost();
   testing::InProcessShell shell(*host, workPath);
   Context ctx(*host);
-  RunProgram(ctx, shell, ArgumentText(caseFolder));
+  const int status = static_cast<int>(RunProgram(ctx, shell, ArgumentText(caseFolder)));
   fs::current_path(previous);
 
   auto placeholders = [&](std::string text) {
@@ -77,6 +80,10 @@ TEST_P(EndToEnd, MatchesExpected) {
       actual = placeholders(shell.childLog);
       return true;
     }
+    if (name == "status") {
+      actual = std::to_string(status) + "\n";
+      return true;
+    }
     return ReadFileBytes(workPath + "/" + name, actual);
   };
 
@@ -87,7 +94,10 @@ TEST_P(EndToEnd, MatchesExpected) {
     for (const fs::directory_entry& entry : fs::directory_iterator(expectedFolder)) {
       names.push_back(entry.path().filename().string());
     }
-    if (names.empty()) {
+    if (std::find(names.begin(), names.end(), "status") == names.end()) {
+      names.push_back("status");
+    }
+    if (names.size() == 1) {
       names.push_back("log");
       for (const fs::directory_entry& entry : fs::directory_iterator(workPath)) {
         if (entry.path().extension() == ".ya3") names.push_back(entry.path().filename().string());
@@ -103,6 +113,9 @@ TEST_P(EndToEnd, MatchesExpected) {
   }
 
   ASSERT_TRUE(fs::is_directory(expectedFolder)) << "case has no expected folder";
+  if (!fs::exists(expectedFolder / "status")) {
+    EXPECT_EQ(status, 0) << "exit status";
+  }
   for (const fs::directory_entry& entry : fs::directory_iterator(expectedFolder)) {
     const std::string name = entry.path().filename().string();
     std::string expected;

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "app/run_control.h"
+#include "convert/structure_check.h"
 #include "e2e_support.h"
 #include "model/context.h"
 #include "platform/platform.h"
-#include "support/structure_check.h"
 
 namespace yarshift {
 namespace {
@@ -114,6 +114,16 @@ void AddIncludedFunctions(const std::string& output, std::set<std::string>& know
   }
 }
 
+// The line of the shipped definitions' epilogue marker, before the support
+// functions; 0 when the output has none.
+int EpilogueLine(const std::string& output) {
+  std::vector<std::string> lines = Lines(output);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == "; ==== Support functions added by the conversion ====") return int(i) + 1;
+  }
+  return 0;
+}
+
 TEST(Examples, CorpusIsThere) {
   // A dozen scripts at least, together using every statement (checked by
   // the coverage test below), each of the size of a script people write.
@@ -158,9 +168,9 @@ TEST_P(Example, ConvertsAsCheckedIn) {
   testing::InProcessShell shell(*host, fs::current_path().string());
   SetConversionEnvironment();
   Context ctx(*host);
-  int status = RunProgram(ctx, shell, name + ".yar /R /Q");
+  const ExitStatus status = RunProgram(ctx, shell, name + ".yar /R /Q");
   fs::current_path(previous);
-  ASSERT_EQ(status, 0) << ctx.log.text;
+  ASSERT_NE(status, ExitStatus::kNothingConverted) << ctx.log.text;
 
   const bool update = std::getenv("YARSHIFT_UPDATE_EXPECTED") != nullptr &&
                       std::string(std::getenv("YARSHIFT_UPDATE_EXPECTED")) == "1";
@@ -197,11 +207,17 @@ TEST_P(Example, ConvertsAsCheckedIn) {
   }
   if (messages.empty()) {
     EXPECT_EQ(ctx.log.text.find("ERROR"), std::string::npos) << ctx.log.text;
+    // Nothing to check in the output of a script that expects no message.
+    EXPECT_EQ(status, ExitStatus::kConverted) << ctx.log.text;
   }
   if (!errorsExpected) {
     std::set<std::string> known = KnownFunctions();
     AddIncludedFunctions(output, known);
-    EXPECT_EQ(testing::DescribeProblems(testing::CheckStructure(output, known)), "");
+    StructureCheckOptions options;
+    options.errorLines = true;
+    options.knownFunctions = &known;
+    options.epilogueLine = EpilogueLine(output);
+    EXPECT_EQ(DescribeProblems(CheckStructure(output, options)), "");
   }
 }
 

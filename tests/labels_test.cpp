@@ -5,14 +5,15 @@
 
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "convert/convert.h"
 #include "convert/output.h"
+#include "convert/structure_check.h"
 #include "e2e_support.h"
-#include "support/structure_check.h"
 #include "text/text_file.h"
 
 namespace yarshift {
@@ -623,8 +624,11 @@ TEST(LabelsMixedScript, ConvertsIntoBalancedBlocks) {
   std::string script;
   ASSERT_TRUE(ReadTextFile(
       std::string(YARSHIFT_SOURCE_DIR) + "/tests/e2e/label_mixed/expected/script.ya3", script));
-  EXPECT_EQ(yarshift::testing::DescribeProblems(yarshift::testing::CheckStructure(script, {"say"})),
-            "");
+  const std::set<std::string> known = {"say"};
+  StructureCheckOptions options;
+  options.errorLines = true;
+  options.knownFunctions = &known;
+  EXPECT_EQ(DescribeProblems(CheckStructure(script, options)), "");
 }
 
 }  // namespace

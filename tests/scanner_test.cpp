@@ -34,11 +34,15 @@ TEST(ScannerReadLine, TrimsOnlyAfterTheCursor) {
     int cursor;
   };
   const Case cases[] = {
-      {"   \t  \n", 0, "   \t  ", 6}, {"  abc  \n", 3, "  abc", 2}, {"\n", 0, "", 0},
-      {"a\r \n", 2, "a\r", 0},    // a lone return stays in the line
-      {"ab\r\n", 2, "ab", 0},     // text mode drops the return before \n
-      {"x\ty \t", 3, "x\ty", 0},  // last line without a line feed
-      {"ab\0cd\n"s, 2, "ab", 0},  // the text ends at its NUL
+      {"   \t  \n", 0, "   \t  ", 6},
+      {"  abc  \n", 3, "  abc", 2},
+      {"\n", 0, "", 0},
+      {"a\r \n", 2, "a\r", 0},                     // a lone return stays in the line
+      {"ab\r\n", 2, "ab", 0},                      // text mode drops the return before \n
+      {"x\ty \t", 3, "x\ty", 0},                   // last line without a line feed
+      {"ab\0cd\n"s, 2, "ab", 0},                   // the text ends at its NUL
+      {"\xEF\xBB\xBFLet, a\n", 6, "Let, a", 0},    // a byte-order mark is skipped
+      {"x\xEF\xBB\xBF\n", 4, "x\xEF\xBB\xBF", 0},  // only at the start
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,22 +1,28 @@
-#include "support/structure_check.h"
+#include "convert/structure_check.h"
 
 #include <gtest/gtest.h>
 
-namespace yarshift::testing {
+namespace yarshift {
 namespace {
 
 struct Case {
   const char* name;
   const char* script;
   const char* problems;  // DescribeProblems of the result
+  int epilogueLine = 0;
 };
 
 const Case kCases[] = {
     {"balanced", "if $a then\n  x()\nelse\nendif\nwhile (1)\nwend\ndo\nuntil $b\n", ""},
     {"single line if opens nothing", "if $a = 0 then continueloop\n", ""},
-    {"unclosed if", "if $a then\n", "line 1: if never closed\n"},
+    {"unclosed if", "if $a then\n", "line 2: if of line 1 never closed\n"},
     {"crossed blocks", "while (1)\nif $a then\nwend\nendif\n",
-     "line 3: wend without while (open: if of line 2)\nline 1: while never closed\n"},
+     "line 3: wend meets the if of line 2\nline 4: endif meets the while of line 1\n"},
+    {"only EndFunc ends a function", "Func f ( )\nendif\nwhile (1)\nEndFunc\nwend\n",
+     "line 2: endif meets the Func of line 1\nline 4: EndFunc meets the while of line 3\nline 5: "
+     "wend without an open block\n"},
+    {"closer without any block", "wend\r\n", "line 1: wend without an open block\n"},
+    {"else outside an if", "while (1)\nelse\nwend\n", "line 2: else inside the while of line 1\n"},
     {"error lines", "*** FATAL ERROR x\n*** INTERNAL ERROR Impossible to Convert : y\n",
      "line 1: error line: *** FATAL ERROR x\nline 2: error line: *** INTERNAL ERROR Impossible to "
      "Convert : y\n"},
@@ -24,23 +30,46 @@ const Case kCases[] = {
      "line 4: call of undefined function g\n"},
     {"keywords and comments are no calls", "if ($a) then ; g(\nendif\n", ""},
     {"last function may stay open", "Func f ( )\n  x()\n", ""},
-    {"epilogue closes the last function",
-     "Func f ( )\n  x()\n; ==== Support functions added by the conversion ====\nFunc "
-     "g()\nEndFunc\n",
-     ""},
-    {"epilogue closes no other block",
-     "while (1)\n; ==== Support functions added by the conversion ====\nFunc g()\nEndFunc\n",
-     "line 3: Func inside an open while\nline 1: while never closed\n"},
+    {"epilogue closes the last function", "Func f ( )\n  x()\n; epilogue\nFunc g()\nEndFunc\n", "",
+     3},
+    {"epilogue closes no other block", "while (1)\n; epilogue\nFunc g()\nEndFunc\n",
+     "line 3: Func inside the open while of line 1\n", 2},
     {"two else branches", "if $a then\nelse\nif $b then\nelse\nendif\nelse\nendif\n",
      "line 6: second else of the if of line 1\n"},
-    {"for and next", "for $i = 1 to 3\n  x()\nnext\nnext\n", "line 4: next without for\n"},
+    {"for and next", "for $i = 1 to 3\n  x()\nnext\nnext\n",
+     "line 4: next without an open block\n"},
 };
 
 TEST(StructureCheck, Cases) {
+  const std::set<std::string> known = {"x", "msgbox"};
   for (const Case& c : kCases) {
-    EXPECT_EQ(DescribeProblems(CheckStructure(c.script, {"x", "msgbox"})), c.problems) << c.name;
+    StructureCheckOptions options;
+    options.epilogueLine = c.epilogueLine;
+    options.errorLines = true;
+    options.knownFunctions = &known;
+    EXPECT_EQ(DescribeProblems(CheckStructure(c.script, options)), c.problems) << c.name;
   }
 }
 
+TEST(StructureCheck, WithoutRequestNeitherErrorLinesNorCalls) {
+  EXPECT_EQ(DescribeProblems(CheckStructure("*** FATAL ERROR x\ng(1)\n", {})), "");
+}
+
+TEST(StructureCheck, MarkerLines) {
+  struct Marker {
+    const char* line;
+    bool marker;
+  };
+  const Marker kMarkers[] = {
+      {"*** FATAL ERROR in nesting If/Else/Endif : L1", true},
+      {"    *** INTERNAL ERROR Impossible to Convert : x", true},
+      {"*   Warning MUST BE CHECKED MANUALLY    L ( )", true},
+      {"Say(1)*** FATAL ERROR While referenced by GOTO, L", true},
+      {"; *** FATAL ERROR in a comment", false},
+      {"$x = '*** not a marker'", false},
+  };
+  for (const Marker& m : kMarkers) EXPECT_EQ(IsMarkerLine(m.line), m.marker) << m.line;
+}
+
 }  // namespace
-}  // namespace yarshift::testing
+}  // namespace yarshift

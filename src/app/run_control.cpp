@@ -40,12 +40,20 @@ int LoadContextDefinitions(Context& ctx, const std::string& path) {
 
 ConversionSteps DefaultConversionSteps() { return {LoadContextDefinitions, ConvertScript}; }
 
-int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
+ExitStatus StatusOfRun(const Context& ctx, bool converted) {
+  if (!converted) return ExitStatus::kNothingConverted;
+  if (ctx.state.outputHasMarkers || ctx.log.errorCount > 0 || ctx.log.warningCount > 0) {
+    return ExitStatus::kNeedsChecking;
+  }
+  return ExitStatus::kConverted;
+}
+
+ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
   return RunProgram(ctx, shell, argumentText, DefaultConversionSteps());
 }
 
-int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
-               const ConversionSteps& steps) {
+ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
+                      const ConversionSteps& steps) {
   // A command line ends at its first NUL on every system; reading on past it
   // would hide the switches appended for the phase-one child below, and the
   // child would start children of its own without end.
@@ -86,7 +94,7 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
       if (!shell.AskForScript(chosen)) {
         ShowUsage(ctx, argumentText);
         shell.MessageLoop();
-        return 1;
+        return ExitStatus::kNothingConverted;
       }
       ctx.sourcePath = ctx.host.FullPath(chosen);
       reading.scriptNamed = true;
@@ -100,18 +108,19 @@ int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   if (!reading.scriptNamed || !reading.recognised) {
     ShowUsage(ctx, argumentText);
     shell.MessageLoop();
-    return 1;
+    return ExitStatus::kNothingConverted;
   }
 
-  int status = 1;
+  bool converted = false;
   if (steps.loadDefinitions(ctx, ctx.definitionsPath) == 0 &&
       steps.convertScript(ctx, ctx.sourcePath) == 0) {
     LogText(ctx.log,
             Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
                    static_cast<int>(ctx.log.lineNumber)),
             1);
-    status = 0;
+    converted = true;
   }
+  const ExitStatus status = StatusOfRun(ctx, converted);
   if (ctx.options.quitWhenDone) return status;
   shell.MessageLoop();
   return status;

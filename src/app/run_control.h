@@ -65,13 +65,30 @@ struct ConversionSteps {
 // The real steps: LoadDefinitions and ConvertScript.
 ConversionSteps DefaultConversionSteps();
 
+// The exit status of the process, the same on every system.
+enum class ExitStatus : int {
+  // The conversion ran to its end and nothing in it needs checking.
+  kConverted = 0,
+  // Nothing was converted (bad command line, no script, a file that could
+  // not be read or written).
+  kNothingConverted = 1,
+  // The conversion ran to its end, but the output holds a marker line
+  // ("*** FATAL ERROR", "*** INTERNAL ERROR", "MUST BE CHECKED MANUALLY", a
+  // block structure fault) or the run logged an error or a warning.
+  kNeedsChecking = 2,
+};
+
+// The status of a run that converted (or not) with what `ctx` holds
+// afterwards: its log's error and warning counts and the markers found in
+// the output.
+ExitStatus StatusOfRun(const Context& ctx, bool converted);
+
 // The whole run of one process for `argumentText` (the command line without
-// the program's path). Returns the exit status: 0 when the conversion ran to
-// its end, 1 when nothing was converted.
-int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText);
+// the program's path). Returns the exit status of the process.
+ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText);
 
 // As above with the given steps in place of loading and converting.
-int RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
-               const ConversionSteps& steps);
+ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
+                      const ConversionSteps& steps);
 
 }  // namespace yarshift

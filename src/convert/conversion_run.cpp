@@ -1,10 +1,13 @@
 // One conversion run: the script is read line by line and the version-3
 // script is written beside it, between a header and the epilogue of helper
 // functions and global declarations.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "convert/convert.h"
 #include "convert/output.h"
+#include "convert/structure_check.h"
 #include "log/format.h"
 #include "reference/reference.h"
 #include "text/scanner.h"
@@ -70,6 +73,65 @@ void WriteInitBody(Context& ctx) {
   Write(ctx, "endfunc\n");
 }
 
+// The source line whose conversion wrote output line `outputLine` (from 1);
+// 0 for the header before the first source line.
+int SourceLineOf(const ConversionState& s, int outputLine) {
+  const std::vector<int32_t>& before = s.outputLinesBefore;
+  auto after = std::upper_bound(before.begin(), before.end(), outputLine - 1);
+  return static_cast<int>(after - before.begin());
+}
+
+// Checks the block structure of the script just written, up to the epilogue
+// that begins at line `epilogueLine` (0: none). Each fault is
+// logged as an error at its source line and marked by a line inserted into
+// the output before the line where it shows; the output is rewritten only
+// when there is a fault. Notes whether the output holds marker lines.
+void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
+  std::string text;
+  if (!ReadTextFile(outputPath, text)) return;
+  std::vector<std::string> lines;
+  size_t bodyEnd = text.size();
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    if (static_cast<int>(lines.size()) + 1 == epilogueLine) bodyEnd = pos;
+    lines.emplace_back(text, pos, end - pos);
+    pos = end + 1;
+  }
+  // The epilogue is the definitions file's text and the declarations: only
+  // the blocks of the converted lines are checked.
+  const std::vector<StructureProblem> problems =
+      CheckStructure(std::string_view(text).substr(0, bodyEnd), {});
+  for (const std::string& line : lines) {
+    if (IsMarkerLine(line)) ctx.state.outputHasMarkers = true;
+  }
+  if (problems.empty()) return;
+  ctx.state.outputHasMarkers = true;
+
+  const int32_t lineNumber = ctx.log.lineNumber;
+  std::vector<std::string> markers(lines.size() + 1);
+  for (const StructureProblem& problem : problems) {
+    const int openLine = SourceLineOf(ctx.state, problem.openLine);
+    const std::string what = DescribeFault(problem, openLine);
+    ctx.log.lineNumber = SourceLineOf(ctx.state, problem.line);
+    ReportError(ctx.log, "Block structure :", what);
+    size_t at = std::min(static_cast<size_t>(problem.line - 1), lines.size());
+    markers[at] += "*** FATAL ERROR Block structure : " + what + "\n";
+  }
+  ctx.log.lineNumber = lineNumber;
+
+  TextWriter rewrite;
+  if (!rewrite.Open(outputPath)) return;
+  for (size_t i = 0; i <= lines.size(); ++i) {
+    rewrite.Write(markers[i]);
+    if (i < lines.size()) {
+      rewrite.Write(lines[i]);
+      if (i + 1 < lines.size() || text.back() == '\n') rewrite.Write("\n");
+    }
+  }
+  if (!rewrite.Close()) ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+}
+
 }  // namespace
 
 int ConvertScript(Context& ctx, const std::string& scriptPath) {
@@ -108,6 +170,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     return 1;
   }
 
+  StartLoopExits(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;
@@ -119,6 +182,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   int cursor = 0;
   while (ReadLine(line, ctx.input, cursor) != -1) {
     ++ctx.log.lineNumber;
+    ctx.state.outputLinesBefore.push_back(static_cast<int32_t>(ctx.output.LinesWritten()));
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
       if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);
@@ -128,12 +192,14 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
       ConvertLine(ctx, line, cursor, 1);
+      ctx.state.lastCodeLine = ctx.log.lineNumber;
     }
   }
   Write(ctx, "\n");
 
   const ConversionState& s = ctx.state;
   bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
+  const int epilogueLine = epilogue ? static_cast<int>(ctx.output.LinesWritten()) + 1 : 0;
   if (epilogue) {
     WriteBlock(ctx, "#EndCode");
     if (s.usesCmp) WriteBlock(ctx, "#Func__cmp");
@@ -151,6 +217,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
     return 1;
   }
+  CheckWrittenScript(ctx, outputPath, epilogueLine);
   return 0;
 }
 

@@ -40,6 +40,29 @@ void CloseRoutineLoop(Context& ctx, const std::string& name) {
   ctx.state.functionClosed = true;
 }
 
+// `label` ends the innermost open if of a conditional jump. When that if was
+// opened for another label, the jumps cross: their blocks balance, but the
+// branches hold the wrong lines. The fault is marked where the label stands.
+void EndIfOf(Context& ctx, LabelEntry& label) {
+  std::vector<LabelEntry*>& targets = ctx.state.ifTargets;
+  if (targets.empty()) return;
+  if (targets.back() == &label) {
+    targets.pop_back();
+    return;
+  }
+  const std::string detail = label.name + " ends the if opened for " + targets.back()->name;
+  ReportInOutput(ctx, Severity::kError, "Crossed jumps :", detail,
+                 "*** FATAL ERROR Crossed jumps : " + detail + "\n", MarkerPlace::kOwnLine);
+  // The label's own if (deeper down) is the one it ends: the if it closed
+  // instead still ends at its own label, which reports nothing more.
+  auto own = std::find(targets.rbegin(), targets.rend(), &label);
+  if (own != targets.rend()) {
+    targets.erase(std::prev(own.base()));
+  } else {
+    targets.pop_back();
+  }
+}
+
 LabelEntry* TargetLabel(const ArgumentLink* head) {
   if (!head) return nullptr;
   LabelEntry* const* label = std::get_if<LabelEntry*>(&head->target);
@@ -94,6 +117,7 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
   // an assumed function from being recognised, and a new loop level must be
   // a loop level (above 1000), never an if level or the while role.
   if (role == kRoleNone && s.openBlocks < 0) s.openBlocks = 0;
+  if (LandLoopExits(ctx, label)) return;
   if (s.inFunction && role == kRoleNone && s.openBlocks == 0 && s.functionClosed) {
     label.role = kRoleAssumedFunction;
     ReportInOutput(ctx, Severity::kWarning, label.name, " : can be a Function",
@@ -110,6 +134,7 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
     Write(ctx, "\n");
     ++s.openBlocks;
     label.role = kRoleWhile + s.openBlocks;
+    OpenLoopOf(ctx, label);
     return;
   }
   if (role == kRoleDoUntil) {
@@ -117,6 +142,7 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
     WriteFormat(ctx, "do\t\t; %s\n", label.name);
     ++s.indent;
     ++s.openDoLoops;
+    OpenLoopOf(ctx, label);
     return;
   }
   if (role < 0) {
@@ -127,6 +153,7 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
 
   const int32_t level = s.openIfs + s.elseCount;
   if (role == level || role == level + 1) {
+    EndIfOf(ctx, label);
     --s.openIfs;
     --s.openBlocks;
     Outdent(ctx);
@@ -139,7 +166,9 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "while(1)\t\t;;;;; %s\n", label.name);
     ++s.indent;
+    OpenLoopOf(ctx, label);
   } else if (s.openBlocks == s.openIfs) {
+    EndIfOf(ctx, label);
     --s.openBlocks;
     --s.openIfs;
     Outdent(ctx);
@@ -159,6 +188,7 @@ void CloseExtraIfs(Context& ctx, LabelEntry& label) {
   for (int32_t i = 0; i < s.extraIfs; ++i) {
     Outdent(ctx);
     WriteFormat(ctx, "endif\t\t; %s Force extra clausing\n", label.name);
+    if (!s.ifTargets.empty() && s.ifTargets.back() == &label) s.ifTargets.pop_back();
     if (s.openBlocks == 0) break;
     --s.openBlocks;
     --s.openIfs;
@@ -169,6 +199,8 @@ void CloseExtraIfs(Context& ctx, LabelEntry& label) {
 void CloseAllBlocks(Context& ctx, int mode) {
   ConversionState& s = ctx.state;
   bool wrote = false;
+  CloseEveryLoop(ctx);
+  s.ifTargets.clear();
   if (s.openBlocks > 0) {
     // The ifs are the innermost blocks, the loops around them. Counters that
     // badly nested jumps left inconsistent (more ifs than blocks, or fewer
@@ -219,6 +251,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
 
   // A conditional jump: it opens an if unless its target tells otherwise.
   ConversionState& s = ctx.state;
+  if (BindLoopExit(ctx, *label)) return label;
   const int32_t blocksBefore = s.openBlocks;
   const int32_t ifsBefore = s.openIfs;
   ++s.openBlocks;
@@ -226,6 +259,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
   int32_t& role = label->role;
   if (role == kRoleNone) {
     role = s.elseCount - s.extraIfs + s.openIfs;
+    s.ifTargets.push_back(label);
   } else if (role <= kRoleAssumedFunction) {
     --s.openBlocks;
     --s.openIfs;
@@ -242,7 +276,9 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     // The template writes "continueloop" or "until"; no block is opened.
     --s.openBlocks;
     --s.openIfs;
+    if (role == kRoleDoUntil) CloseLoopOf(ctx, *label);
   } else if (role > kRoleWhile && role < kRoleDoUntil) {
+    CloseLoopOf(ctx, *label);
     ReportInOutput(ctx, Severity::kError,
                    "Reference to a While label need to be changed to DO UNTIL : ", label->name,
                    Printf("*** FATAL ERROR While referenced by GOTO, %s\n", label->name.c_str()));
@@ -258,6 +294,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     // A further if that ends at a label an open if already targets.
     ++s.extraIfs;
     role = s.openIfs;
+    s.ifTargets.push_back(label);
   }
   return label;
 }
@@ -277,8 +314,10 @@ void ExpandLabel(Context& ctx, ArgumentLink* head, int /*topLevel*/) {
     if (role == kRoleFunctionDo) {
       WriteFormat(ctx, "Do\t\t; %s\n", label->name);
       ++s.openDoLoops;
+      OpenLoopOf(ctx, *label);
     } else if (role == kRoleFunctionWhile) {
       WriteFormat(ctx, "While (1)\t\t; %s\n", label->name);
+      OpenLoopOf(ctx, *label);
     }
     return;
   }
@@ -308,9 +347,13 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t\t; %s\n", name);
       const int32_t level = s.openBlocks--;
-      if (role == kRoleWhile + level) return LabelDirectiveResult::kStop;
+      if (role == kRoleWhile + level) {
+        CloseLoopOf(ctx, *label);
+        return LabelDirectiveResult::kStop;
+      }
     }
     if (role == kRoleDoUntil) {
+      CloseLoopOf(ctx, *label);
       ReportWarning(ctx.log, "Reference to a Do Until label changed to While label : ", name);
       role = kRoleWhile;
       Outdent(ctx);
@@ -325,6 +368,8 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     ++s.elseCount;
     if (s.extraIfs != 0) CloseExtraIfs(ctx, *label);
     role = s.elseCount + s.openIfs;
+    // The if now ends at the else branch's label.
+    if (!s.ifTargets.empty()) s.ifTargets.back() = label;
     WriteIndent(ctx, -1);
     WriteFormat(ctx, "else\t\t;; %s\n", name);
     return LabelDirectiveResult::kStop;
@@ -333,12 +378,14 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     if (role == kRoleWhile) {
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
+      CloseLoopOf(ctx, *label);
       return LabelDirectiveResult::kStop;
     }
     if (s.openIfs > 0) {
       ++s.elseCount;
       role = s.elseCount - s.extraIfs + s.openIfs;
       ++s.extraIfs;
+      if (!s.ifTargets.empty()) s.ifTargets.back() = label;
       WriteIndent(ctx, -1);
       WriteFormat(ctx, "else\t\t;;; %s\n", name);
       return LabelDirectiveResult::kStop;
@@ -347,6 +394,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   if (role == kRoleFunctionWhile) {
     Outdent(ctx);
     WriteFormat(ctx, "wend\t\t\t; %s\n", name);
+    CloseLoopOf(ctx, *label);
     CloseRoutineLoop(ctx, name);
     return LabelDirectiveResult::kStop;
   }
@@ -395,11 +443,31 @@ void WriteConditionKeyword(Context& ctx, const ArgumentLink* slot) {
   Write(ctx, ClosesDoLoop(ctx.state, slot) ? "until" : "if");
 }
 
+namespace {
+
+// The label of the statement's conditional jump argument, or nullptr.
+const LabelEntry* ElseTarget(const ArgumentLink* slot) {
+  for (const ArgumentLink* link = slot == nullptr ? nullptr : slot->next;
+       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
+       link = link->next) {
+    LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
+    if (link->kind == kElse && label != nullptr) return *label;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void WriteThen(Context& ctx, const ArgumentLink* slot) {
   ConversionState& s = ctx.state;
   if (ClosesDoLoop(s, slot)) {
     // The line closes a do loop: its "until" needs no "then".
     --s.openDoLoops;
+    return;
+  }
+  if (IsLoopExitJump(ctx, ElseTarget(slot))) {
+    // The test leaves the loop: it opens no block.
+    Write(ctx, s.loopExitForm);
     return;
   }
   LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);

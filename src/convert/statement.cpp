@@ -162,8 +162,18 @@ ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& /*def*/,
       cursor = peek;
       return AddText(ctx, "$???");
     }
-    default:
-      return mapped(typeIndex);
+    default: {
+      ArgumentLink::Target bound = mapped(typeIndex);
+      // A word the table lacks binds an empty text; the output then misses
+      // an argument without any line to show it.
+      if (!token.empty() && !HasTypeMapping(ctx.definitions, typeIndex, token) &&
+          typeIndex < ctx.definitions.parameterTypes.size()) {
+        ReportWarning(ctx.log,
+                      "Value not in table " + ctx.definitions.parameterTypes[typeIndex].name + " :",
+                      token);
+      }
+      return bound;
+    }
   }
 }
 

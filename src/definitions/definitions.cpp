@@ -96,6 +96,11 @@ std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::strin
   return it == type.mappingIndex.end() ? std::string() : type.mappings[it->second].value;
 }
 
+bool HasTypeMapping(const Definitions& defs, uint32_t typeIndex, std::string_view text) {
+  if (typeIndex >= defs.parameterTypes.size()) return false;
+  return defs.parameterTypes[typeIndex].mappingIndex.count(LowerKey(text)) > 0;
+}
+
 const StatementDef* FindStatementDef(const Definitions& defs, std::string_view name) {
   auto it = defs.defsByName.find(LowerKey(name));
   return it == defs.defsByName.end() || it->second.empty() ? nullptr : it->second.front();

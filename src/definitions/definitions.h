@@ -106,6 +106,10 @@ const ParameterType* FindParameterType(const Definitions& defs, std::string_view
 // index `typeIndex`; an empty text when none matches.
 std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::string_view text);
 
+// True when the type with index `typeIndex` has a mapping keyed `text` (any
+// case).
+bool HasTypeMapping(const Definitions& defs, uint32_t typeIndex, std::string_view text);
+
 // The first statement definition named `name` (any case), or nullptr.
 const StatementDef* FindStatementDef(const Definitions& defs, std::string_view name);
 

@@ -58,10 +58,12 @@ int Report(MessageLog& log, std::string_view heading, std::string_view message,
 }  // namespace
 
 int ReportError(MessageLog& log, std::string_view message, std::string_view detail) {
+  ++log.errorCount;
   return Report(log, "ERROR at line : ", message, detail);
 }
 
 int ReportWarning(MessageLog& log, std::string_view message, std::string_view detail) {
+  ++log.warningCount;
   return Report(log, "Warning at line : ", message, detail);
 }
 

@@ -18,6 +18,10 @@ struct MessageLog {
   // Line counter quoted by every error and warning. Loading the definitions
   // file counts that file's lines; a conversion counts the script's lines.
   int32_t lineNumber = 0;
+  // Errors and warnings reported so far (ReportError, ReportWarning): a run
+  // that reported any has an output to check.
+  int32_t errorCount = 0;
+  int32_t warningCount = 0;
   // Optional display of the log (standard output, the log window). Called
   // with each added piece; `replace` is true when the piece replaces the
   // whole log.

@@ -49,6 +49,18 @@ void ResetRunState(ConversionState& state) {
   state.currentStatement = nullptr;
   state.currentFunction = nullptr;
   state.deferredLine = nullptr;
+  state.outputHasMarkers = false;
+  state.outputLinesBefore.clear();
+  state.ifTargets.clear();
+  state.loopExitForm.clear();
+  state.loopExitLines.clear();
+  state.loopExitsFound.clear();
+  state.openLoops.clear();
+  state.closedLoopJumps.clear();
+  state.closedLoopLine = 0;
+  state.lastCodeLine = 0;
+  state.loopExitLabel = nullptr;
+  state.loopExitLine = 0;
 }
 
 int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace yarshift {
 
@@ -70,6 +72,19 @@ struct ArgumentChain {
 // Appends a link with `target` and `kind` behind the last one and returns it.
 ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind);
 
+// A conditional jump to a label not yet defined, made inside a loop.
+struct LoopJump {
+  int32_t line;  // source line of the jump
+  LabelEntry* target;
+};
+
+// A loop open in the output, with the conditional forward jumps made while
+// it was the innermost loop.
+struct OpenLoop {
+  LabelEntry* head;
+  std::vector<LoopJump> jumps;
+};
+
 struct ConversionState {
   // lineNumber is MessageLog::lineNumber.
   int32_t indent = 0;
@@ -99,6 +114,28 @@ struct ConversionState {
   ArgumentLink* deferredStatement = nullptr;
   const TemplateLine* deferredLine = nullptr;
   bool replaying = false;
+  // The labels the open ifs of conditional jumps end at, innermost last:
+  // tells a label that ends another label's if (crossed jumps).
+  std::vector<LabelEntry*> ifTargets;
+  // Loop exits: a conditional jump inside a loop to a label defined right
+  // after the loop's end leaves the loop instead of opening an if. The first
+  // phase finds them (loopExitsFound, carried by the reference file), the
+  // next one writes them (loopExitLines).
+  std::string loopExitForm;               // what #T writes for a loop exit; empty: none are written
+  std::vector<int32_t> loopExitLines;     // lines to write as loop exits, as read
+  std::vector<int32_t> loopExitsFound;    // lines found in this run
+  std::vector<OpenLoop> openLoops;        // innermost last
+  std::vector<LoopJump> closedLoopJumps;  // the jumps of the loop that ended last
+  int32_t closedLoopLine = 0;             // the line at which it ended
+  int32_t lastCodeLine = 0;               // the last source line that was no comment or empty line
+  LabelEntry* loopExitLabel = nullptr;    // the loop exit bound on line loopExitLine
+  int32_t loopExitLine = 0;
+  // Entry n - 1: the number of output lines written before source line n
+  // was converted; tells the source line of an output line.
+  std::vector<int32_t> outputLinesBefore;
+  // Set after the run when the written script holds a marker line (an error
+  // or warning line, or one written by the structure check).
+  bool outputHasMarkers = false;
 };
 
 // Sets the fields a conversion run starts from (everything but elseCount,

@@ -36,6 +36,8 @@ struct LabelEntry {
   std::string name;  // also the text written for a label argument
   int32_t role = 0;  // LabelRole
   FunctionSignature signature;
+  int32_t definedLine = 0;      // source line of its definition in this run; 0 before
+  bool loopExitTarget = false;  // a conditional jump to it was written as a loop exit
 };
 
 struct TextEntry {

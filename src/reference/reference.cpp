@@ -23,7 +23,8 @@ enum class Section {
   kDoUntil,
   kGlobal,
   kEnvironment,
-  kReturnError
+  kReturnError,
+  kLoopExit
 };
 
 // The section a header names, or kNone for a name the reader does not know.
@@ -40,6 +41,7 @@ Section SectionNamed(std::string_view name) {
       {"Global", Section::kGlobal},
       {"Environment", Section::kEnvironment},
       {"ReturnError", Section::kReturnError},
+      {"LoopExit", Section::kLoopExit},
   };
   for (const auto& entry : kSections) {
     if (EqualsNoCase(name, entry.name)) return entry.section;
@@ -264,6 +266,10 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
     if (section == Section::kNone || (!ownScript && !functionSection)) continue;
 
     if (section == Section::kReturnError) state.returnErrorCount = 0;
+    // The first phase finds the ERRORLEVEL tests and the loop exits afresh:
+    // a list kept from an earlier conversion would keep it from recording
+    // them, and be written back however the script changed.
+    const bool findsAfresh = ctx.options.phase == 0;
     while (ReadReferenceLine(line, file, cursor) > 0) {
       switch (section) {
         case Section::kFunc:
@@ -282,7 +288,10 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
           }
           break;
         case Section::kReturnError:
-          ReadReturnErrorLine(ctx, line, filePath, overflowReported);
+          if (!findsAfresh) ReadReturnErrorLine(ctx, line, filePath, overflowReported);
+          break;
+        case Section::kLoopExit:
+          if (!findsAfresh) state.loopExitLines.push_back(ReadNumber(line));
           break;
         case Section::kGlobal:
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
@@ -356,6 +365,7 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
       }
 
       file.Write("[Global]\n");
+      bool endsWithBlank = false;
       const auto& variables = ctx.symbols.variables.entries;
       if (!variables.empty()) {
         for (const VariableEntry& entry : variables) {
@@ -381,6 +391,14 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
           any = true;
           file.Write(entry.name + "\n");
         }
+        endsWithBlank = !any;
+      }
+      // Last, after a blank line: a reader that does not know the section
+      // skips it, and nothing after it is lost.
+      if (!state.loopExitsFound.empty()) {
+        if (!endsWithBlank) file.Write("\n");
+        file.Write("[LoopExit]\n");
+        for (int32_t line : state.loopExitsFound) file.Write(Printf("%d\n", line));
       }
       if (!CloseWritten(ctx.memoryFiles, file, filePath))
         ReportError(ctx.log, "Cannot write Reference file : ", filePath);

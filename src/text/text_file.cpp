@@ -1,6 +1,7 @@
 #include "text/text_file.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace yarshift {
@@ -12,19 +13,33 @@ bool IsDirectory(const std::string& path) {
   return std::filesystem::is_directory(path, error);
 }
 
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsWithMark(const char* bytes, size_t size) {
+  return size >= kByteOrderMark.size() &&
+         std::string_view(bytes, kByteOrderMark.size()) == kByteOrderMark;
+}
+
 }  // namespace
 
 bool TextReader::Open(const std::string& path) {
   Close();
   if (path.empty() || IsDirectory(path)) return false;
   file_.reset(std::fopen(path.c_str(), "rb"));
-  return file_ != nullptr;
+  if (!file_) return false;
+  // A byte-order mark is no text of the file: it would become part of the
+  // first name read.
+  bufferEnd_ = std::fread(buffer_, 1, sizeof buffer_, file_.get());
+  if (StartsWithMark(buffer_, bufferEnd_)) bufferPos_ = kByteOrderMark.size();
+  return true;
 }
 
 void TextReader::OpenText(std::string text) {
   Close();
   memory_ = true;
   text_ = std::move(text);
+  if (StartsWithMark(text_.data(), text_.size())) textPos_ = kByteOrderMark.size();
 }
 
 void TextReader::Close() {
@@ -86,6 +101,7 @@ bool TextWriter::Open(const std::string& path) {
   Close();
   failed_ = false;
   atLineStart_ = true;
+  lines_ = 0;
   if (path.empty() || IsDirectory(path)) return false;
   file_.reset(std::fopen(path.c_str(), "wb"));
   return file_ != nullptr;
@@ -95,6 +111,7 @@ void TextWriter::OpenMemory() {
   Close();
   failed_ = false;
   atLineStart_ = true;
+  lines_ = 0;
   memory_ = true;
   text_.clear();
 }
@@ -105,7 +122,10 @@ void TextWriter::Write(std::string_view text) {
   std::string converted;
   converted.reserve(text.size() + 8);
   for (char c : text) {
-    if (c == '\n') converted.push_back('\r');
+    if (c == '\n') {
+      converted.push_back('\r');
+      ++lines_;
+    }
     converted.push_back(c);
   }
   if (memory_) {

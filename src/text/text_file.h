@@ -1,6 +1,7 @@
 // Text files as every file of the program is read and written, the same on
-// every platform: on reading a "\r" directly before "\n" is dropped and a
-// Ctrl+Z ends the input; on writing every "\n" becomes "\r\n". The output of
+// every platform: on reading a UTF-8 byte-order mark at the start is
+// skipped, a "\r" directly before "\n" is dropped and a Ctrl+Z ends the
+// input; on writing every "\n" becomes "\r\n". The output of
 // a conversion is therefore byte-identical wherever it runs.
 #pragma once
 
@@ -54,6 +55,8 @@ class TextWriter {
   void Write(std::string_view text);
   // True when nothing was written yet or the last text written ended a line.
   bool AtLineStart() const { return atLineStart_; }
+  // The number of "\n" written since the file was opened.
+  size_t LinesWritten() const { return lines_; }
   // Flushes and closes; false when a write failed at any point.
   bool Close();
   // What was written so far, in memory mode (with "\r\n").
@@ -67,6 +70,7 @@ class TextWriter {
   bool memory_ = false;
   bool failed_ = false;
   bool atLineStart_ = true;
+  size_t lines_ = 0;
   std::string text_;
 };
 

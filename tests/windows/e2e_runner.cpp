@@ -15,7 +15,9 @@
 //   child_log  the phase-one child's window closes as it ends, so this is
 //              not compared here;
 //   absent     one file name a line, each of which must not exist (with
-//              exactly that name).
+//              exactly that name);
+//   status     the exit status of the program as a decimal number; a case
+//              without it must exit 0.
 #include <windows.h>
 
 #include <algorithm>
@@ -124,11 +126,21 @@ Outcome RunCase(const std::string& program, const fs::path& caseFolder, const fs
     outcome.Fail("case has no expected folder");
     return outcome;
   }
+  if (!fs::exists(expectedFolder / "status") && code != 0) {
+    outcome.Fail("exit status " + std::to_string(code) + ", want 0");
+  }
   for (const fs::directory_entry& entry : fs::directory_iterator(expectedFolder)) {
     const std::string name = entry.path().filename().string();
     std::string expected;
     if (!ReadFileBytes(entry.path().string(), expected)) {
       outcome.Fail("cannot read expected/" + name);
+      continue;
+    }
+    if (name == "status") {
+      const std::string actual = std::to_string(code) + "\n";
+      if (actual != expected) {
+        outcome.Fail("exit status " + std::to_string(code) + ", want " + expected.substr(0, 1));
+      }
       continue;
     }
     if (name == "absent") {

@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
   std::unique_ptr<yarshift::Host> host = yarshift::CreateHost();
   auto ctx = std::make_unique<yarshift::Context>(*host);
   std::unique_ptr<yarshift::Shell> shell = yarshift::CreateShell(ctx->log);
-  return yarshift::RunProgram(*ctx, *shell, argumentText);
+  return static_cast<int>(yarshift::RunProgram(*ctx, *shell, argumentText));
 }

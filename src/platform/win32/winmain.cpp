@@ -6,9 +6,12 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR argumentText, int showState) {
   yarshift::win32::LogWindow window;
-  if (!yarshift::win32::CreateLogWindow(instance, showState, window)) return 0;
+  if (!yarshift::win32::CreateLogWindow(instance, showState, window)) {
+    return static_cast<int>(yarshift::ExitStatus::kNothingConverted);
+  }
   std::unique_ptr<yarshift::Host> host = yarshift::CreateHost();
   auto ctx = std::make_unique<yarshift::Context>(*host);
   std::unique_ptr<yarshift::Shell> shell = yarshift::win32::CreateWindowShell(ctx->log, window);
-  return yarshift::RunProgram(*ctx, *shell, argumentText != nullptr ? argumentText : "");
+  return static_cast<int>(
+      yarshift::RunProgram(*ctx, *shell, argumentText != nullptr ? argumentText : ""));
 }

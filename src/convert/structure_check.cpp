@@ -1,0 +1,264 @@
+#include "convert/structure_check.h"
+
+#include <cctype>
+#include <map>
+#include <utility>
+
+namespace yarshift {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The code of a line without its comment and without the contents of its
+// single-quoted strings (a backslash escapes the next character inside them).
+std::string CodeOf(std::string_view line) {
+  std::string code;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c == '\\' && i + 1 < line.size()) {
+        ++i;
+      } else if (c == '\'') {
+        quoted = false;
+        code.push_back('\'');
+      }
+      continue;
+    }
+    if (c == ';') break;
+    if (c == '\'') quoted = true;
+    code.push_back(c);
+  }
+  size_t end = code.find_last_not_of(" \t\r");
+  code.erase(end == std::string::npos ? 0 : end + 1);
+  size_t start = code.find_first_not_of(" \t");
+  code.erase(0, start == std::string::npos ? code.size() : start);
+  return code;
+}
+
+std::string FirstWord(std::string_view code) {
+  size_t end = 0;
+  while (end < code.size() && IsWordChar(code[end])) ++end;
+  return Lower(code.substr(0, end));
+}
+
+bool EndsWithWord(std::string_view code, std::string_view word) {
+  std::string lower = Lower(code);
+  if (lower.size() < word.size()) return false;
+  if (lower.compare(lower.size() - word.size(), word.size(), word) != 0) return false;
+  size_t before = lower.size() - word.size();
+  return before == 0 || !IsWordChar(lower[before - 1]);
+}
+
+const std::set<std::string>& Keywords() {
+  static const std::set<std::string> words = {
+      "if",           "then",     "else", "endif", "while", "wend",   "do",     "until",
+      "func",         "endfunc",  "and",  "or",    "not",   "return", "global", "local",
+      "continueloop", "exitloop", "for",  "to",    "next",  "exit",   "ref"};
+  return words;
+}
+
+// The blocks open while the script is walked, and what was found so far.
+struct Walk {
+  struct Open {
+    std::string keyword;
+    int line;
+    bool hasElse = false;
+  };
+  const StructureCheckOptions& options;
+  std::vector<StructureProblem> problems;
+  std::vector<Open> open;
+  std::set<std::string> defined;
+  std::multimap<std::string, int> called;
+};
+
+void Add(Walk& w, StructureFault fault, int line, std::string word) {
+  StructureProblem problem{fault, line, std::move(word), "", 0};
+  if (!w.open.empty()) {
+    problem.open = w.open.back().keyword;
+    problem.openLine = w.open.back().line;
+  }
+  w.problems.push_back(std::move(problem));
+}
+
+// A closer that meets another block is reported once and taken as the end
+// of that innermost block, so that one missing or extra line does not
+// fault every line after it; but only EndFunc ends a function, and it ends
+// whatever is still open in it.
+void Close(Walk& w, int line, const char* opener, const char* closer) {
+  if (!w.open.empty() && w.open.back().keyword == opener) {
+    w.open.pop_back();
+    return;
+  }
+  Add(w, StructureFault::kCloserMismatch, line, closer);
+  const bool endsFunction = std::string_view(opener) == "func";
+  if (endsFunction) {
+    while (!w.open.empty() && w.open.back().keyword != "func") w.open.pop_back();
+    if (!w.open.empty()) w.open.pop_back();
+  } else if (!w.open.empty() && w.open.back().keyword != "func") {
+    w.open.pop_back();
+  }
+}
+
+void FuncLine(Walk& w, int line, const std::string& code) {
+  if (!w.open.empty()) Add(w, StructureFault::kFuncInsideBlock, line, "Func");
+  // A function starts at the top level, whatever was left open before it.
+  w.open.clear();
+  w.open.push_back({"func", line});
+  size_t at = 4;
+  while (at < code.size() && (code[at] == ' ' || code[at] == '\t')) ++at;
+  size_t nameEnd = at;
+  while (nameEnd < code.size() && IsWordChar(code[nameEnd])) ++nameEnd;
+  w.defined.insert(Lower(std::string_view(code).substr(at, nameEnd - at)));
+}
+
+void ElseLine(Walk& w, int line) {
+  if (w.open.empty() || w.open.back().keyword != "if") {
+    Add(w, StructureFault::kElseOutsideIf, line, "else");
+  } else if (w.open.back().hasElse) {
+    Add(w, StructureFault::kSecondElse, line, "else");
+  } else {
+    w.open.back().hasElse = true;
+  }
+}
+
+// Calls: a name followed by "(" that is no variable ($name) and no keyword.
+void CollectCalls(Walk& w, int line, const std::string& code) {
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (!IsWordChar(code[i]) || (i > 0 && (IsWordChar(code[i - 1]) || code[i - 1] == '$' ||
+                                           code[i - 1] == '@' || code[i - 1] == '.'))) {
+      continue;
+    }
+    size_t nameEnd = i;
+    while (nameEnd < code.size() && IsWordChar(code[nameEnd])) ++nameEnd;
+    size_t after = nameEnd;
+    while (after < code.size() && (code[after] == ' ' || code[after] == '\t')) ++after;
+    std::string name = Lower(std::string_view(code).substr(i, nameEnd - i));
+    if (after < code.size() && code[after] == '(' &&
+        !std::isdigit(static_cast<unsigned char>(name[0])) && !Keywords().count(name)) {
+      w.called.emplace(name, line);
+    }
+    i = nameEnd - 1;
+  }
+}
+
+void CodeLine(Walk& w, int line, const std::string& code) {
+  const std::string word = FirstWord(code);
+  if (word == "func") {
+    FuncLine(w, line, code);
+    return;
+  }
+  if (word == "endfunc") {
+    Close(w, line, "func", "EndFunc");
+  } else if (word == "if" && EndsWithWord(code, "then")) {
+    w.open.push_back({"if", line});
+  } else if (word == "else") {
+    ElseLine(w, line);
+  } else if (word == "endif") {
+    Close(w, line, "if", "endif");
+  } else if (word == "while" || word == "for" || word == "do") {
+    w.open.push_back({word, line});
+  } else if (word == "wend") {
+    Close(w, line, "while", "wend");
+  } else if (word == "next") {
+    Close(w, line, "for", "next");
+  } else if (word == "until") {
+    Close(w, line, "do", "until");
+  }
+  if (w.options.knownFunctions) CollectCalls(w, line, code);
+}
+
+bool IsErrorLine(std::string_view line) {
+  return line.find("*** FATAL ERROR") != std::string_view::npos ||
+         line.find("*** INTERNAL ERROR") != std::string_view::npos;
+}
+
+void Finish(Walk& w, int lastLine) {
+  for (const Walk::Open& block : w.open) {
+    // A function that runs to the end of the script needs no EndFunc (a
+    // function is always the outermost block).
+    if (block.keyword == "func") continue;
+    w.problems.push_back(
+        {StructureFault::kNeverClosed, lastLine, block.keyword, block.keyword, block.line});
+  }
+  if (!w.options.knownFunctions) return;
+  for (const auto& [name, line] : w.called) {
+    if (!w.defined.count(name) && !w.options.knownFunctions->count(name)) {
+      w.problems.push_back({StructureFault::kUndefinedCall, line, name, "", 0});
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<StructureProblem> CheckStructure(std::string_view script,
+                                             const StructureCheckOptions& options) {
+  Walk w{options, {}, {}, {}, {}};
+  int number = 0;
+  size_t pos = 0;
+  while (pos < script.size()) {
+    size_t end = script.find('\n', pos);
+    if (end == std::string_view::npos) end = script.size();
+    std::string_view line = script.substr(pos, end - pos);
+    pos = end + 1;
+    ++number;
+    if (number == options.epilogueLine && w.open.size() == 1 && w.open.back().keyword == "func") {
+      // Nothing closes the last function of a script: the support functions
+      // of the epilogue follow it directly.
+      w.open.pop_back();
+    }
+    if (options.errorLines && IsErrorLine(line)) {
+      w.problems.push_back({StructureFault::kErrorLine, number, CodeOf(line), "", 0});
+    }
+    std::string code = CodeOf(line);
+    if (!code.empty()) CodeLine(w, number, code);
+  }
+  Finish(w, options.epilogueLine > 0 ? options.epilogueLine : number + 1);
+  return w.problems;
+}
+
+std::string DescribeFault(const StructureProblem& p, int openLine) {
+  const std::string at = " of line " + std::to_string(openLine);
+  const std::string open = p.open == "func" ? "Func" : p.open;
+  switch (p.fault) {
+    case StructureFault::kCloserMismatch:
+      return p.word + (p.open.empty() ? " without an open block" : " meets the " + open + at);
+    case StructureFault::kNeverClosed:
+      return open + at + " never closed";
+    case StructureFault::kElseOutsideIf:
+      return p.open.empty() ? "else outside any block" : "else inside the " + open + at;
+    case StructureFault::kSecondElse:
+      return "second else of the if" + at;
+    case StructureFault::kFuncInsideBlock:
+      return "Func inside the open " + open + at;
+    case StructureFault::kErrorLine:
+      return "error line: " + p.word;
+    case StructureFault::kUndefinedCall:
+      return "call of undefined function " + p.word;
+  }
+  return p.word;
+}
+
+std::string DescribeProblems(const std::vector<StructureProblem>& problems) {
+  std::string text;
+  for (const StructureProblem& problem : problems) {
+    text += "line " + std::to_string(problem.line) + ": " +
+            DescribeFault(problem, problem.openLine) + "\n";
+  }
+  return text;
+}
+
+bool IsMarkerLine(std::string_view line) {
+  size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] == ';') return false;
+  return IsErrorLine(line) || line.find("*   Warning") != std::string_view::npos;
+}
+
+}  // namespace yarshift

@@ -1,0 +1,4 @@
+Say, a
+Say, f
+Say, 
+Say, B
