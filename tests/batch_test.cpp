@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -357,7 +360,6 @@ TEST_F(BatchFolder, IncludesReadReferenceFilesAsTheBatchFoundThem) {
   const std::string start = "[Global]\r\n\r\n[Func]\r\nPad ( $a) = $r\r\n";
   for (const char* jobs : {"1", "2"}) {
     WriteFileBytes(Path("tree/lib.ini"), start);
-    Age(Path("tree/lib.yar"), 10);  // the reference file is not a hand edit
     Outcome run = Batch(std::string("--reference -j ") + jobs + " tree");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(Bytes(Path("tree/main.ya3")), HasSubstr("\r\nPad ( )\r\n")) << jobs;
@@ -365,6 +367,55 @@ TEST_F(BatchFolder, IncludesReadReferenceFilesAsTheBatchFoundThem) {
   }
   ASSERT_EQ(Batch("--reference tree").status, 0);
   EXPECT_THAT(Bytes(Path("tree/main.ya3")), HasSubstr("\r\n$r = Pad ( $a)\r\n"));
+}
+
+// Every end-to-end case of the single-script program that converts one
+// script with switches the batch has: the batch writes the same files, and
+// its exit status is the program's.
+TEST(BatchEndToEnd, CasesConvertAsTheSingleScriptProgram) {
+  const std::map<std::string, std::string> switches = {
+      {"/1", "--one-phase"},     {"/x", "--neutral-header"},   {"/r", "--reference"},
+      {"/c", "--insert-source"}, {"/g", "--force-errorlevel"},
+  };
+  int compared = 0;
+  for (const auto& entry :
+       fs::directory_iterator(std::string(YARSHIFT_SOURCE_DIR) + "/tests/e2e")) {
+    std::string args;
+    ReadFileBytes((entry.path() / "args").string(), args);
+    std::istringstream words(args);
+    std::vector<std::string> parts(std::istream_iterator<std::string>(words), {});
+    if (parts.size() < 2 || parts.front() != "script.yar" || parts.back() != "Yarshift.dat")
+      continue;
+    std::string options;
+    bool supported = true;
+    for (size_t i = 1; i + 1 < parts.size(); ++i) {
+      std::string word = parts[i];
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      auto found = switches.find(word);
+      supported = supported && found != switches.end();
+      if (found != switches.end()) options += found->second + " ";
+    }
+    if (!supported) continue;
+    TempFolder temp;
+    for (const auto& file : fs::recursive_directory_iterator(entry.path())) {
+      std::string relative = fs::relative(file.path(), entry.path()).string();
+      if (file.is_regular_file() && relative.rfind("expected", 0) != 0) {
+        Copy(file.path().string(), temp.path() + "/" + relative);
+      }
+    }
+    Outcome run = Shell(temp.path(), "YARSHIFT_E2E_ENV=1 " + Quote(YARSHIFT_BATCH_BINARY) + " " +
+                                         options + "-d Yarshift.dat script.yar");
+    std::string name = entry.path().filename().string(), status = "0";
+    ReadFileBytes((entry.path() / "expected/status").string(), status);
+    EXPECT_EQ(std::to_string(run.status), status.substr(0, status.find('\n'))) << name << run.err;
+    for (const char* output : {"script.ya3", "script.ini"}) {
+      std::string expected;
+      if (!ReadFileBytes((entry.path() / "expected" / output).string(), expected)) continue;
+      EXPECT_EQ(Bytes(temp.path() + "/" + output), expected) << name << " " << output;
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 40);
 }
 
 TEST(BatchGlob, MatchesAsShellPatternsDo) {

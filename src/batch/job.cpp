@@ -105,16 +105,18 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, BatchSystem& sys
   const BatchOptions& o = setup.options;
   std::error_code error;
   fs::file_time_type scriptTime = fs::last_write_time(entry.path, error);
-  bool changes = false, edited = false, created = false;
+  bool changes = false, created = false;
   for (Target& target : targets) {
     Inspect(target, scriptTime);
     if (!target.differs) continue;
     changes = true;
     created = created || !target.exists;
-    // An output newer than its script was edited after its conversion
-    // (written outputs get the time of their script).
-    edited = edited || (target.exists && target.newerThanScript);
   }
+  // A version-3 script newer than its script was edited after its
+  // conversion (written outputs get the time of their script). A reference
+  // file is not: it is edited to steer the next conversion, which reads it.
+  const Target& script = targets.front();
+  bool edited = script.differs && script.exists && script.newerThanScript;
   if (!changes) return;
   if (edited && !o.force) {
     report.result = Result::kKept;

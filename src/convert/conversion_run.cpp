@@ -88,7 +88,7 @@ int SourceLineOf(const ConversionState& s, int outputLine) {
 // when there is a fault. Notes whether the output holds marker lines.
 void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
   std::string text;
-  if (!ReadTextFile(outputPath, text)) return;
+  if (!ReadWholeText(ctx.memoryFiles, outputPath, text)) return;
   std::vector<std::string> lines;
   size_t bodyEnd = text.size();
   for (size_t pos = 0; pos < text.size();) {
@@ -121,7 +121,7 @@ void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogu
   ctx.log.lineNumber = lineNumber;
 
   TextWriter rewrite;
-  if (!rewrite.Open(outputPath)) return;
+  if (!OpenForWriting(ctx.memoryFiles, rewrite, outputPath)) return;
   for (size_t i = 0; i <= lines.size(); ++i) {
     rewrite.Write(markers[i]);
     if (i < lines.size()) {
@@ -129,7 +129,9 @@ void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogu
       if (i + 1 < lines.size() || text.back() == '\n') rewrite.Write("\n");
     }
   }
-  if (!rewrite.Close()) ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  if (!CloseWritten(ctx.memoryFiles, rewrite, outputPath)) {
+    ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,14 @@ bool OpenForReading(MemoryFiles* memory, TextReader& reader, const std::string& 
   return reader.Open(path);
 }
 
+bool ReadWholeText(MemoryFiles* memory, const std::string& path, std::string& out) {
+  TextReader reader;
+  if (!OpenForReading(memory, reader, path)) return false;
+  while (reader.ReadPiece(out, 1 << 20)) {
+  }
+  return true;
+}
+
 bool OpenForWriting(MemoryFiles* memory, TextWriter& writer, const std::string& path) {
   if (!memory) return writer.Open(path);
   if (path.empty()) return false;

@@ -29,6 +29,10 @@ struct MemoryFiles {
 // null). False when the file is not there.
 bool OpenForReading(MemoryFiles* memory, TextReader& reader, const std::string& path);
 
+// Reads the whole file at `path` as OpenForReading finds it, through the
+// text-mode rules; false when it is not there.
+bool ReadWholeText(MemoryFiles* memory, const std::string& path, std::string& out);
+
 // Opens `path` for writing: into memory when `memory` is set, else on disk.
 // False when the file cannot be created.
 bool OpenForWriting(MemoryFiles* memory, TextWriter& writer, const std::string& path);
