@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/run_control.h"
 #include "convert/convert.h"
 
 namespace yarshift {
@@ -17,9 +18,8 @@ std::string WithExtension(Host& host, const std::string& path, const char* exten
 }  // namespace
 
 MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, const Options& options,
-                                 const std::string& scriptPath,
-                                 const PrepareContext& prepare, MessageLog& finalLog,
-                                 const FrozenFiles* frozen) {
+                                 const std::string& scriptPath, const PrepareContext& prepare,
+                                 MessageLog& finalLog, const FrozenFiles* frozen) {
   MemoryConversion result;
   MemoryFiles files;
   files.frozen = frozen;
@@ -43,6 +43,7 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   prepare(*last, true);
   result.status = ConvertScript(*last, scriptPath);
   result.lines = last->log.lineNumber;
+  result.needsChecking = StatusOfRun(*last, result.status == 0) == ExitStatus::kNeedsChecking;
   finalLog = std::move(last->log);
   if (result.status != 0) return result;
 

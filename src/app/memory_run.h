@@ -17,6 +17,9 @@ struct MemoryConversion {
   bool referenceWritten = false;
   std::string reference;  // the ".ini" file, when the final phase wrote one
   int32_t lines = 0;      // script lines read by the final phase
+  // The final phase's output holds a marker line, or it logged an error or
+  // a warning: what the single-script program exits 2 for.
+  bool needsChecking = false;
 };
 
 // Called on each fresh context before it converts, with `finalPhase` false
@@ -32,8 +35,7 @@ using PrepareContext = std::function<void(Context& ctx, bool finalPhase)>;
 // phase is left in `finalLog`. Every context reads `definitions`, which may
 // be shared with conversions on other threads.
 MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, const Options& options,
-                                 const std::string& scriptPath,
-                                 const PrepareContext& prepare, MessageLog& finalLog,
-                                 const FrozenFiles* frozen = nullptr);
+                                 const std::string& scriptPath, const PrepareContext& prepare,
+                                 MessageLog& finalLog, const FrozenFiles* frozen = nullptr);
 
 }  // namespace yarshift

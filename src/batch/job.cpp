@@ -8,6 +8,7 @@
 
 #include "app/memory_run.h"
 #include "batch/diff.h"
+#include "convert/structure_check.h"
 
 namespace yarshift::batch {
 
@@ -152,12 +153,8 @@ int CountMarkers(std::string_view output) {
   while (!output.empty()) {
     size_t end = output.find('\n');
     std::string_view line = output.substr(0, end);
-    size_t start = line.find_first_not_of(" \t");
-    line = start == std::string_view::npos ? std::string_view() : line.substr(start);
-    if (StartsWith(line, "*** FATAL ERROR") || StartsWith(line, "*** INTERNAL ERROR") ||
-        StartsWith(line, "*   Warning") || line.find("MUST BE CHECKED") != std::string_view::npos) {
-      ++markers;
-    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (IsMarkerLine(line)) ++markers;
     if (end == std::string_view::npos) break;
     output.remove_prefix(end + 1);
   }

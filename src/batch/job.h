@@ -57,8 +57,8 @@ struct BatchSetup {
 ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
                     BatchSystem& system);
 
-// The output lines that need a person: errors and warnings written into the
-// script, and lines that must be checked by hand.
+// The marker lines of an output: errors, warnings and structure faults
+// written into the script, lines that must be checked by hand.
 int CountMarkers(std::string_view output);
 
 // The message that the log holds in `piece` (one error or warning as the
