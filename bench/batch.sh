@@ -5,8 +5,11 @@
 #   - by `yarshift-batch -j 1`,
 #   - by `yarshift-batch -j N` for N = 2, 4, 8 and every hardware thread.
 # Each run starts from a tree without outputs, so every run writes all 600.
-# Prints the median of the repeats: seconds, scripts per second, the speed-up
-# over the shell loop and the scaling over one thread.
+# Then `yarshift-batch --check` on 1 and every thread over the converted tree
+# shows the conversions alone, without writing: the difference is what
+# writing 600 files whole (each flushed to disk before it is renamed over its
+# target) costs. Prints the median of the repeats: seconds, scripts per
+# second, the speed-up over the shell loop and the scaling over one thread.
 #
 #   bash bench/batch.sh [repeats]      (default 3; the shell loop runs once
 #                                       unless BENCH_LOOP_REPEATS says more)
@@ -40,13 +43,13 @@ loop() {
 }
 
 # median REPEATS COMMAND...: the median wall time of the command, each run
-# on a tree without outputs.
+# on a tree without outputs (unless KEEP_OUTPUTS is set).
 median() {
   local count=$1
   shift
   local times=()
   for _ in $(seq "$count"); do
-    clean
+    [ -n "${KEEP_OUTPUTS:-}" ] || clean
     local start=$EPOCHREALTIME
     "$@" >/dev/null
     local end=$EPOCHREALTIME
@@ -70,4 +73,13 @@ for jobs in 1 2 4 8 "$threads"; do
     "$(awk -v n="$scripts" -v t="$t" 'BEGIN { print n / t }')" \
     "$(awk -v a="$loop_time" -v b="$t" 'BEGIN { print a / b }')" \
     "$(awk -v a="$one" -v b="$t" 'BEGIN { print a / b }')"
+done
+"$build/yarshift-batch" "$tree" >/dev/null
+check_one=""
+for jobs in 1 "$threads"; do
+  t=$(KEEP_OUTPUTS=1 median "$repeats" "$build/yarshift-batch" --check -j "$jobs" "$tree")
+  [ -z "$check_one" ] && check_one=$t
+  printf '%-26s %9.3f %12.0f %10s %8.2fx\n' "yarshift-batch --check -j $jobs" "$t" \
+    "$(awk -v n="$scripts" -v t="$t" 'BEGIN { print n / t }')" "-" \
+    "$(awk -v a="$check_one" -v b="$t" 'BEGIN { print a / b }')"
 done
