@@ -136,7 +136,13 @@ std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) {
-      WalkFolder(path, excludes, found);
+      // A name that the narrow code page cannot hold (Windows) cannot be
+      // converted either; the folder is reported instead of the run ending.
+      try {
+        WalkFolder(path, excludes, found);
+      } catch (const std::exception& e) {
+        found.push_back({path, "", std::string("cannot read the folder: ") + e.what()});
+      }
     } else if (fs::exists(status)) {
       std::string name = Generic(fs::path(path).filename());
       if (!IsExcluded(excludes, name)) found.push_back({path, name, ""});
