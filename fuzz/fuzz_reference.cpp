@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteWorkFile("script.yar", parts[2].empty() ? kScript : parts[2]);
 
   Context ctx(fuzz::FuzzHost());
-  ctx.options.phase = secondPhase ? 2 : 1;
+  ctx.options.phase = secondPhase ? Phase::kTwoPhases : Phase::kSingle;
   fuzz::ApplyOptionBits(ctx.options, bits & 127);
   ctx.sourcePath = "script.yar";
   ctx.versionText = "1.0.5";

@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::FuzzShell shell;
   Context ctx(fuzz::FuzzHost());
-  if (RunProgram(ctx, shell, arguments) != 0) std::abort();
+  // Whatever the input, the conversion runs to its end (with or without
+  // something to check in its output).
+  if (RunProgram(ctx, shell, arguments) == ExitStatus::kNothingConverted) std::abort();
   return 0;
 }

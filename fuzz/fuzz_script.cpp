@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteWorkFile("script.yar", parts[1]);
 
   Context ctx(fuzz::FuzzHost());
-  ctx.options.phase = 1;
+  ctx.options.phase = Phase::kSingle;
   fuzz::ApplyOptionBits(ctx.options, data[0]);
   ctx.sourcePath = "script.yar";
   ctx.versionText = "1.0.5";

@@ -80,31 +80,33 @@ TEST(AppReadArguments, Table) {
     bool named;
     const char* definitions;  // "" when left at its previous value
     bool recognised;
-    int phase;
+    Phase phase;
     const char* flags;
   };
   const Case cases[] = {
-      {"\"my dir/a b.yar\" /r", "my dir/a b.yar", true, "", true, 2, "R"},
-      {"\"  spaced  \" /q", "spaced", true, "", true, 2, "Q"},
-      {"a.yar b.dat c.dat", "a.yar", true, "/cwd/c.dat", true, 2, ""},
-      {"a.yar /abs/d.dat", "a.yar", true, "", false, 2, ""},  // "/abs..." is a switch /a
-      {"a.yar \"/abs/d.dat\"", "a.yar", true, "/abs/d.dat", true, 2, ""},
-      {"a.yar /c", "a.yar", true, "", true, 2, "C"},
-      {"a.yar /Cxyz /C", "a.yar", true, "", true, 2, "C"},
-      {"a.yar /", "a.yar", true, "", false, 2, ""},
-      {"a.yar /z /q", "a.yar", true, "", false, 2, "Q"},
-      {"a.yar /1 /0", "a.yar", true, "", true, 0, ""},
-      {"a.yar /0 /1", "a.yar", true, "", true, 1, ""},
-      {"/g /P /s /i /X a.yar", "a.yar", true, "", true, 2, "GPSIX"},
-      {"\ta.yar\t/q  ", "a.yar", true, "", true, 2, "Q"},
-      {"\"\" /1", "", true, "", true, 1, ""},
-      {"\"/1\"", "/1", true, "", true, 2, ""},
-      {"\"abc\"def x.dat", "abc", true, "/cwd/x.dat", true, 2, ""},
+      {"\"my dir/a b.yar\" /r", "my dir/a b.yar", true, "", true, Phase::kTwoPhases, "R"},
+      {"\"  spaced  \" /q", "spaced", true, "", true, Phase::kTwoPhases, "Q"},
+      {"a.yar b.dat c.dat", "a.yar", true, "/cwd/c.dat", true, Phase::kTwoPhases, ""},
+      {"a.yar /abs/d.dat", "a.yar", true, "", false, Phase::kTwoPhases,
+       ""},  // "/abs..." is a switch /a
+      {"a.yar \"/abs/d.dat\"", "a.yar", true, "/abs/d.dat", true, Phase::kTwoPhases, ""},
+      {"a.yar /c", "a.yar", true, "", true, Phase::kTwoPhases, "C"},
+      {"a.yar /Cxyz /C", "a.yar", true, "", true, Phase::kTwoPhases, "C"},
+      {"a.yar /", "a.yar", true, "", false, Phase::kTwoPhases, ""},
+      {"a.yar /z /q", "a.yar", true, "", false, Phase::kTwoPhases, "Q"},
+      {"a.yar /1 /0", "a.yar", true, "", true, Phase::kPhaseOne, ""},
+      {"a.yar /0 /1", "a.yar", true, "", true, Phase::kSingle, ""},
+      {"/g /P /s /i /X a.yar", "a.yar", true, "", true, Phase::kTwoPhases, "GPSIX"},
+      {"\ta.yar\t/q  ", "a.yar", true, "", true, Phase::kTwoPhases, "Q"},
+      {"\"\" /1", "", true, "", true, Phase::kSingle, ""},
+      {"\"/1\"", "/1", true, "", true, Phase::kTwoPhases, ""},
+      {"\"abc\"def x.dat", "abc", true, "/cwd/x.dat", true, Phase::kTwoPhases, ""},
       // No closing quote: the rest of the text is one argument, and the
       // reading ends before the /1 inside it.
-      {"a.yar \"lib dir/x.dat /1", "a.yar", true, "/cwd/lib dir/x.dat /1", true, 2, ""},
-      {"/1", "", false, "", true, 1, ""},
-      {"", "", false, "", true, 2, ""},
+      {"a.yar \"lib dir/x.dat /1", "a.yar", true, "/cwd/lib dir/x.dat /1", true, Phase::kTwoPhases,
+       ""},
+      {"/1", "", false, "", true, Phase::kSingle, ""},
+      {"", "", false, "", true, Phase::kTwoPhases, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -210,7 +212,7 @@ TEST(AppRunProgram, PhaseOneRunsInThisProcess) {
   ProgramRun run;
   EXPECT_EQ(run("a.yar /1 /0 /r /q"), 0);
   EXPECT_TRUE(run.shell.children.empty());
-  EXPECT_EQ(run.ctx.options.phase, 0);
+  EXPECT_EQ(run.ctx.options.phase, Phase::kPhaseOne);
   EXPECT_TRUE(run.ctx.options.writeReference);
   EXPECT_EQ(run.converted.size(), 1u);
 }

@@ -302,10 +302,10 @@ TEST(DefinitionsLoad, PercentKeysDefineVariables) {
   AddDefinedVariables(ctx);
   auto& index = ctx.symbols.variables.index;
   ASSERT_EQ(index.count("abc"), 1u);
-  EXPECT_EQ(index.at("abc")->kind, '$');
+  EXPECT_EQ(index.at("abc")->kind, VariableKind::kPlain);
   EXPECT_EQ(index.at("abc")->text, "$xyz");
   ASSERT_EQ(index.count("macro"), 1u);
-  EXPECT_EQ(index.at("macro")->kind, '@');
+  EXPECT_EQ(index.at("macro")->kind, VariableKind::kMacro);
   EXPECT_EQ(index.at("macro")->text, "@Now()");
   EXPECT_EQ(index.count("a b"), 0u);
 }
@@ -318,7 +318,7 @@ TEST(DefinitionsLoad, PercentKeyUpdatesExistingVariable) {
   AddDefinedVariables(ctx);
   auto& variables = ctx.symbols.variables;
   ASSERT_EQ(variables.entries.size(), 1u);
-  EXPECT_EQ(variables.entries[0].kind, '$');
+  EXPECT_EQ(variables.entries[0].kind, VariableKind::kPlain);
   EXPECT_EQ(variables.entries[0].text, "$second");
 }
 

@@ -142,7 +142,7 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   // First phase, no list: line 10 writes plainly, the test on line 11
   // records it and asks for a rerun.
   ArgumentLink* head = Statement({"#EStart(#1)#E"}, 10);
-  ExpandStatement(ctx_, head, 1);
+  ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), "Start('x')\r\n");
   EXPECT_EQ(ctx_.state.pendingErrorLine, 10);
   ctx_.log.lineNumber = 11;
@@ -163,7 +163,7 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   ctx_.state = ConversionState{};
   SetList({10});
   head = Statement({"#EStart(#1)#E"}, 10);
-  ExpandStatement(ctx_, head, 1);
+  ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\n");
   EXPECT_EQ(ctx_.state.returnErrorCursor, 2);
   EXPECT_TRUE(ctx_.state.usesErr);
@@ -175,7 +175,7 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
 TEST_F(ErrorLevelTest, DeferredLineIsReplayedFromItsStart) {
   ctx_.state.indent = 1;
   ArgumentLink* head = Statement({"Run(#1)", "#?E$r = Code(#1)", "Done()"}, 5);
-  ExpandStatement(ctx_, head, 1);
+  ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), "    Run('x')\r\n");
   EXPECT_TRUE(ctx_.state.deferredPending);
   EXPECT_EQ(ctx_.state.deferredStatement, head);
@@ -192,7 +192,7 @@ TEST_F(ErrorLevelTest, DeferredLineIsReplayedFromItsStart) {
 TEST_F(ErrorLevelTest, ForceWritesEverythingAndDefersNothing) {
   ctx_.options.forceErrorLevel = true;
   ArgumentLink* head = Statement({"#EStart(#1)#E", "#?ECode()"}, 5);
-  ExpandStatement(ctx_, head, 1);
+  ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\nCode()\r\n");
   EXPECT_FALSE(ctx_.state.deferredPending);
   EXPECT_EQ(ctx_.state.pendingErrorLine, 0);
@@ -202,7 +202,7 @@ TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
   // Prefix line and held-back line in one statement, no list: the test
   // records the line, and the held-back line waits for the next test.
   ArgumentLink* head = Statement({"#EStart(#1)#E", "#?ECode()"}, 10);
-  ExpandStatement(ctx_, head, 1);
+  ExpandStatement(ctx_, head, true);
   ctx_.log.lineNumber = 11;
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
   EXPECT_EQ(ctx_.state.returnErrorCount, 1);

@@ -32,7 +32,7 @@ class ExpansionTest : public ::testing::Test {
   }
 
   std::string Expand(const std::vector<std::string>& lines, const std::vector<std::string>& args,
-                     int topLevel = 1) {
+                     bool topLevel = true) {
     ExpandStatement(ctx, Bind(Define(lines), args), topLevel);
     return ctx.output.memory();
   }
@@ -99,7 +99,7 @@ TEST_F(ExpansionTest, DirectiveTable) {
     AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
     for (const std::string& arg : c.args) AppendLink(fresh.chain, AddText(fresh, arg), kString);
     AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
-    ExpandStatement(fresh, head, 1);
+    ExpandStatement(fresh, head, true);
     EXPECT_EQ(fresh.output.memory(), c.expected) << c.what;
     EXPECT_EQ(fresh.state.indent, c.indentAfter) << c.what;
   }
@@ -138,15 +138,15 @@ TEST_F(ExpansionTest, ArgumentOfTypeZeroEndsTheList) {
   AppendLink(ctx.chain, AddText(ctx, ""), kAlphanum);
   AppendLink(ctx.chain, AddText(ctx, "$c"), kString);
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  ExpandStatement(ctx, head, 1);
+  ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(), "f($a)\r\n");
 }
 
 TEST_F(ExpansionTest, HeadsOfOtherKindsWriteNothing) {
   ArgumentLink* head = Bind(Define({"Text"}), {});
   head->kind = kLinkEnd;  // a statement that bound "$?Done?"
-  ExpandStatement(ctx, head, 1);
-  ExpandStatement(ctx, nullptr, 1);
+  ExpandStatement(ctx, head, true);
+  ExpandStatement(ctx, nullptr, true);
   EXPECT_EQ(ctx.output.memory(), "");
 }
 
@@ -204,7 +204,7 @@ TEST_F(ExpansionTest, UntilClosesADoLoop) {
     def.templates.push_back(TemplateLine{"#I #1 #T"});
     LabelEntry* label = FindOrAddLabel(local, "L", true);
     label->role = c.role;
-    ExpandStatement(local, BindJump(local, def, label), 1);
+    ExpandStatement(local, BindJump(local, def, label), true);
     EXPECT_EQ(local.output.memory(), c.expected) << c.what;
     EXPECT_EQ(local.state.openDoLoops, c.openDoLoopsAfter) << c.what;
     EXPECT_EQ(local.state.indent, c.indentAfter) << c.what;
@@ -214,20 +214,20 @@ TEST_F(ExpansionTest, UntilClosesADoLoop) {
 TEST_F(ExpansionTest, ContinueTwoCallsAroundANestedStatement) {
   StatementDef& def = Define({"Outer(#C", "#1)", "Done"});
   ArgumentLink* head = Bind(def, {"$x"});
-  ExpandStatement(ctx, head, 0);
+  ExpandStatement(ctx, head, false);
   EXPECT_EQ(ctx.output.memory(), "Outer(");
   ASSERT_TRUE(std::holds_alternative<const TemplateLine*>(head->next->target));
   EXPECT_EQ(std::get<const TemplateLine*>(head->next->target), &def.templates[1]);
   ctx.output.Write("[nested]");
-  ExpandStatement(ctx, head, 1);
+  ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(), "Outer([nested]$x)\r\nDone\r\n");
 }
 
 TEST_F(ExpansionTest, ContinueOnTheLastLineStartsOverNextTime) {
   ArgumentLink* head = Bind(Define({"A", "B#Clost"}), {});
-  ExpandStatement(ctx, head, 1);
+  ExpandStatement(ctx, head, true);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(head->next->target));
-  ExpandStatement(ctx, head, 1);
+  ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(), "A\r\nBA\r\nB");
 }
 
@@ -312,9 +312,9 @@ TEST_F(ExpansionTest, CallOfASubroutine) {
 }
 
 TEST_F(ExpansionTest, AssignmentToAConstantParameterCapturesItsValue) {
-  VariableEntry* n = FindOrAddVariable(ctx, "n", 'D', true);
+  VariableEntry* n = FindOrAddVariable(ctx, "n", VariableKind::kDefined, true);
   ASSERT_NE(n, nullptr);
-  n->kind = 'C';
+  n->kind = VariableKind::kConstant;
   EXPECT_EQ(Expand({"#?P#1 = #2", "next"}, {"$n", "'x'"}), "");
   EXPECT_EQ(n->constantValue, "'x'");
 
@@ -339,7 +339,7 @@ TEST_F(ExpansionTest, ErrorLevelPrefixAndSuffixEncloseTheStatement) {
 TEST_F(ExpansionTest, DeferredLineStopsAndIsReplayedFromItsStart) {
   StatementDef& def = Define({"First", "#?EIf #1"});
   ArgumentLink* head = Bind(def, {"$x"});
-  ExpandStatement(ctx, head, 1);
+  ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(), "First\r\n");
   EXPECT_TRUE(ctx.state.deferredPending);
   EXPECT_EQ(ctx.state.deferredStatement, head);
@@ -348,7 +348,7 @@ TEST_F(ExpansionTest, DeferredLineStopsAndIsReplayedFromItsStart) {
   ctx.state.indent = 1;
   ctx.state.replaying = true;
   head->next->target = ctx.state.deferredLine;
-  ExpandStatement(ctx, head, 0);
+  ExpandStatement(ctx, head, false);
   EXPECT_EQ(ctx.output.memory(), "First\r\n    If $x\r\n");
 }
 

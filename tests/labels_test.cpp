@@ -133,7 +133,7 @@ std::vector<LabelDirectiveResult> RunSteps(Context& ctx, const std::vector<Step>
         ArgumentLink* head = AppendLink(ctx.chain, Label(ctx, step.name), kLinkLabel);
         AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
         AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-        ExpandLabel(ctx, head, 1);
+        ExpandLabel(ctx, head);
         break;
       }
       case Op::Else: {
@@ -149,7 +149,7 @@ std::vector<LabelDirectiveResult> RunSteps(Context& ctx, const std::vector<Step>
         results.push_back(LabelDirective(ctx, JumpSlot(ctx, step.name, step.digit), step.digit));
         break;
       case Op::CloseAll:
-        CloseAllBlocks(ctx, step.digit - '0');
+        CloseAllBlocks(ctx, step.digit == '1' ? CloseMode::kBlocksAndFunction : CloseMode::kBlocks);
         break;
       case Op::Stmt:
         WriteIndent(ctx, 0);
@@ -589,7 +589,7 @@ TEST(LabelsLine, BrokenLabelLinesChangeCountersButExpandNothing) {
     ctx.output.OpenMemory();
     std::string line = c.line;
     int cursor = static_cast<int>(c.name.size()) + 1;
-    EXPECT_EQ(ConvertLabelLine(ctx, line, 0, cursor, c.name, 1), 1) << c.line;
+    EXPECT_EQ(ConvertLabelLine(ctx, line, cursor, c.name, true), 1) << c.line;
     EXPECT_EQ(ctx.output.memory(), Crlf(c.output)) << c.line;
     EXPECT_EQ(ctx.log.text, c.log) << c.line;
     // Only the head and its slot: no terminator for a broken label line.
@@ -608,7 +608,7 @@ TEST(LabelsLine, GoodLabelLineWithSourceCommentAndTrace) {
   ctx.log.lineNumber = 7;
   std::string line = "L1:";
   int cursor = 3;
-  EXPECT_EQ(ConvertLabelLine(ctx, line, 0, cursor, "L1", 1), 0);
+  EXPECT_EQ(ConvertLabelLine(ctx, line, cursor, "L1", true), 0);
   EXPECT_EQ(ctx.output.memory(),
             Crlf("\t\t\t; 7 : L1:\nwhile (1)\t\t; L1 : beginning of loop OR Func L1 ()\n"));
   EXPECT_EQ(ctx.log.text, "\t\tLabel : L1\r\n");

@@ -12,11 +12,11 @@ TEST(MessageLogText, Modes) {
   MessageLog log;
   std::vector<std::pair<std::string, bool>> shown;
   log.sink = [&](std::string_view piece, bool replace) { shown.emplace_back(piece, replace); };
-  LogText(log, "a", 0);
-  LogText(log, "b", 1);
-  LogText(log, "c", 3);
+  LogText(log, "a", LogMode::kAppend);
+  LogText(log, "b", LogMode::kLine);
+  LogText(log, "c", LogMode::kLineToo);
   EXPECT_EQ(log.text, "ab\r\nc\r\n");
-  LogText(log, "new", 2);
+  LogText(log, "new", LogMode::kReplace);
   EXPECT_EQ(log.text, "new");
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), std::make_pair(std::string("new"), true));

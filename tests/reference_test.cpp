@@ -71,7 +71,7 @@ class ReferenceTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::unique_ptr<Context> NewContext(int phase = 1) {
+  std::unique_ptr<Context> NewContext(Phase phase = Phase::kSingle) {
     auto ctx = std::make_unique<Context>(*host_);
     ctx->options.phase = phase;
     ctx->sourcePath = "script.yar";
@@ -91,8 +91,8 @@ class ReferenceTest : public ::testing::Test {
   }
   bool Exists(const std::string& name) { return fs::exists(PathOf(name)); }
 
-  bool Read(const std::string& text, int mode = kReadOwnScript, const char* file = "script.ini",
-            const char* name = "script.yar") {
+  bool Read(const std::string& text, ReadMode mode = kReadOwnScript,
+            const char* file = "script.ini", const char* name = "script.yar") {
     WriteFile(file, text);
     return ReadReferenceFile(*ctx_, name, mode);
   }
@@ -143,9 +143,9 @@ TEST_F(ReferenceTest, OwnScriptReadsEverySection) {
   EXPECT_EQ(state.returnErrorCursor, 1);
 
   ASSERT_NE(Variable("Count"), nullptr);
-  EXPECT_EQ(Variable("Count")->scope, 'G');
+  EXPECT_EQ(Variable("Count")->scope, VariableScope::kGlobal);
   ASSERT_NE(Variable("HOME"), nullptr);
-  EXPECT_EQ(Variable("HOME")->scope, 'E');
+  EXPECT_EQ(Variable("HOME")->scope, VariableScope::kEnvironment);
   EXPECT_EQ(Variable("HOME")->text, "EnvGet('HOME')");
   EXPECT_EQ(Output(), ";\t\tGlobal variables generation\nglobal $Count\n;\n\n");
   EXPECT_EQ(ctx_->log.text, "");
@@ -203,14 +203,14 @@ TEST_F(ReferenceTest, GlobalSectionWritesDeclarations) {
             ";\n\n");
   VariableEntry* arr = Variable("arr");
   ASSERT_NE(arr, nullptr);
-  EXPECT_EQ(arr->kind, 'A');
-  EXPECT_EQ(arr->scope, 'G');
+  EXPECT_EQ(arr->kind, VariableKind::kArray);
+  EXPECT_EQ(arr->scope, VariableScope::kGlobal);
   EXPECT_EQ(arr->text, "10");
   // References made later in the conversion use what the file declared.
-  EXPECT_EQ(FindOrAddVariable(*ctx_, "arr%i%", ' ', true)->text, "$arr[$i]");
-  EXPECT_EQ(FindOrAddVariable(*ctx_, "a-b", ' ', true)->text, "$a_b");
-  EXPECT_EQ(FindOrAddVariable(*ctx_, "empty%i%", ' ', true)->text, "$empty[$i]");
-  EXPECT_EQ(Variable("a-b")->scope, 'G');
+  EXPECT_EQ(FindOrAddVariable(*ctx_, "arr%i%", VariableKind::kUntyped, true)->text, "$arr[$i]");
+  EXPECT_EQ(FindOrAddVariable(*ctx_, "a-b", VariableKind::kUntyped, true)->text, "$a_b");
+  EXPECT_EQ(FindOrAddVariable(*ctx_, "empty%i%", VariableKind::kUntyped, true)->text, "$empty[$i]");
+  EXPECT_EQ(Variable("a-b")->scope, VariableScope::kGlobal);
 }
 
 TEST_F(ReferenceTest, EmptyGlobalSectionStillSuppliesTheDeclarations) {
@@ -219,9 +219,9 @@ TEST_F(ReferenceTest, EmptyGlobalSectionStillSuppliesTheDeclarations) {
   // A substitute for a name met earlier takes that entry over.
   ctx_ = NewContext();
   EXPECT_TRUE(Read("[Func]\nF ( $a)\n\n[Global]\na = b\n"));
-  EXPECT_EQ(Variable("a")->kind, 'R');
+  EXPECT_EQ(Variable("a")->kind, VariableKind::kSubstituted);
   EXPECT_EQ(Variable("a")->text, "$b");
-  EXPECT_EQ(Variable("a")->scope, 'G');
+  EXPECT_EQ(Variable("a")->scope, VariableScope::kGlobal);
 }
 
 TEST_F(ReferenceTest, InvalidGlobalLineEndsTheReading) {
@@ -261,17 +261,17 @@ TEST_F(ReferenceTest, ReadingPicksTheFileOfThePhase) {
   WriteFile("lib.ini", "[Func]\nLibIni\n");
   WriteFile("lib.in_", "[Func]\nLibPassed\n");
   struct Case {
-    int phase;
+    Phase phase;
     const char* name;
-    int mode;
+    ReadMode mode;
     const char* label;
   };
   const Case cases[] = {
-      {0, "script.yar", kReadOwnScript, "FromIni"},
-      {1, "script.yar", kReadOwnScript, "FromIni"},
-      {2, "script.yar", kReadOwnScript, "FromPassed"},
-      {2, "\"lib.YA3\"", kReadIncluded, "LibIni"},
-      {0, "lib", kReadIncluded, "LibIni"},
+      {Phase::kPhaseOne, "script.yar", kReadOwnScript, "FromIni"},
+      {Phase::kSingle, "script.yar", kReadOwnScript, "FromIni"},
+      {Phase::kTwoPhases, "script.yar", kReadOwnScript, "FromPassed"},
+      {Phase::kTwoPhases, "\"lib.YA3\"", kReadIncluded, "LibIni"},
+      {Phase::kPhaseOne, "lib", kReadIncluded, "LibIni"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -354,20 +354,20 @@ void FillTables(Context& ctx) {
   ctx.state.returnErrorLines[1] = 10;
   ctx.state.returnErrorLines[2] = 30;
 
-  FindOrAddVariable(ctx, "Count", ' ', true);
+  FindOrAddVariable(ctx, "Count", VariableKind::kUntyped, true);
   auto array = [&](const char* name, const char* text) {
-    VariableEntry* entry = FindOrAddVariable(ctx, name, ' ', true);
-    entry->kind = 'A';
+    VariableEntry* entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, true);
+    entry->kind = VariableKind::kArray;
     entry->text = text;
   };
   array("arr", "10");
   array("Buf", "$Buf");
   array("_", "x");
   array("none", "");
-  FindOrAddVariable(ctx, "a-b", ' ', true)->scope = 'G';
-  FindOrAddVariable(ctx, "HOME", ' ', true)->scope = 'E';
-  FindOrAddVariable(ctx, "loc", 'D', true);
-  FindOrAddVariable(ctx, "PATH", ' ', true)->scope = 'E';
+  FindOrAddVariable(ctx, "a-b", VariableKind::kUntyped, true)->scope = VariableScope::kGlobal;
+  FindOrAddVariable(ctx, "HOME", VariableKind::kUntyped, true)->scope = VariableScope::kEnvironment;
+  FindOrAddVariable(ctx, "loc", VariableKind::kDefined, true);
+  FindOrAddVariable(ctx, "PATH", VariableKind::kUntyped, true)->scope = VariableScope::kEnvironment;
 }
 
 const char kFullFile[] =
@@ -391,27 +391,55 @@ TEST_F(ReferenceTest, WriterWithoutLabelsOrVariables) {
   ctx_->options.writeReference = true;
   WriteReferenceFile(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n");
-  FindOrAddVariable(*ctx_, "loc", 'D', true);
+  FindOrAddVariable(*ctx_, "loc", VariableKind::kDefined, true);
   WriteReferenceFile(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n");
 }
 
+// The loop exit lines come last, after a blank line, whatever ends the file
+// before them, so that a reader that skips the section loses nothing; a
+// second run reads them back, except the first phase, which finds them
+// afresh (as it does the ERRORLEVEL lines).
+TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
+  ctx_->options.writeReference = true;
+  ctx_->state.loopExitsFound = {4, 12};
+  WriteReferenceFile(*ctx_, "script.yar");
+  EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n[LoopExit]\r\n4\r\n12\r\n");
+  FillTables(*ctx_);
+  WriteReferenceFile(*ctx_, "script.yar");
+  const std::string full = FileText("script.ini");
+  EXPECT_EQ(full, std::string(kFullFile) + "\r\n[LoopExit]\r\n4\r\n12\r\n");
+
+  ctx_ = NewContext();
+  EXPECT_TRUE(Read(Unix(full)));
+  EXPECT_EQ(ctx_->state.loopExitLines, (std::vector<int32_t>{4, 12}));
+  EXPECT_EQ(ctx_->state.returnErrorCount, 2);
+  EXPECT_NE(Variable("PATH"), nullptr);
+
+  ctx_ = NewContext(Phase::kPhaseOne);
+  EXPECT_TRUE(Read(Unix(full)));
+  EXPECT_TRUE(ctx_->state.loopExitLines.empty());
+  EXPECT_EQ(ctx_->state.returnErrorCount, 0);
+  EXPECT_EQ(ctx_->state.returnErrorCursor, 0);
+}
+
 TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
   struct Case {
-    int phase;
+    Phase phase;
     bool writeReference;
     bool iniWritten;
     bool passedWritten;
     bool passedRemains;
   };
   const Case cases[] = {
-      {0, true, false, true, true},    // phase one passes its findings on
-      {1, true, true, false, true},    // /1 /R keeps them
-      {1, false, false, false, true},  // /1 leaves every file alone
-      {2, false, false, false, false}, {2, true, true, false, false},
+      {Phase::kPhaseOne, true, false, true, true},  // phase one passes its findings on
+      {Phase::kSingle, true, true, false, true},    // /1 /R keeps them
+      {Phase::kSingle, false, false, false, true},  // /1 leaves every file alone
+      {Phase::kTwoPhases, false, false, false, false},
+      {Phase::kTwoPhases, true, true, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.phase << c.writeReference);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.writeReference);
     WriteFile("script.ini", "old");
     WriteFile("script.in_", "old");
     ctx_ = NewContext(c.phase);
@@ -453,17 +481,19 @@ TEST_F(ReferenceTest, WrittenFileReadsBackTheSame) {
 
 TEST_F(ReferenceTest, ScriptNamedLikeItsReferenceFileIsLeftAlone) {
   struct Case {
-    int phase;
+    Phase phase;
     const char* script;
     const char* log;
   };
   const Case cases[] = {
-      {1, "script.ini", "not read"},    {2, "script.in_", "not read"},
-      {0, "script.in_", "not written"}, {1, "script.ini", "not written"},
-      {2, "script.in_", "not deleted"},
+      {Phase::kSingle, "script.ini", "not read"},
+      {Phase::kTwoPhases, "script.in_", "not read"},
+      {Phase::kPhaseOne, "script.in_", "not written"},
+      {Phase::kSingle, "script.ini", "not written"},
+      {Phase::kTwoPhases, "script.in_", "not deleted"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.phase << c.script << c.log);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.script << c.log);
     WriteFile(c.script, "[Global]\nCount\n");
     ctx_ = NewContext(c.phase);
     ctx_->sourcePath = c.script;
@@ -486,20 +516,20 @@ TEST_F(ReferenceTest, DefinitionsFileNamedLikeAReferenceFileIsLeftAlone) {
   // file nor delete it; an include's reference file is no exception.
   const char kDefinitions[] = "Title\nfree text\n[Global]\nCount\n";
   struct Case {
-    int phase;
+    Phase phase;
     const char* file;
-    int mode;
+    ReadMode mode;
     const char* name;
     const char* log;
   };
   const Case cases[] = {
-      {2, "script.in_", kReadOwnScript, "script.yar", "not read"},
-      {1, "script.ini", kReadOwnScript, "script.yar", "not read"},
-      {1, "lib.ini", kReadIncluded, "'lib.YA3'", "not read"},
-      {2, "script.in_", kReadOwnScript, "script.yar", "not deleted"},
+      {Phase::kTwoPhases, "script.in_", kReadOwnScript, "script.yar", "not read"},
+      {Phase::kSingle, "script.ini", kReadOwnScript, "script.yar", "not read"},
+      {Phase::kSingle, "lib.ini", kReadIncluded, "'lib.YA3'", "not read"},
+      {Phase::kTwoPhases, "script.in_", kReadOwnScript, "script.yar", "not deleted"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.phase << c.file << c.log);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.file << c.log);
     WriteFile(c.file, kDefinitions);
     ctx_ = NewContext(c.phase);
     ctx_->definitionsPath = PathOf(c.file);

@@ -52,8 +52,10 @@ TEST(SelectStatement, Discriminators) {
             {"Name, abc", 0, 0},
             {"Name,\tAbc\t, z", 0, 0},
             {"Name, 'abc', c", 0, 1},
-            {"Name, a\\, b, c", 0, 1},  // escaped comma: two arguments
-            {"Name, %abc%", 0, 2},      // raw text, third argument absent
+            {"Name, a\\, b, c", 0, 1},      // escaped comma: two arguments
+            {"Name, a\\\\, c", 0, 1},       // an escaped backslash escapes no comma
+            {"Name, a\\\\\\, b, c", 0, 1},  // three backslashes: the comma is escaped
+            {"Name, %abc%", 0, 2},          // raw text, third argument absent
             {"Name, q, r, s", 0, -1},
             {"Name, q, r, ", 0, 2},
             {"Name, q, x", 0, 2},  // the absent third argument satisfies Name#3? first

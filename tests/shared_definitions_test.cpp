@@ -42,7 +42,7 @@ struct Job {
 
 // Converts the job's script with `ctx` and collects what the run wrote.
 Result Convert(Context& ctx, const Job& job) {
-  ctx.options.phase = 1;
+  ctx.options.phase = Phase::kSingle;
   ctx.options.writeReference = true;
   ctx.options.forceErrorLevel = false;
   ctx.versionText = "1.0.5";

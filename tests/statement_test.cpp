@@ -59,7 +59,7 @@ class StatementTest : public ::testing::Test {
     int cursor = 0;
     while (cursor < static_cast<int>(line.size()) && (line[cursor] == ' ' || line[cursor] == '\t'))
       ++cursor;
-    return ConvertLine(ctx, line, cursor, 1);
+    return ConvertLine(ctx, line, cursor, true);
   }
 
   // The chain as "kind:text" items, from link `from` on.
@@ -98,7 +98,7 @@ TEST_F(StatementTest, BindsArgumentsByType) {
   // The defined variable is of kind "D".
   // After ERR of the definitions file.
   ASSERT_EQ(ctx.symbols.variables.entries.size(), 2u);
-  EXPECT_EQ(ctx.symbols.variables.entries[1].kind, 'D');
+  EXPECT_EQ(ctx.symbols.variables.entries[1].kind, VariableKind::kDefined);
   EXPECT_EQ(ctx.symbols.variables.entries[1].name, "v");
   EXPECT_EQ(Output(), "");
   EXPECT_EQ(ctx.log.text, "");
@@ -243,22 +243,22 @@ TEST_F(StatementTest, SourceCommentAndDefinitionTrace) {
 TEST(ResolveSymbol, DispatchesByCode) {
   testing::PathRulesHost host;
   Context ctx(host);
-  EXPECT_TRUE(std::holds_alternative<LabelEntry*>(ResolveSymbol(ctx, 1, "L1", true)));
-  auto variable = ResolveSymbol(ctx, 2, "v", true);
+  EXPECT_TRUE(std::holds_alternative<LabelEntry*>(ResolveSymbol(ctx, kLabel, "L1", true)));
+  auto variable = ResolveSymbol(ctx, kVariable, "v", true);
   ASSERT_TRUE(std::holds_alternative<VariableEntry*>(variable));
-  EXPECT_EQ(std::get<VariableEntry*>(variable)->kind, '$');
-  auto text = ResolveSymbol(ctx, 3, "t", true);
+  EXPECT_EQ(std::get<VariableEntry*>(variable)->kind, VariableKind::kPlain);
+  auto text = ResolveSymbol(ctx, kValue, "t", true);
   ASSERT_TRUE(std::holds_alternative<TextEntry*>(text));
   EXPECT_EQ(std::get<TextEntry*>(text)->text, "t");
-  auto defined = ResolveSymbol(ctx, 17, "d", true);
+  auto defined = ResolveSymbol(ctx, kVariableDef, "d", true);
   ASSERT_TRUE(std::holds_alternative<VariableEntry*>(defined));
-  EXPECT_EQ(std::get<VariableEntry*>(defined)->kind, 'D');
-  for (int code : {0, 4, 16, 18}) {
+  EXPECT_EQ(std::get<VariableEntry*>(defined)->kind, VariableKind::kDefined);
+  for (BuiltinType code : {kAlphanum, kString, kEOLValue, BuiltinType(kBuiltinTypeCount)}) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(ResolveSymbol(ctx, code, "x", true)));
   }
   // Refused names bind nothing.
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(ResolveSymbol(ctx, 1, "a b", true)));
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(ResolveSymbol(ctx, 2, "a.b", true)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(ResolveSymbol(ctx, kLabel, "a b", true)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(ResolveSymbol(ctx, kVariable, "a.b", true)));
 }
 
 }  // namespace

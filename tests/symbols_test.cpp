@@ -24,7 +24,8 @@ struct NullHost : Host {
 
 class SymbolsTest : public ::testing::Test {
  protected:
-  VariableEntry* Var(std::string_view name, char kind = ' ', bool returnExisting = true) {
+  VariableEntry* Var(std::string_view name, VariableKind kind = VariableKind::kUntyped,
+                     bool returnExisting = true) {
     return FindOrAddVariable(ctx, name, kind, returnExisting);
   }
 
@@ -32,7 +33,7 @@ class SymbolsTest : public ::testing::Test {
   std::vector<std::string> Table() const {
     std::vector<std::string> rows;
     for (const VariableEntry& e : ctx.symbols.variables.entries) {
-      rows.push_back(e.name + " " + e.kind + " " + e.scope + " " + e.text);
+      rows.push_back(e.name + " " + Letter(e.kind) + " " + Letter(e.scope) + " " + e.text);
     }
     return rows;
   }
@@ -59,35 +60,36 @@ TEST_F(SymbolsTest, VariableNamesCompareWithoutCase) {
   EXPECT_EQ(Table(), std::vector<std::string>{"Count $ G $Count"});
 
   // Create-only finds the name taken and leaves the entry alone.
-  EXPECT_EQ(Var("count", 'D', false), nullptr);
+  EXPECT_EQ(Var("count", VariableKind::kDefined, false), nullptr);
   EXPECT_EQ(Table(), std::vector<std::string>{"Count $ G $Count"});
   // An existing entry comes back with its own kind, whatever is requested.
-  EXPECT_EQ(Var("count", 'D')->kind, '$');
+  EXPECT_EQ(Var("count", VariableKind::kDefined)->kind, VariableKind::kPlain);
 }
 
 TEST_F(SymbolsTest, NameRules) {
   struct Case {
     const char* name;
-    char kind;
+    VariableKind kind;
     const char* table;  // the whole table after the request, "" when refused
   };
   const Case cases[] = {
-      {"", ' ', " $ G $"},
-      {"x1", 'D', "x1 D L $x1"},
-      {"my-var", ' ', "my-var R L $my_var"},
-      {"a-b", 'D', "a-b R L $a_b"},
-      {"a$b", ' ', "a$b R L $a_b"},
-      {"a.b", 'R', "a.b R L "},  // the caller of a kind "R" request names it
-      {"ext", '@', "ext @ L "},
-      {"a.b", ' ', ""},
-      {"%x%", ' ', ""},
-      {"a%b", ' ', ""},
-      {"arr%%", ' ', ""},
-      {"arr%i%x", ' ', ""},
-      {"arr%a.b%", ' ', ""},
-      {"arr% i %", ' ', "i $ G $i|arr% i %   L $arr[__idx($i, $arr)]|arr A G $arr"},
-      {"arr%i%", 'D', "i $ G $i|arr%i% D L $arr[__idx($i, $arr)]|arr A G $arr"},
-      {"arr%i%", '@', "i $ G $i|arr%i% @ L "},
+      {"", VariableKind::kUntyped, " $ G $"},
+      {"x1", VariableKind::kDefined, "x1 D L $x1"},
+      {"my-var", VariableKind::kUntyped, "my-var R L $my_var"},
+      {"a-b", VariableKind::kDefined, "a-b R L $a_b"},
+      {"a$b", VariableKind::kUntyped, "a$b R L $a_b"},
+      {"a.b", VariableKind::kSubstituted, "a.b R L "},  // the caller of a kind "R" request names it
+      {"ext", VariableKind::kMacro, "ext @ L "},
+      {"a.b", VariableKind::kUntyped, ""},
+      {"%x%", VariableKind::kUntyped, ""},
+      {"a%b", VariableKind::kUntyped, ""},
+      {"arr%%", VariableKind::kUntyped, ""},
+      {"arr%i%x", VariableKind::kUntyped, ""},
+      {"arr%a.b%", VariableKind::kUntyped, ""},
+      {"arr% i %", VariableKind::kUntyped,
+       "i $ G $i|arr% i %   L $arr[__idx($i, $arr)]|arr A G $arr"},
+      {"arr%i%", VariableKind::kDefined, "i $ G $i|arr%i% D L $arr[__idx($i, $arr)]|arr A G $arr"},
+      {"arr%i%", VariableKind::kMacro, "i $ G $i|arr%i% @ L "},
   };
   for (const Case& c : cases) {
     NullHost caseHost;
@@ -96,7 +98,7 @@ TEST_F(SymbolsTest, NameRules) {
     std::string rows;
     for (const VariableEntry& e : caseCtx.symbols.variables.entries) {
       if (!rows.empty()) rows += "|";
-      rows += e.name + " " + e.kind + " " + e.scope + " " + e.text;
+      rows += e.name + " " + Letter(e.kind) + " " + Letter(e.scope) + " " + e.text;
     }
     EXPECT_EQ(rows, c.table) << c.name;
     EXPECT_EQ(entry == nullptr, *c.table == '\0') << c.name;
@@ -118,7 +120,7 @@ TEST(DefinableVariableName, AgreesWithTheTable) {
   for (const std::string& name : names) {
     NullHost host;
     Context ctx(host);
-    bool accepted = FindOrAddVariable(ctx, name, '@', true) != nullptr;
+    bool accepted = FindOrAddVariable(ctx, name, VariableKind::kMacro, true) != nullptr;
     EXPECT_EQ(IsDefinableVariableName(name), accepted) << name;
   }
 }
@@ -149,24 +151,24 @@ TEST_F(SymbolsTest, ElementOfDeclaredArrayIndexesDirectly) {
     NullHost caseHost;
     Context caseCtx(caseHost);
     // As the reference file declares an array.
-    VariableEntry* array = FindOrAddVariable(caseCtx, "arr", ' ', false);
-    array->kind = 'A';
+    VariableEntry* array = FindOrAddVariable(caseCtx, "arr", VariableKind::kUntyped, false);
+    array->kind = VariableKind::kArray;
     array->text = c.dimension;
-    VariableEntry* element = FindOrAddVariable(caseCtx, "Arr%i%", ' ', true);
+    VariableEntry* element = FindOrAddVariable(caseCtx, "Arr%i%", VariableKind::kUntyped, true);
     ASSERT_NE(element, nullptr) << c.dimension;
     EXPECT_EQ(element->text, c.text) << c.dimension;
     EXPECT_EQ(caseCtx.state.usesIdx, c.usesIdx) << c.dimension;
-    EXPECT_EQ(array->scope, 'G') << c.dimension;
+    EXPECT_EQ(array->scope, VariableScope::kGlobal) << c.dimension;
   }
 }
 
 TEST_F(SymbolsTest, ElementMakesAnExistingVariableAnArray) {
   ctx.state.inFunction = true;
   VariableEntry* plain = Var("buf");
-  ASSERT_EQ(plain->scope, 'L');
+  ASSERT_EQ(plain->scope, VariableScope::kLocal);
   ASSERT_NE(Var("buf%n%"), nullptr);
-  EXPECT_EQ(plain->kind, 'A');
-  EXPECT_EQ(plain->scope, 'G');
+  EXPECT_EQ(plain->kind, VariableKind::kArray);
+  EXPECT_EQ(plain->scope, VariableScope::kGlobal);
 }
 
 TEST_F(SymbolsTest, RefusedElementReferenceLeavesOnlyItsIndex) {
@@ -186,21 +188,21 @@ TEST_F(SymbolsTest, RefusedElementReferenceLeavesOnlyItsIndex) {
 
 TEST_F(SymbolsTest, CreateOnlyElementNeedsANewIndex) {
   Var("i");
-  EXPECT_EQ(Var("arr%i%", ' ', false), nullptr);
+  EXPECT_EQ(Var("arr%i%", VariableKind::kUntyped, false), nullptr);
   EXPECT_EQ(Table(), std::vector<std::string>{"i $ G $i"});
   ExpectIndexMatchesTable();
 }
 
 TEST_F(SymbolsTest, ScopeIsFixedWhenCreated) {
   VariableEntry* outside = Var("outside");
-  VariableEntry* defined = Var("defined", 'D');
+  VariableEntry* defined = Var("defined", VariableKind::kDefined);
   ctx.state.inFunction = true;
   VariableEntry* inside = Var("inside");
   ctx.state.inFunction = false;
-  EXPECT_EQ(outside->scope, 'G');
-  EXPECT_EQ(defined->scope, 'L');
-  EXPECT_EQ(inside->scope, 'L');
-  EXPECT_EQ(Var("Inside")->scope, 'L');
+  EXPECT_EQ(outside->scope, VariableScope::kGlobal);
+  EXPECT_EQ(defined->scope, VariableScope::kLocal);
+  EXPECT_EQ(inside->scope, VariableScope::kLocal);
+  EXPECT_EQ(Var("Inside")->scope, VariableScope::kLocal);
 }
 
 TEST_F(SymbolsTest, LongNamesAreKeptWhole) {
@@ -262,11 +264,11 @@ TEST_F(SymbolsTest, EqualTextsGiveSeparateEntries) {
 std::string Describe(const FunctionSignature& signature) {
   std::string out;
   for (const VariableEntry* p : signature.parameters) {
-    out += p->name + ":" + p->kind + ":" + p->scope + " ";
+    out += p->name + ":" + Letter(p->kind) + ":" + Letter(p->scope) + " ";
   }
   if (signature.result) {
     out += "= " + signature.result->prefix + "|" + signature.result->variable->name + ":" +
-           signature.result->variable->kind;
+           Letter(signature.result->variable->kind);
   }
   return out;
 }
@@ -316,10 +318,10 @@ TEST_F(SymbolsTest, SecondSignatureReplacesOnlyWhatItHas) {
 
 TEST_F(SymbolsTest, ParseSignatureMakesAnExistingVariableConstant) {
   VariableEntry* global = Var("n");
-  ASSERT_EQ(global->scope, 'G');
+  ASSERT_EQ(global->scope, VariableScope::kGlobal);
   Parse(ctx, *FindOrAddLabel(ctx, "Sub", true), "Sub(n)");
-  EXPECT_EQ(global->kind, 'C');
-  EXPECT_EQ(global->scope, 'L');
+  EXPECT_EQ(global->kind, VariableKind::kConstant);
+  EXPECT_EQ(global->scope, VariableScope::kLocal);
 }
 
 TEST_F(SymbolsTest, ParseSignatureWithPositionOutsideTheLine) {

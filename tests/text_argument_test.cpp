@@ -107,11 +107,11 @@ TEST(TextArgument, DigitReferenceIsCommandLineParameter) {
   Context ctx(host);
   int cursor = 0;
   ConvertTextArgument(ctx, kString, "%1% and %count%", cursor);
-  VariableEntry* one = FindOrAddVariable(ctx, "1", ' ', true);
-  VariableEntry* count = FindOrAddVariable(ctx, "count", ' ', true);
+  VariableEntry* one = FindOrAddVariable(ctx, "1", VariableKind::kUntyped, true);
+  VariableEntry* count = FindOrAddVariable(ctx, "count", VariableKind::kUntyped, true);
   ASSERT_TRUE(one && count);
-  EXPECT_EQ(one->scope, '@');
-  EXPECT_EQ(count->scope, 'G');
+  EXPECT_EQ(one->scope, VariableScope::kParameter);
+  EXPECT_EQ(count->scope, VariableScope::kGlobal);
   EXPECT_EQ(count->text, "$count");
 }
 

@@ -11,10 +11,10 @@ namespace {
 bool SetSwitch(Options& options, char letter) {
   switch (letter) {
     case '0':
-      options.phase = 0;
+      options.phase = Phase::kPhaseOne;
       return true;
     case '1':
-      options.phase = 1;
+      options.phase = Phase::kSingle;
       return true;
     case 'c':
     case 'C':

@@ -80,7 +80,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);
 
-  if (ctx.options.phase == 2) {
+  if (ctx.options.phase == Phase::kTwoPhases) {
     // The child converts once and leaves the .in_ reference file that this
     // process reads for its own, final conversion.
     std::string childText(argumentText);
@@ -117,7 +117,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
     LogText(ctx.log,
             Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
                    static_cast<int>(ctx.log.lineNumber)),
-            1);
+            LogMode::kLine);
     converted = true;
   }
   const ExitStatus status = StatusOfRun(ctx, converted);

@@ -45,28 +45,33 @@ void WriteHeader(Context& ctx) {
 // substituted names.
 void CheckEnvironment(Context& ctx) {
   for (VariableEntry& v : ctx.symbols.variables.entries) {
-    if (v.kind == '@' || v.kind == 'D' || v.kind == 'R') continue;
+    if (v.kind == VariableKind::kMacro || v.kind == VariableKind::kDefined ||
+        v.kind == VariableKind::kSubstituted)
+      continue;
     if (v.name.empty()) continue;
-    if (ctx.host.EnvironmentHas(v.name)) v.scope = 'E';
+    if (ctx.host.EnvironmentHas(v.name)) v.scope = VariableScope::kEnvironment;
   }
 }
 
 void WriteInitBody(Context& ctx) {
   for (const VariableEntry& v : ctx.symbols.variables.entries) {
-    if (v.scope == 'G') {
-      if (v.kind == 'A') {
+    if (v.scope == VariableScope::kGlobal) {
+      if (v.kind == VariableKind::kArray) {
         Write(
             ctx,
             Printf("global $%s[ 0 ]\t; dimension must be set according to __idx() implementation\n",
                    v.name.c_str()));
-      } else if (v.kind == 'R') {
+      } else if (v.kind == VariableKind::kSubstituted) {
         // A substituted name is declared under its version-3 name: the
         // version-2 name is no valid variable name there.
         WriteFormat(ctx, "global %s\n", v.text);
       } else {
         WriteFormat(ctx, "global $%s\n", v.name);
       }
-    } else if (v.scope == 'E') {
+    } else if (v.scope == VariableScope::kEnvironment && !v.text.empty() && v.text.front() == '$') {
+      // A variable read from the environment once. An entry of the reference
+      // file's [Environment] section is written EnvGet('X') wherever it is
+      // used and needs no line here.
       Write(ctx, Printf("%s = envget('%s')\n", v.text.c_str(), v.name.c_str()));
     }
   }
@@ -193,7 +198,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       if (ctx.options.traceDefinitions) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
-      ConvertLine(ctx, line, cursor, 1);
+      ConvertLine(ctx, line, cursor, true);
       ctx.state.lastCodeLine = ctx.log.lineNumber;
     }
   }

@@ -21,18 +21,19 @@ int ConvertScript(Context& ctx, const std::string& scriptPath);
 // ---- statement conversion ----
 
 // Converts one source line that is neither empty nor a comment, starting at
-// `cursor` (which moves). `topLevel` is 1 for a script line, 0 for a nested
-// statement. Returns 1 when no definition was selected (or a label line had
+// `cursor` (which moves). `topLevel` is true for a script line, false for a
+// nested statement. Returns 1 when no definition was selected (or a label line had
 // an error), else 0.
-int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel);
+int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel);
 
 // Binds the argument at `cursor` for a parameter of type index `typeIndex`.
 // Returns the bound entry, or monostate when the parameter binds nothing.
-ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& def, const ParameterType& type,
-                                  std::string& line, int& cursor, uint32_t typeIndex);
+ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor, uint32_t typeIndex);
 
-// Codes: 1 label, 2 variable, 3 text, 17 defined variable; others: none.
-ArgumentLink::Target ResolveSymbol(Context& ctx, int code, std::string_view text,
+// The entry `text` names as a symbol of type `code`: a label (kLabel), a
+// variable (kVariable), a defined variable (kVariableDef) or a new text
+// (kValue); monostate for any other type or a refused name.
+ArgumentLink::Target ResolveSymbol(Context& ctx, BuiltinType code, std::string_view text,
                                    bool returnExisting);
 
 // ---- text arguments ----
@@ -51,7 +52,7 @@ bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view li
 // ---- template expansion ----
 
 // Writes the version-3 lines of the statement or label whose head is `head`.
-void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel);
+void ExpandStatement(Context& ctx, ArgumentLink* head, bool topLevel);
 
 // Handles a digit directive (see the directive language); for a character
 // that is no digit, writes `pending` and returns false.
@@ -59,21 +60,24 @@ bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::strin
 
 // ---- label structuring ----
 
-// The label branch of ConvertLine: `start` is where the line's first token
-// began, `name` the token (without its colon), `cursor` after the colon.
-int ConvertLabelLine(Context& ctx, std::string& line, int start, int& cursor,
-                     const std::string& name, int topLevel);
+// The label branch of ConvertLine: `name` is the line's first token (without
+// its colon), `cursor` stands after the colon.
+int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::string& name,
+                     bool topLevel);
 
 void DefineLabel(Context& ctx, LabelEntry& label);
 void CloseExtraIfs(Context& ctx, LabelEntry& label);
-void CloseAllBlocks(Context& ctx, int mode);
+// How far CloseAllBlocks closes: the open blocks, or the function too.
+enum class CloseMode { kBlocks, kBlocksAndFunction };
+
+void CloseAllBlocks(Context& ctx, CloseMode mode);
 
 // BindArgument for the types Label, Func and Else: the rest of the line is
 // the label name; the cursor moves to the end of the line.
 LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint32_t typeIndex);
 
 // The label side of ExpandStatement (a head of kind 1).
-void ExpandLabel(Context& ctx, ArgumentLink* head, int topLevel);
+void ExpandLabel(Context& ctx, ArgumentLink* head);
 
 // True when the statement is the conditional jump that closes an open do
 // loop, which its template writes as "until": its jump argument names a
@@ -96,7 +100,7 @@ void WriteThen(Context& ctx, const ArgumentLink* slot);
 // The directive #): the main part of the script ends (an exit): at the top
 // level with no loop open, every block closes, and what follows belongs to
 // functions.
-void EndMainPart(Context& ctx, int topLevel);
+void EndMainPart(Context& ctx, bool topLevel);
 
 enum class LabelDirectiveResult { kContinue, kStop, kRestartSegments };
 

@@ -84,7 +84,7 @@ bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
     if (slot) {
       state.replaying = true;
       slot->target = state.deferredLine;
-      ExpandStatement(ctx, head, 0);
+      ExpandStatement(ctx, head, false);
       slot->target = std::monostate{};
     }
     state.replaying = false;

@@ -46,12 +46,14 @@ void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bo
 }
 
 // The include directive: the argument names a script whose reference file
-// is read; its name is written with the version-3 extension.
+// is read; its name is written with the version-3 extension, and closed by
+// the quote it began with (none for an unquoted name).
 void IncludeScript(Context& ctx, std::string_view text) {
   for (size_t k = text.size(); k-- > 1;) {
     if (text[k] != '.') continue;
     std::string name(text.substr(0, k));
-    name += ".YA3'";
+    name += ".YA3";
+    if (text.front() == '\'' || text.front() == '"') name += text.front();
     Write(ctx, name);
     ReadReferenceFile(ctx, name, kReadIncluded);
     return;
@@ -112,8 +114,9 @@ bool CloseBlockIf(Context& ctx) {
 bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
   std::string_view target = ArgumentText(slot, '1');
   if (!target.empty()) target.remove_prefix(1);
-  VariableEntry* variable = FindOrAddVariable(ctx, target, 'D', true);
-  if (variable != nullptr && variable->kind == 'C' && !ctx.options.forceErrorLevel) {
+  VariableEntry* variable = FindOrAddVariable(ctx, target, VariableKind::kDefined, true);
+  if (variable != nullptr && variable->kind == VariableKind::kConstant &&
+      !ctx.options.forceErrorLevel) {
     variable->constantValue = std::string(ArgumentText(slot, '2'));
     return true;
   }
@@ -140,16 +143,157 @@ size_t FirstLine(const StatementDef& def, const ArgumentLink* slot) {
 
 enum class LineResult { kDone, kStop };
 
-// Expands one template line; kStop ends the whole expansion at once.
-LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def, size_t index,
-                      int topLevel) {
+// One template line being expanded.
+struct LineWalk {
+  Context& ctx;
+  ArgumentLink* head;
+  ArgumentLink* slot;  // the resume slot: the link after the head
+  const StatementDef& def;
+  size_t index;  // of the line in def.templates
+  std::string_view line;
+  bool topLevel;
+  int segment = 0;          // 0 makes the next segment start the line again
+  bool prefixFlag = false;  // the line carries the ERRORLEVEL prefix
+};
+
+// The directive #C: the rest of the statement is expanded later, from the
+// next template line, which the resume slot holds until then.
+LineResult HoldRest(LineWalk& w) {
+  if (w.slot != nullptr) {
+    if (w.index + 1 < w.def.templates.size()) {
+      w.slot->target = static_cast<const TemplateLine*>(&w.def.templates[w.index + 1]);
+    } else {
+      w.slot->target = std::monostate{};
+    }
+  }
+  return LineResult::kStop;
+}
+
+// The directive #?A followed by a digit: the include of a script.
+void IncludeDirective(LineWalk& w, size_t hash, size_t& next) {
+  if (hash + 3 >= w.line.size()) {
+    next = w.line.size();
+    return;
+  }
+  char digit = w.line[hash + 3];
+  if (digit >= '0' && digit <= '9') {
+    next = hash + 4;
+    IncludeScript(w.ctx, ArgumentText(w.slot, digit));
+  }
+}
+
+// The family "#?": E defers an ERRORLEVEL line, P captures a constant, A
+// includes a script, and anything else is a label directive.
+LineResult QuestionDirective(LineWalk& w, size_t hash, size_t& next) {
+  if (hash + 2 >= w.line.size()) {
+    // Nothing follows the "?": the directive names nothing.
+    next = w.line.size();
+    return LineResult::kDone;
+  }
+  char sub = w.line[hash + 2];
+  next = hash + 3;
+  switch (sub) {
+    case 'E':
+      return DeferErrorLevel(w.ctx, w.head, &w.def.templates[w.index]) ? LineResult::kStop
+                                                                       : LineResult::kDone;
+    case 'P':
+      return AssignConstant(w.ctx, w.slot) ? LineResult::kStop : LineResult::kDone;
+    case 'A':
+      IncludeDirective(w, hash, next);
+      return LineResult::kDone;
+    default:
+      break;
+  }
+  switch (LabelDirective(w.ctx, w.slot, sub)) {
+    case LabelDirectiveResult::kStop:
+      return LineResult::kStop;
+    case LabelDirectiveResult::kRestartSegments:
+      w.segment = 0;
+      break;
+    case LabelDirectiveResult::kContinue:
+      break;
+  }
+  return LineResult::kDone;
+}
+
+// The directives that write a text of their own.
+void TextDirective(LineWalk& w, char directive) {
+  Context& ctx = w.ctx;
   ConversionState& s = ctx.state;
-  ArgumentLink* slot = head->next;
-  const TemplateLine& templateLine = def.templates[index];
-  std::string_view line = templateLine.text;
+  switch (directive) {
+    case 'F':
+      if (LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(w.slot, '1'), true)) {
+        Write(ctx, RenderSignature(ctx, *label, SignatureForm::CallForm));
+      }
+      break;
+    case 'N':
+      ++s.tempCounter;
+      Write(ctx, Printf("$__n%d_", s.tempCounter));
+      break;
+    case 'R':
+      if (s.currentFunction != nullptr) {
+        Write(ctx, " " + RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
+      }
+      break;
+    default: {
+      // Not a directive: "#" and the character are template text.
+      char text[2] = {'#', directive};
+      Write(ctx, std::string_view(text, 2));
+      break;
+    }
+  }
+}
+
+// Acts on the directive at `hash` (index of the "#"); `next` is where the
+// template text goes on, which a directive may move.
+LineResult Directive(LineWalk& w, size_t hash, size_t& next) {
+  Context& ctx = w.ctx;
+  ConversionState& s = ctx.state;
+  char directive = w.line[hash + 1];
+  switch (directive) {
+    case ')':
+      EndMainPart(ctx, w.topLevel);
+      break;
+    case '-':
+      --s.indent;
+      break;
+    case '+':
+      ++s.indent;
+      break;
+    case '[':
+      OpenBlockIf(ctx, w.line);
+      break;
+    case ']':
+      if (!CloseBlockIf(ctx)) return LineResult::kStop;
+      break;
+    case '?':
+      return QuestionDirective(w, hash, next);
+    case 'C':
+      return HoldRest(w);
+    case 'E':
+      WriteErrorLevelSuffix(ctx, static_cast<int>(hash), w.prefixFlag);
+      break;
+    case 'I':
+      WriteConditionKeyword(ctx, w.slot);
+      break;
+    case 'T':
+      WriteThen(ctx, w.slot);
+      break;
+    case '_':
+      next = HelperCall(ctx, w.line, hash + 1);
+      break;
+    default:
+      TextDirective(w, directive);
+      break;
+  }
+  return LineResult::kDone;
+}
+
+// Expands one template line; kStop ends the whole expansion at once.
+LineResult ExpandLine(LineWalk& w) {
+  Context& ctx = w.ctx;
+  std::string_view line = w.line;
   if (ctx.options.traceStatements) WriteLine(ctx, "\t;" + std::string(line));
-  int segment = 0;
-  bool prefixFlag = false;
   if (line.empty()) {
     Write(ctx, "\n");
     return LineResult::kDone;
@@ -159,112 +303,20 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
     size_t hash = line.find('#', pos);
     size_t pendingEnd = hash == std::string_view::npos ? line.size() : hash;
     std::string_view pending = line.substr(pos, pendingEnd - pos);
-    if (++segment == 1) StartLine(ctx, line, slot, prefixFlag);
+    if (++w.segment == 1) StartLine(ctx, line, w.slot, w.prefixFlag);
     if (hash == std::string_view::npos) {
       WriteLine(ctx, pending);
       return LineResult::kDone;
     }
     if (hash + 1 >= line.size()) {
       // A lone "#" at the end of the line is text.
-      std::string text(pending);
-      text += "#\n";
-      Write(ctx, text);
+      WriteLine(ctx, std::string(pending) + "#");
       return LineResult::kDone;
     }
-    char directive = line[hash + 1];
     size_t next = hash + 2;
-    if (!EmitArgument(ctx, slot, directive, pending)) {
-      switch (directive) {
-        case ')':
-          EndMainPart(ctx, topLevel);
-          break;
-        case '-':
-          --s.indent;
-          break;
-        case '+':
-          ++s.indent;
-          break;
-        case '[':
-          OpenBlockIf(ctx, line);
-          break;
-        case ']':
-          if (!CloseBlockIf(ctx)) return LineResult::kStop;
-          break;
-        case '?': {
-          if (hash + 2 >= line.size()) {
-            // Nothing follows the "?": the directive names nothing.
-            next = line.size();
-            break;
-          }
-          char sub = line[hash + 2];
-          next = hash + 3;
-          if (sub == 'E') {
-            if (DeferErrorLevel(ctx, head, &templateLine)) return LineResult::kStop;
-          } else if (sub == 'P') {
-            if (AssignConstant(ctx, slot)) return LineResult::kStop;
-          } else if (sub == 'A') {
-            char digit = CharAt(line, static_cast<int>(hash + 3));
-            if (hash + 3 >= line.size()) {
-              next = line.size();
-            } else if (digit >= '0' && digit <= '9') {
-              next = hash + 4;
-              IncludeScript(ctx, ArgumentText(slot, digit));
-            }
-          } else {
-            switch (LabelDirective(ctx, slot, sub)) {
-              case LabelDirectiveResult::kStop:
-                return LineResult::kStop;
-              case LabelDirectiveResult::kRestartSegments:
-                segment = 0;
-                break;
-              case LabelDirectiveResult::kContinue:
-                break;
-            }
-          }
-          break;
-        }
-        case 'C':
-          if (slot != nullptr) {
-            if (index + 1 < def.templates.size()) {
-              slot->target = static_cast<const TemplateLine*>(&def.templates[index + 1]);
-            } else {
-              slot->target = std::monostate{};
-            }
-          }
-          return LineResult::kStop;
-        case 'E':
-          WriteErrorLevelSuffix(ctx, static_cast<int>(hash), prefixFlag);
-          break;
-        case 'F': {
-          LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '1'), true);
-          if (label != nullptr) Write(ctx, RenderSignature(ctx, *label, SignatureForm::CallForm));
-          break;
-        }
-        case 'I':
-          WriteConditionKeyword(ctx, slot);
-          break;
-        case 'N':
-          ++s.tempCounter;
-          Write(ctx, Printf("$__n%d_", s.tempCounter));
-          break;
-        case 'R':
-          if (s.currentFunction != nullptr) {
-            Write(ctx, " " + RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
-          }
-          break;
-        case 'T':
-          WriteThen(ctx, slot);
-          break;
-        case '_':
-          next = HelperCall(ctx, line, hash + 1);
-          break;
-        default: {
-          // Not a directive: "#" and the character are template text.
-          char text[2] = {'#', directive};
-          Write(ctx, std::string_view(text, 2));
-          break;
-        }
-      }
+    if (!EmitArgument(ctx, w.slot, line[hash + 1], pending) &&
+        Directive(w, hash, next) == LineResult::kStop) {
+      return LineResult::kStop;
     }
     pos = next;
   }
@@ -272,17 +324,18 @@ LineResult ExpandLine(Context& ctx, ArgumentLink* head, const StatementDef& def,
 
 }  // namespace
 
-void ExpandStatement(Context& ctx, ArgumentLink* head, int topLevel) {
+void ExpandStatement(Context& ctx, ArgumentLink* head, bool topLevel) {
   if (head == nullptr) return;
   if (head->kind == kLinkLabel) {
-    ExpandLabel(ctx, head, topLevel);
+    ExpandLabel(ctx, head);
     return;
   }
   if (head->kind != kLinkStatement) return;
   const StatementDef* const* def = std::get_if<const StatementDef*>(&head->target);
   if (def == nullptr || *def == nullptr) return;
   for (size_t i = FirstLine(**def, head->next); i < (*def)->templates.size(); ++i) {
-    if (ExpandLine(ctx, head, **def, i, topLevel) == LineResult::kStop) return;
+    LineWalk walk{ctx, head, head->next, **def, i, (*def)->templates[i].text, topLevel};
+    if (ExpandLine(walk) == LineResult::kStop) return;
   }
 }
 

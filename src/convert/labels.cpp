@@ -35,7 +35,7 @@ void UnwindIfStack(Context& ctx) {
 // An unconditional jump that becomes the end of a routine's while loop: the
 // loop, the blocks still open in it and the function end here.
 void CloseRoutineLoop(Context& ctx, const std::string& name) {
-  CloseAllBlocks(ctx, 0);
+  CloseAllBlocks(ctx, CloseMode::kBlocks);
   WriteFormat(ctx, "EndFunc\t\t; %s\n", name);
   ctx.state.functionClosed = true;
 }
@@ -71,8 +71,8 @@ LabelEntry* TargetLabel(const ArgumentLink* head) {
 
 }  // namespace
 
-int ConvertLabelLine(Context& ctx, std::string& line, int /*start*/, int& cursor,
-                     const std::string& name, int topLevel) {
+int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::string& name,
+                     bool topLevel) {
   if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tLabel : %s", name);
 
   bool failed = false;
@@ -147,7 +147,7 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
   }
   if (role < 0) {
     // The function header follows in ExpandLabel.
-    CloseAllBlocks(ctx, 1);
+    CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
     return;
   }
 
@@ -196,7 +196,7 @@ void CloseExtraIfs(Context& ctx, LabelEntry& label) {
   s.extraIfs = 0;
 }
 
-void CloseAllBlocks(Context& ctx, int mode) {
+void CloseAllBlocks(Context& ctx, CloseMode mode) {
   ConversionState& s = ctx.state;
   bool wrote = false;
   CloseEveryLoop(ctx);
@@ -220,7 +220,7 @@ void CloseAllBlocks(Context& ctx, int mode) {
     s.elseCount = 0;
     wrote = true;
   }
-  if (mode == 1 && s.inFunction && !s.functionClosed) {
+  if (mode == CloseMode::kBlocksAndFunction && s.inFunction && !s.functionClosed) {
     Write(ctx, "\n");
     s.functionClosed = true;
     Write(ctx, "EndFunc");
@@ -241,13 +241,11 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
   LabelEntry* label = FindOrAddLabel(ctx, rest, true);
   if (!label) return nullptr;
 
-  constexpr uint32_t kFuncType = 8;
-  constexpr uint32_t kElseType = 12;
-  if (typeIndex == kFuncType) {
+  if (typeIndex == kFunc) {
     if (label->role == kRoleNone) label->role = kRoleCalledFunction;
     return label;
   }
-  if (typeIndex != kElseType) return label;
+  if (typeIndex != kElse) return label;
 
   // A conditional jump: it opens an if unless its target tells otherwise.
   ConversionState& s = ctx.state;
@@ -263,7 +261,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
   } else if (role <= kRoleAssumedFunction) {
     --s.openBlocks;
     --s.openIfs;
-    CloseAllBlocks(ctx, 0);
+    CloseAllBlocks(ctx, CloseMode::kBlocks);
     if (role != kRoleFunctionDo) {
       ReportInOutput(
           ctx, Severity::kWarning,
@@ -299,7 +297,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
   return label;
 }
 
-void ExpandLabel(Context& ctx, ArgumentLink* head, int /*topLevel*/) {
+void ExpandLabel(Context& ctx, ArgumentLink* head) {
   LabelEntry* label = TargetLabel(head);
   if (!label) return;
   ConversionState& s = ctx.state;
@@ -343,17 +341,16 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
 
   if (role > kRoleWhile) {
     // A jump back to a loop: every block above and including it ends here.
+    // In the script the loop ends here whatever the counters say, so its
+    // exits are found even where this run's blocks went wrong.
+    CloseLoopOf(ctx, *label);
     while (s.openBlocks > 0) {
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t\t; %s\n", name);
       const int32_t level = s.openBlocks--;
-      if (role == kRoleWhile + level) {
-        CloseLoopOf(ctx, *label);
-        return LabelDirectiveResult::kStop;
-      }
+      if (role == kRoleWhile + level) return LabelDirectiveResult::kStop;
     }
     if (role == kRoleDoUntil) {
-      CloseLoopOf(ctx, *label);
       ReportWarning(ctx.log, "Reference to a Do Until label changed to While label : ", name);
       role = kRoleWhile;
       Outdent(ctx);
@@ -479,13 +476,13 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
   ++s.indent;
 }
 
-void EndMainPart(Context& ctx, int topLevel) {
+void EndMainPart(Context& ctx, bool topLevel) {
   ConversionState& s = ctx.state;
   if (ctx.symbols.labels.entries.empty()) {
     s.inFunction = true;
     s.functionClosed = true;
-  } else if (s.openBlocks == 0 && topLevel == 1) {
-    CloseAllBlocks(ctx, 1);
+  } else if (s.openBlocks == 0 && topLevel) {
+    CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
     s.inFunction = true;
     s.functionClosed = true;
   }

@@ -26,12 +26,12 @@ bool IsNone(const ArgumentLink::Target& target) {
 
 }  // namespace
 
-int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
+int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
   const int start = cursor;
   std::string token;
   ScanToken(token, line, cursor, ",: \t");
   if (CharAt(line, cursor - 1) == ':') {
-    return ConvertLabelLine(ctx, line, start, cursor, token, topLevel);
+    return ConvertLabelLine(ctx, line, cursor, token, topLevel);
   }
   if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tStatement : %s", token);
 
@@ -43,7 +43,7 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
   }
 
   ArgumentLink* head = AppendLink(ctx.chain, def, kLinkStatement);
-  if (topLevel == 1) {
+  if (topLevel) {
     if (ctx.options.insertSource) {
       Write(ctx, Printf("\t\t\t; %d : %s, %s\n", ctx.log.lineNumber, token.c_str(),
                         std::string(From(line, cursor)).c_str()));
@@ -52,7 +52,7 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
     // Ends the trace line the outer statement began for this Command
     // parameter, then writes the outer statement up to the nested one.
     if (ctx.options.traceParameters) WriteLine(ctx, token);
-    ExpandStatement(ctx, ctx.state.currentStatement, 0);
+    ExpandStatement(ctx, ctx.state.currentStatement, false);
   }
   ctx.state.currentStatement = head;
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
@@ -78,7 +78,7 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
     if (ctx.options.traceParameters) {
       WriteFormat(ctx, "\t\t\t\t;%s = ", type.name);
     }
-    ArgumentLink::Target bound = BindArgument(ctx, *def, type, line, cursor, type.index);
+    ArgumentLink::Target bound = BindArgument(ctx, line, cursor, type.index);
     if (IsNone(bound)) continue;
 
     std::string_view text = TargetText(bound);
@@ -106,8 +106,7 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, int topLevel) {
   return 0;
 }
 
-ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& /*def*/,
-                                  const ParameterType& /*type*/, std::string& line, int& cursor,
+ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
                                   uint32_t typeIndex) {
   while (IsBlank(CharAt(line, cursor))) ++cursor;
   std::string token;
@@ -115,7 +114,7 @@ ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& /*def*/,
     ScanToken(token, line, cursor, ",");
     return AddText(ctx, MapTypeValue(ctx.definitions, index, token));
   };
-  auto variable = [&](int code) -> ArgumentLink::Target {
+  auto variable = [&](BuiltinType code) -> ArgumentLink::Target {
     ScanToken(token, line, cursor, ",");
     ArgumentLink::Target entry = ResolveSymbol(ctx, code, token, true);
     if (IsNone(entry)) return AddText(ctx, "$???");
@@ -141,9 +140,9 @@ ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& /*def*/,
       return label;
     }
     case kVariable:
-      return variable(2);
+      return variable(kVariable);
     case kVariableDef:
-      return variable(17);
+      return variable(kVariableDef);
     case kValue:
     case kString:
     case kImmediat:
@@ -153,7 +152,7 @@ ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& /*def*/,
     case kDefault:
       return text();
     case kCommand:
-      ConvertLine(ctx, line, cursor, 0);
+      ConvertLine(ctx, line, cursor, false);
       return std::monostate{};
     case kClipBoard: {
       int peek = cursor;
@@ -177,19 +176,21 @@ ArgumentLink::Target BindArgument(Context& ctx, const StatementDef& /*def*/,
   }
 }
 
-ArgumentLink::Target ResolveSymbol(Context& ctx, int code, std::string_view text,
+ArgumentLink::Target ResolveSymbol(Context& ctx, BuiltinType code, std::string_view text,
                                    bool returnExisting) {
   switch (code) {
-    case 1:
+    case kLabel:
       if (LabelEntry* label = FindOrAddLabel(ctx, text, returnExisting)) return label;
       return std::monostate{};
-    case 2:
-      if (VariableEntry* v = FindOrAddVariable(ctx, text, ' ', returnExisting)) return v;
+    case kVariable:
+      if (VariableEntry* v = FindOrAddVariable(ctx, text, VariableKind::kUntyped, returnExisting))
+        return v;
       return std::monostate{};
-    case 3:
+    case kValue:
       return AddText(ctx, text);
-    case 17:
-      if (VariableEntry* v = FindOrAddVariable(ctx, text, 'D', returnExisting)) return v;
+    case kVariableDef:
+      if (VariableEntry* v = FindOrAddVariable(ctx, text, VariableKind::kDefined, returnExisting))
+        return v;
       return std::monostate{};
     default:
       return std::monostate{};

@@ -139,11 +139,11 @@ bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view li
   out += name;
   // Without a closing "%" the rest of the line is no name to look up.
   if (length < 0 || (length == 0 && CharAt(line, cursor) != '%')) return false;
-  VariableEntry* entry = FindOrAddVariable(ctx, name, ' ', true);
+  VariableEntry* entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, true);
   if (!entry) return false;
   out.resize(position);
   if (IsDigits(name)) {
-    entry->scope = '@';
+    entry->scope = VariableScope::kParameter;
     out += "$CmdLine[";
     out += name;
     out += "]";

@@ -15,7 +15,14 @@ bool DiscriminatorMatches(const StatementDef& def, std::string_view line, int po
   int counter = 0;
   while (CharAt(line, pos) != '\0') {
     ScanToken(piece, line, pos, ",");
-    if (!piece.empty() && piece.back() == '\\') continue;
+    // A comma is escaped by an odd number of backslashes before it: in
+    // "a\\, b" the backslash is itself escaped and the comma ends the
+    // argument, as binding reads it.
+    size_t backslashes = 0;
+    while (backslashes < piece.size() && piece[piece.size() - 1 - backslashes] == '\\') {
+      ++backslashes;
+    }
+    if (backslashes % 2 == 1) continue;
     if (++counter == def.discriminatorParameter) return EqualsNoCase(piece, wanted);
   }
   // The argument is absent: only an empty value asks for nothing.

@@ -15,17 +15,19 @@ std::string_view Cut(std::string_view message) {
 
 }  // namespace
 
-void LogText(MessageLog& log, std::string_view text, int mode) {
-  if (mode == 2) {
+void LogText(MessageLog& log, std::string_view text, LogMode mode) {
+  if (mode == LogMode::kReplace) {
     log.text.assign(text);
     if (log.sink) log.sink(text, true);
     return;
   }
   Append(log, text);
-  if (mode == 1 || mode == 3) Append(log, "\r\n");
+  if (mode == LogMode::kLine || mode == LogMode::kLineToo) Append(log, "\r\n");
 }
 
-void LogMessage(MessageLog& log, std::string_view message) { LogText(log, Cut(message), 1); }
+void LogMessage(MessageLog& log, std::string_view message) {
+  LogText(log, Cut(message), LogMode::kLine);
+}
 
 void LogFormat(MessageLog& log, std::string_view format, std::string_view arg) {
   std::string message;

@@ -28,9 +28,16 @@ struct MessageLog {
   std::function<void(std::string_view piece, bool replace)> sink;
 };
 
-// Adds `text` to the log. Mode 0 adds it, 1 and 3 add it and "\r\n",
-// 2 replaces the whole log by it (no line break).
-void LogText(MessageLog& log, std::string_view text, int mode);
+// How LogText adds a text.
+enum class LogMode {
+  kAppend = 0,   // the text as it is
+  kLine = 1,     // the text and "\r\n"
+  kReplace = 2,  // the text replaces the whole log (no line break)
+  kLineToo = 3,  // as kLine
+};
+
+// Adds `text` to the log in `mode`.
+void LogText(MessageLog& log, std::string_view text, LogMode mode);
 
 // Formats `format` (at most one "%s", filled with `arg`), cuts the result to
 // kMessageLimit characters and adds it with mode 1.

@@ -16,8 +16,12 @@
 
 namespace yarshift {
 
+// The phase of a run: the default two phases run a phase-one child (/0)
+// before the final conversion; /1 converts in one.
+enum class Phase { kPhaseOne = 0, kSingle = 1, kTwoPhases = 2 };
+
 struct Options {
-  int phase = 2;                  // 0 phase one, 1 single phase, 2 two phases
+  Phase phase = Phase::kTwoPhases;
   bool insertSource = false;      // /C
   bool writeReference = false;    // /R
   bool quitWhenDone = false;      // /Q

@@ -51,6 +51,7 @@ void ResetRunState(ConversionState& state) {
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
   state.outputLinesBefore.clear();
+  state.globalsHeadingWritten = false;
   state.ifTargets.clear();
   state.loopExitForm.clear();
   state.loopExitLines.clear();

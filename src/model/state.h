@@ -105,6 +105,7 @@ struct ConversionState {
   bool usesErr = false;
   bool usesIdx = false;
   bool globalsWritten = false;
+  bool globalsHeadingWritten = false;  // the heading of the global declarations
   // Entries 1 to returnErrorCount; entry 0 is never used.
   std::array<int32_t, kReturnErrorLimit + 1> returnErrorLines{};
   int32_t returnErrorCount = 0;

@@ -22,16 +22,17 @@ VariableEntry& AppendVariable(VariableTable& table, std::string_view name) {
 
 // Step 6 of the name rules: a new entry whose kind and text follow from the
 // requested kind; only plain variables met outside a function are global.
-VariableEntry* CreateVariable(Context& ctx, std::string_view name, char kind) {
+VariableEntry* CreateVariable(Context& ctx, std::string_view name, VariableKind kind) {
   VariableEntry& entry = AppendVariable(ctx.symbols.variables, name);
-  entry.scope = (kind == ' ' && !ctx.state.inFunction) ? 'G' : 'L';
+  entry.scope = (kind == VariableKind::kUntyped && !ctx.state.inFunction) ? VariableScope::kGlobal
+                                                                          : VariableScope::kLocal;
   switch (kind) {
-    case ' ':
-      entry.kind = '$';
+    case VariableKind::kUntyped:
+      entry.kind = VariableKind::kPlain;
       entry.text = "$" + std::string(name);
       break;
-    case 'D':
-      entry.kind = 'D';
+    case VariableKind::kDefined:
+      entry.kind = VariableKind::kDefined;
       entry.text = "$" + std::string(name);
       break;
     default:
@@ -45,7 +46,7 @@ VariableEntry* CreateVariable(Context& ctx, std::string_view name, char kind) {
 // An element reference such as arr%i%. Returns false when the name is not
 // built like one, so that the substitution rule gets its turn; otherwise
 // `result` is the element entry or nullptr when the reference is refused.
-bool ElementReference(Context& ctx, std::string_view name, char kind, bool returnExisting,
+bool ElementReference(Context& ctx, std::string_view name, VariableKind kind, bool returnExisting,
                       VariableEntry*& result) {
   std::string arrayName;
   std::string indexName;
@@ -54,8 +55,8 @@ bool ElementReference(Context& ctx, std::string_view name, char kind, bool retur
 
   result = nullptr;
   if (!complete) return true;
-  if (!FindOrAddVariable(ctx, indexName, ' ', returnExisting)) return true;
-  if (kind == '@') {
+  if (!FindOrAddVariable(ctx, indexName, VariableKind::kUntyped, returnExisting)) return true;
+  if (kind == VariableKind::kMacro) {
     result = CreateVariable(ctx, name, kind);
     return true;
   }
@@ -63,9 +64,9 @@ bool ElementReference(Context& ctx, std::string_view name, char kind, bool retur
   VariableTable& table = ctx.symbols.variables;
   VariableEntry* element = &AppendVariable(table, name);
   element->kind = kind;
-  element->scope = 'L';
+  element->scope = VariableScope::kLocal;
 
-  VariableEntry* array = FindOrAddVariable(ctx, arrayName, ' ', true);
+  VariableEntry* array = FindOrAddVariable(ctx, arrayName, VariableKind::kUntyped, true);
   if (!array) {
     // A refused array name appends nothing (it holds no "%", so it is no
     // element reference, and an accepted substitution would not be refused),
@@ -74,8 +75,8 @@ bool ElementReference(Context& ctx, std::string_view name, char kind, bool retur
     if (!table.entries.empty() && &table.entries.back() == element) table.entries.pop_back();
     return true;
   }
-  array->kind = 'A';
-  array->scope = 'G';
+  array->kind = VariableKind::kArray;
+  array->scope = VariableScope::kGlobal;
 
   if (IsDigits(array->text)) {
     element->text = "$" + arrayName + "[$" + indexName + "]";
@@ -96,13 +97,14 @@ void ReplaceSubstituted(std::string& text, size_t from) {
 
 }  // namespace
 
-VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, char kind,
+VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKind kind,
                                  bool returnExisting) {
   name = CutAtNul(name);
   if (VariableEntry* existing = FindVariable(ctx.symbols.variables, name)) {
     return returnExisting ? existing : nullptr;
   }
-  if (kind == 'R' || IsIdentifier(name)) return CreateVariable(ctx, name, kind);
+  if (kind == VariableKind::kSubstituted || IsIdentifier(name))
+    return CreateVariable(ctx, name, kind);
 
   VariableEntry* element = nullptr;
   if (ElementReference(ctx, name, kind, returnExisting, element)) return element;
@@ -110,17 +112,18 @@ VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, char kind,
   bool replaced = false;
   std::string made = MakeVariableName(name, replaced);
   if (!replaced) return nullptr;
-  VariableEntry* substitute = FindOrAddVariable(ctx, name, 'R', true);
+  VariableEntry* substitute = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, true);
   substitute->text = std::move(made);
   return substitute;
 }
 
 void AddDefinedVariables(Context& ctx) {
   for (const VariableDefinition& definition : ctx.definitions.variableDefinitions) {
-    VariableEntry* variable = FindOrAddVariable(ctx, definition.name, '@', true);
+    VariableEntry* variable = FindOrAddVariable(ctx, definition.name, VariableKind::kMacro, true);
     // Loading let through only names the table accepts.
     if (variable == nullptr) continue;
-    if (!definition.value.empty() && definition.value[0] == '$') variable->kind = '$';
+    if (!definition.value.empty() && definition.value[0] == '$')
+      variable->kind = VariableKind::kPlain;
     variable->text = definition.value;
   }
 }
@@ -160,12 +163,13 @@ void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int 
   while (inLine && ScanToken(token, line, cursor, ",)") > 0) {
     VariableEntry* parameter;
     if (token[0] == '$') {
-      parameter = FindOrAddVariable(ctx, std::string_view(token).substr(1), 'D', true);
+      parameter =
+          FindOrAddVariable(ctx, std::string_view(token).substr(1), VariableKind::kDefined, true);
     } else {
-      parameter = FindOrAddVariable(ctx, token, 'D', true);
+      parameter = FindOrAddVariable(ctx, token, VariableKind::kDefined, true);
       if (parameter) {
-        parameter->kind = 'C';
-        parameter->scope = 'L';
+        parameter->kind = VariableKind::kConstant;
+        parameter->scope = VariableScope::kLocal;
       }
     }
     // A name that cannot be a variable is left out, so a line whose
@@ -183,15 +187,17 @@ void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int 
   std::string prefix;
   VariableEntry* variable;
   if (CharAt(line, cursor) == '$') {
-    variable = FindOrAddVariable(ctx, line.substr(static_cast<size_t>(cursor) + 1), 'D', true);
+    variable = FindOrAddVariable(ctx, line.substr(static_cast<size_t>(cursor) + 1),
+                                 VariableKind::kDefined, true);
   } else {
     // Without a "$" no variable is named, and the line has no result.
     if (line.find('$', static_cast<size_t>(cursor)) == std::string_view::npos) return;
     ScanToken(prefix, line, cursor, "$");
-    variable = FindOrAddVariable(ctx, line.substr(static_cast<size_t>(cursor)), 'D', true);
+    variable = FindOrAddVariable(ctx, line.substr(static_cast<size_t>(cursor)),
+                                 VariableKind::kDefined, true);
     if (variable) {
-      variable->kind = 'C';
-      variable->scope = 'L';
+      variable->kind = VariableKind::kConstant;
+      variable->scope = VariableScope::kLocal;
     }
   }
   if (!variable) return;
@@ -206,12 +212,12 @@ std::string RenderSignature(const Context& ctx, const LabelEntry& label, Signatu
 
   if (form == SignatureForm::ReturnForm) {
     if (!result) return out;
-    return result->variable->kind == 'C' ? "$__ret" : result->variable->text;
+    return result->variable->kind == VariableKind::kConstant ? "$__ret" : result->variable->text;
   }
 
   if (form == SignatureForm::CallForm && result) {
     const VariableEntry& variable = *result->variable;
-    if (variable.kind == 'C') {
+    if (variable.kind == VariableKind::kConstant) {
       out = "$" + result->prefix;
       if (variable.constantValue) {
         const std::string& value = *variable.constantValue;
@@ -235,7 +241,7 @@ std::string RenderSignature(const Context& ctx, const LabelEntry& label, Signatu
     if (!parameter) continue;
     if (!first) out += ", ";
     first = false;
-    if (parameter->kind != 'C' || form == SignatureForm::DefinitionForm) {
+    if (parameter->kind != VariableKind::kConstant || form == SignatureForm::DefinitionForm) {
       out += parameter->text;
     } else if (form == SignatureForm::ReferenceForm) {
       out += parameter->name;
@@ -249,7 +255,7 @@ std::string RenderSignature(const Context& ctx, const LabelEntry& label, Signatu
 
   if (form == SignatureForm::ReferenceForm && result) {
     out += " = ";
-    if (result->variable->kind == 'C') out += result->prefix;
+    if (result->variable->kind == VariableKind::kConstant) out += result->prefix;
     out += "$" + result->variable->name;
   }
   return out;

@@ -14,10 +14,33 @@ namespace yarshift {
 
 struct Context;
 
+// The kind of a variable, stored as its letter (the letters are part of no
+// file format, but traces and tests read them).
+enum class VariableKind : char {
+  kPlain = '$',        // a plain variable
+  kMacro = '@',        // a definitions-file key whose value is no variable
+  kUntyped = ' ',      // requested for a plain variable; an element keeps it
+  kDefined = 'D',      // a VariableDef parameter, a signature variable with "$"
+  kConstant = 'C',     // a constant parameter or computed result of a signature
+  kArray = 'A',        // the array of an element reference, or a declared one
+  kSubstituted = 'R',  // a name written under a substitute version-3 name
+};
+
+enum class VariableScope : char {
+  kGlobal = 'G',
+  kLocal = 'L',
+  kEnvironment = 'E',  // read from the process environment
+  kParameter = '@',    // a command-line parameter, %1 and the like
+};
+
+// The letter of a kind or scope, as traces and tests show it.
+inline char Letter(VariableKind kind) { return static_cast<char>(kind); }
+inline char Letter(VariableScope scope) { return static_cast<char>(scope); }
+
 struct VariableEntry {
   std::string text;  // what stands in the output for the variable
-  char kind = '$';   // '$', '@', ' ', 'D', 'C', 'A', 'R'
-  char scope = 'L';  // 'G', 'L', 'E', '@'
+  VariableKind kind = VariableKind::kPlain;
+  VariableScope scope = VariableScope::kLocal;
   std::string name;  // version-2 name as first seen; the lookup key
   std::optional<std::string> constantValue;
 };
@@ -72,7 +95,7 @@ enum class SignatureForm { ReferenceForm = 0, CallForm = 1, ReturnForm = 2, Defi
 // `kind` (' ', 'D', '@' or 'R'), applying the name rules: identifiers,
 // element references such as arr%i%, substituted names such as my-var.
 // nullptr when the name is refused, or when it exists and !returnExisting.
-VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, char kind,
+VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKind kind,
                                  bool returnExisting);
 
 // Creates the variables that ctx.definitions defines (its "%" keys), in

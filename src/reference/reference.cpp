@@ -131,41 +131,44 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   size_t equals = line.find('=', static_cast<size_t>(cursor));
   if (hasBracket) {
     form = kArray;
-    entry = FindOrAddVariable(ctx, name, ' ', false);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
     if (entry) {
       size_t open = static_cast<size_t>(position) + 1;
       size_t close = line.find(']', open);
       dimension = Trim(std::string_view(line).substr(
           open, close == std::string::npos ? std::string::npos : close - open));
-      entry->kind = 'A';
+      entry->kind = VariableKind::kArray;
       entry->text = dimension;
     }
   } else if (equals != std::string::npos) {
     form = kSubstitute;
     name = Trim(std::string_view(line).substr(static_cast<size_t>(cursor),
                                               equals - static_cast<size_t>(cursor)));
-    entry = FindOrAddVariable(ctx, name, 'R', false);
-    if (!entry) entry = FindOrAddVariable(ctx, name, 'R', true);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, false);
+    if (!entry) entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, true);
     if (entry) {
-      entry->kind = 'R';
+      entry->kind = VariableKind::kSubstituted;
       size_t start = equals + 1;
       while (start < line.size() && line[start] == ' ') ++start;
       substitute = line.substr(start);
       entry->text = "$" + substitute;
     }
   } else {
-    entry = FindOrAddVariable(ctx, name, ' ', false);
+    entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
   }
   if (!entry) {
     ReportError(ctx.log, "Invalid Global definition : ", line);
     return false;
   }
-  entry->scope = 'G';
+  entry->scope = VariableScope::kGlobal;
 
-  if (!ctx.state.globalsWritten) {
-    ctx.state.globalsWritten = true;
+  // The heading has a flag of its own: an [Environment] section read before
+  // sets globalsWritten but writes no heading.
+  if (!ctx.state.globalsHeadingWritten) {
+    ctx.state.globalsHeadingWritten = true;
     ctx.output.Write(";\t\tGlobal variables generation\n");
   }
+  ctx.state.globalsWritten = true;
   switch (form) {
     case kArray:
       ctx.output.Write(Printf("global $%s[ %s ]", entry->name.c_str(), dimension.c_str()));
@@ -207,7 +210,7 @@ void ReadReturnErrorLine(Context& ctx, const std::string& line, const std::strin
 }
 
 // The reference file name for reading `path` in `readMode`.
-std::string ReadingPath(Context& ctx, std::string_view path, int readMode) {
+std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string name(path);
   if (readMode == kReadIncluded) {
     if (!name.empty() && (name.front() == '\'' || name.front() == '"')) {
@@ -221,13 +224,13 @@ std::string ReadingPath(Context& ctx, std::string_view path, int readMode) {
     script.extension = include.extension;
     name = ctx.host.JoinPath(script);
   }
-  bool phaseTwo = ctx.options.phase == 2 && readMode == kReadOwnScript;
+  bool phaseTwo = ctx.options.phase == Phase::kTwoPhases && readMode == kReadOwnScript;
   return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
 }  // namespace
 
-bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
+bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string filePath = ReadingPath(ctx, path, readMode);
   // A script named like its own reference file must never be taken for it.
   if (IsOwnScript(ctx, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
@@ -269,7 +272,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
     // The first phase finds the ERRORLEVEL tests and the loop exits afresh:
     // a list kept from an earlier conversion would keep it from recording
     // them, and be written back however the script changed.
-    const bool findsAfresh = ctx.options.phase == 0;
+    const bool findsAfresh = ctx.options.phase == Phase::kPhaseOne;
     while (ReadReferenceLine(line, file, cursor) > 0) {
       switch (section) {
         case Section::kFunc:
@@ -297,8 +300,8 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
           break;
         case Section::kEnvironment:
-          if (VariableEntry* entry = FindOrAddVariable(ctx, line, ' ', false)) {
-            entry->scope = 'E';
+          if (VariableEntry* entry = FindOrAddVariable(ctx, line, VariableKind::kUntyped, false)) {
+            entry->scope = VariableScope::kEnvironment;
             entry->text = Printf("EnvGet('%s')", line.c_str());
             state.globalsWritten = true;
           }
@@ -308,117 +311,144 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode) {
       }
     }
     if (section == Section::kGlobal) {
-      if (state.globalsWritten) ctx.output.Write(";\n\n");
+      if (state.globalsHeadingWritten) ctx.output.Write(";\n\n");
       state.globalsWritten = true;
     }
   }
   return state.globalsWritten;
 }
 
+namespace {
+
+// The label sections: functions with their signatures, then the do-until
+// and while labels by name; a section without labels is left out.
+void WriteLabelSections(const Context& ctx, TextWriter& file) {
+  const auto& labels = ctx.symbols.labels.entries;
+  auto labelSection = [&](const char* header, auto hasRole, bool signature) {
+    bool any = false;
+    for (const LabelEntry& label : labels) {
+      if (!hasRole(label.role)) continue;
+      if (!any) file.Write(header);
+      any = true;
+      std::string text =
+          signature ? RenderSignature(ctx, label, SignatureForm::ReferenceForm) : label.name;
+      file.Write(text + "\n");
+    }
+    if (any) file.Write("\n");
+  };
+  labelSection(
+      "[Func]\n", [](int32_t r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; },
+      true);
+  labelSection(
+      "[FuncDo]\n", [](int32_t r) { return r == kRoleFunctionDo; }, true);
+  labelSection(
+      "[FuncWhile]\n", [](int32_t r) { return r == kRoleFunctionWhile; }, true);
+  labelSection(
+      "[DoUntil]\n", [](int32_t r) { return r == kRoleDoUntil; }, false);
+  labelSection(
+      "[While]\n", [](int32_t r) { return r == kRoleWhile; }, false);
+}
+
+// The source lines whose ERRORLEVEL a later statement tests.
+void WriteReturnErrorSection(const ConversionState& state, TextWriter& file) {
+  int32_t count = std::min(state.returnErrorCount, kReturnErrorLimit);
+  if (count <= 0) return;
+  file.Write("[ReturnError]\n");
+  for (int32_t i = 1; i <= count; ++i) {
+    file.Write(Printf("%d\n", state.returnErrorLines[static_cast<size_t>(i)]));
+  }
+  file.Write("\n");
+}
+
+// One "[Global]" line: arrays with their dimension, substituted names with
+// their version-3 name, plain variables by name.
+void WriteGlobalLine(const VariableEntry& entry, TextWriter& file) {
+  if (entry.kind == VariableKind::kArray) {
+    const char* dimension = IsDigits(entry.text) ? entry.text.c_str()
+                            : entry.name == "_"  ? "???"
+                                                 : "0";
+    file.Write(Printf("%s[%s]\n", entry.name.c_str(), dimension));
+  } else if (entry.kind == VariableKind::kSubstituted) {
+    std::string_view text = entry.text;
+    if (!text.empty() && text.front() == '$') text.remove_prefix(1);
+    file.Write(Printf("%s = %s\n", entry.name.c_str(), std::string(text).c_str()));
+  } else {
+    file.Write(entry.name + "\n");
+  }
+}
+
+// "[Global]" always; with any variable, its globals, and the environment
+// variables in a section of their own. Returns true when the file ends with
+// a blank line.
+bool WriteVariableSections(const Context& ctx, TextWriter& file) {
+  file.Write("[Global]\n");
+  const auto& variables = ctx.symbols.variables.entries;
+  if (variables.empty()) return false;
+  for (const VariableEntry& entry : variables) {
+    if (entry.scope == VariableScope::kGlobal) WriteGlobalLine(entry, file);
+  }
+  file.Write("\n");
+  bool any = false;
+  for (const VariableEntry& entry : variables) {
+    if (entry.scope != VariableScope::kEnvironment) continue;
+    if (!any) file.Write("[Environment]\n");
+    any = true;
+    file.Write(entry.name + "\n");
+  }
+  return !any;
+}
+
+// The lines of the conditional jumps that leave a loop. Last, after a blank
+// line: a reader that does not know the section skips it, and nothing
+// after it is lost.
+void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool endsWithBlank) {
+  if (state.loopExitsFound.empty()) return;
+  if (!endsWithBlank) file.Write("\n");
+  file.Write("[LoopExit]\n");
+  for (int32_t line : state.loopExitsFound) file.Write(Printf("%d\n", line));
+}
+
+// The reference file of the script at `path` (its name is `filePath`).
+void WriteSections(Context& ctx, std::string_view path, const std::string& filePath) {
+  TextWriter file;
+  if (IsOwnScript(ctx, filePath, path)) {
+    ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
+  } else if (IsDefinitionsFile(ctx, filePath)) {
+    ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
+  } else if (!OpenForWriting(ctx.memoryFiles, file, filePath)) {
+    ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+  } else {
+    WriteLabelSections(ctx, file);
+    WriteReturnErrorSection(ctx.state, file);
+    WriteLoopExitSection(ctx.state, file, WriteVariableSections(ctx, file));
+    if (!CloseWritten(ctx.memoryFiles, file, filePath)) {
+      ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+    }
+  }
+}
+
+// In the second phase, the "in_" file the phase-one child passed on.
+void RemovePassedFile(Context& ctx, std::string_view path, const std::string& filePath) {
+  std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
+  if (IsOwnScript(ctx, passed, path)) {
+    ReportWarning(ctx.log, "Reference file is the script itself, not deleted : ", passed);
+  } else if (IsDefinitionsFile(ctx, passed)) {
+    ReportWarning(ctx.log, "Reference file is the definitions file, not deleted : ", passed);
+  } else if (ctx.memoryFiles) {
+    ctx.memoryFiles->files.erase(passed);
+  } else {
+    ctx.host.RemoveFile(passed);
+  }
+}
+
+}  // namespace
+
 void WriteReferenceFile(Context& ctx, std::string_view path) {
   std::string scriptPath = ctx.host.FullPath(path);
   std::string filePath =
-      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == 0 ? "in_" : "ini");
-
-  if (ctx.options.writeReference) {
-    TextWriter file;
-    if (IsOwnScript(ctx, filePath, path)) {
-      ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
-    } else if (IsDefinitionsFile(ctx, filePath)) {
-      ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
-    } else if (!OpenForWriting(ctx.memoryFiles, file, filePath)) {
-      ReportError(ctx.log, "Cannot write Reference file : ", filePath);
-    } else {
-      const auto& labels = ctx.symbols.labels.entries;
-      auto labelSection = [&](const char* header, auto hasRole, bool signature) {
-        bool any = false;
-        for (const LabelEntry& label : labels) {
-          if (!hasRole(label.role)) continue;
-          if (!any) file.Write(header);
-          any = true;
-          std::string text =
-              signature ? RenderSignature(ctx, label, SignatureForm::ReferenceForm) : label.name;
-          file.Write(text + "\n");
-        }
-        if (any) file.Write("\n");
-      };
-      labelSection(
-          "[Func]\n",
-          [](int32_t r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; }, true);
-      labelSection(
-          "[FuncDo]\n", [](int32_t r) { return r == kRoleFunctionDo; }, true);
-      labelSection(
-          "[FuncWhile]\n", [](int32_t r) { return r == kRoleFunctionWhile; }, true);
-      labelSection(
-          "[DoUntil]\n", [](int32_t r) { return r == kRoleDoUntil; }, false);
-      labelSection(
-          "[While]\n", [](int32_t r) { return r == kRoleWhile; }, false);
-
-      const ConversionState& state = ctx.state;
-      int32_t count = std::min(state.returnErrorCount, kReturnErrorLimit);
-      if (count > 0) {
-        file.Write("[ReturnError]\n");
-        for (int32_t i = 1; i <= count; ++i) {
-          file.Write(Printf("%d\n", state.returnErrorLines[static_cast<size_t>(i)]));
-        }
-        file.Write("\n");
-      }
-
-      file.Write("[Global]\n");
-      bool endsWithBlank = false;
-      const auto& variables = ctx.symbols.variables.entries;
-      if (!variables.empty()) {
-        for (const VariableEntry& entry : variables) {
-          if (entry.scope != 'G') continue;
-          if (entry.kind == 'A') {
-            const char* dimension = IsDigits(entry.text) ? entry.text.c_str()
-                                    : entry.name == "_"  ? "???"
-                                                         : "0";
-            file.Write(Printf("%s[%s]\n", entry.name.c_str(), dimension));
-          } else if (entry.kind == 'R') {
-            std::string_view text = entry.text;
-            if (!text.empty() && text.front() == '$') text.remove_prefix(1);
-            file.Write(Printf("%s = %s\n", entry.name.c_str(), std::string(text).c_str()));
-          } else {
-            file.Write(entry.name + "\n");
-          }
-        }
-        file.Write("\n");
-        bool any = false;
-        for (const VariableEntry& entry : variables) {
-          if (entry.scope != 'E') continue;
-          if (!any) file.Write("[Environment]\n");
-          any = true;
-          file.Write(entry.name + "\n");
-        }
-        endsWithBlank = !any;
-      }
-      // Last, after a blank line: a reader that does not know the section
-      // skips it, and nothing after it is lost.
-      if (!state.loopExitsFound.empty()) {
-        if (!endsWithBlank) file.Write("\n");
-        file.Write("[LoopExit]\n");
-        for (int32_t line : state.loopExitsFound) file.Write(Printf("%d\n", line));
-      }
-      if (!CloseWritten(ctx.memoryFiles, file, filePath))
-        ReportError(ctx.log, "Cannot write Reference file : ", filePath);
-    }
-  }
-
-  if (ctx.options.phase == 2) {
-    std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
-    if (IsOwnScript(ctx, passed, path)) {
-      ReportWarning(ctx.log, "Reference file is the script itself, not deleted : ", passed);
-    } else if (IsDefinitionsFile(ctx, passed)) {
-      ReportWarning(ctx.log, "Reference file is the definitions file, not deleted : ", passed);
-    } else {
-      if (ctx.memoryFiles) {
-        ctx.memoryFiles->files.erase(passed);
-      } else {
-        ctx.host.RemoveFile(passed);
-      }
-    }
-  }
+      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
+  if (ctx.options.writeReference) WriteSections(ctx, path, filePath);
+  if (ctx.options.phase == Phase::kTwoPhases) RemovePassedFile(ctx, path, filePath);
 }
 
 }  // namespace yarshift

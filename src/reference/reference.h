@@ -15,7 +15,7 @@ enum ReadMode { kReadIncluded = 0, kReadOwnScript = 1 };
 // Reads the reference file that belongs to `path` (the script, or an include
 // name as written into the output). Returns true when the file supplied the
 // global declarations of the output (globalsWritten at the end).
-bool ReadReferenceFile(Context& ctx, std::string_view path, int readMode);
+bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode);
 
 // Writes the reference file of the script at `path` (with /R), and in the
 // second phase deletes the "in_" file.

@@ -208,13 +208,13 @@ void Window() {
 
   MessageLog log;
   std::unique_ptr<Shell> shell = CreateWindowShell(log, window);
-  LogText(log, "first", 1);
-  LogText(log, "second", 1);
+  LogText(log, "first", LogMode::kLine);
+  LogText(log, "second", LogMode::kLine);
   CheckEqual(TextOf(window.log), "first\r\nsecond\r\n", "the log control shows the log");
-  LogText(log, "only", 2);
+  LogText(log, "only", LogMode::kReplace);
   CheckEqual(TextOf(window.log), "only", "mode 2 replaces the log");
   std::string big(40000, 'x');
-  LogText(log, big, 1);
+  LogText(log, big, LogMode::kLine);
   Check(GetWindowTextLengthA(window.log) == 4 + 40000 + 2, "a long log is kept whole");
 
   MoveWindow(window.main, 10, 10, 500, 260, TRUE);

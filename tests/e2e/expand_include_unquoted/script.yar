@@ -1,0 +1,4 @@
+Include, lib.old.yar
+IncludeRaw, lib.old.yar
+IncludeRaw, "lib.yar"
+Gosub, LibSub

@@ -1,0 +1,2 @@
+Set, Count, 1
+Show, HOMEDIR

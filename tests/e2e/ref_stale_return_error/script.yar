@@ -1,0 +1,3 @@
+Set, Count, 0
+Run, tool
+Check, ERRORLEVEL
