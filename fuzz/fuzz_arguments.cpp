@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunProgram(ctx, shell, text, steps);
 
   Context again(fuzz::FuzzHost());
-  ReadArguments(again, text);
+  ReadArgumentText(again, text);
   return 0;
 }

@@ -117,7 +117,7 @@ TEST(AppReadArguments, Table) {
     EXPECT_EQ(reading.scriptNamed, c.named);
     EXPECT_EQ(ctx.definitionsPath, c.definitions);
     EXPECT_EQ(reading.recognised, c.recognised);
-    EXPECT_EQ(ReadArguments(ctx, c.text), c.recognised);
+    EXPECT_EQ(ReadArgumentText(ctx, c.text).recognised, c.recognised);
     EXPECT_EQ(ctx.options.phase, c.phase);
     EXPECT_EQ(Flags(ctx.options), c.flags);
   }

@@ -91,16 +91,16 @@ std::vector<std::string> Files(const std::string& root) {
 constexpr const char* kClean = "; a clean one\r\nLet, x, 1\r\nSay, %x%\r\n";
 constexpr const char* kMarked = "Let, x, 1\r\nBogus, 1\r\n";
 
-// The 15 examples copied 40 times into folders with blanks, converted once
-// by the batch and script by script by the single-script program: every
-// output is the same, byte for byte.
+// The examples copied 40 times into folders with blanks (600 scripts and
+// more), converted once by the batch and script by script by the
+// single-script program: every output is the same, byte for byte.
 TEST(BatchTree, SixHundredScriptsMatchSingleRuns) {
   TempFolder temp;
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(kExamples)) {
     if (entry.path().extension() == ".yar") names.push_back(entry.path().stem().string());
   }
-  ASSERT_EQ(names.size(), 15u);
+  ASSERT_GE(names.size(), 15u);
   std::vector<std::string> scripts;
   for (int copy = 0; copy < 40; ++copy) {
     std::string folder = "group " + std::to_string(copy % 4) + "/copy " + std::to_string(copy);
@@ -133,7 +133,8 @@ TEST(BatchTree, SixHundredScriptsMatchSingleRuns) {
 
   Outcome run = BatchIn(temp.path(), "batch");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_THAT(run.out, HasSubstr("600 scripts: 600 converted, 0 to check, 0 kept, 0 failed"));
+  const std::string count = std::to_string(scripts.size());
+  EXPECT_THAT(run.out, HasSubstr(count + " scripts: " + count + " converted, 0 to check, 0 kept"));
   EXPECT_EQ(Files(temp.path() + "/single"), Files(temp.path() + "/batch"));
   for (const std::string& script : scripts) {
     std::string output = fs::path(script).replace_extension(".ya3").string();

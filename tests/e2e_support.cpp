@@ -10,6 +10,7 @@
 
 #include "model/context.h"
 #include "model/paths.h"
+#include "text/text_file.h"
 
 namespace yarshift::testing {
 
@@ -63,6 +64,14 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes) {
   if (!out) return false;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+bool ReadTextFile(const std::string& path, std::string& out) {
+  TextReader reader;
+  if (!reader.Open(path)) return false;
+  while (reader.ReadPiece(out, 1 << 20)) {
+  }
+  return true;
 }
 
 void InProcessShell::RunChildAndWait(const std::string&, const std::string& argumentText) {

@@ -62,4 +62,8 @@ class TempFolder {
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 bool WriteFileBytes(const std::string& path, std::string_view bytes);
 
+// A whole file read as the program reads its files (text-mode rules);
+// false when it cannot be opened.
+bool ReadTextFile(const std::string& path, std::string& out);
+
 }  // namespace yarshift::testing

@@ -622,7 +622,7 @@ TEST(LabelsLine, GoodLabelLineWithSourceCommentAndTrace) {
 // balanced blocks; its fixture checks the text, this checks the structure.
 TEST(LabelsMixedScript, ConvertsIntoBalancedBlocks) {
   std::string script;
-  ASSERT_TRUE(ReadTextFile(
+  ASSERT_TRUE(testing::ReadTextFile(
       std::string(YARSHIFT_SOURCE_DIR) + "/tests/e2e/label_mixed/expected/script.ya3", script));
   const std::set<std::string> known = {"say"};
   StructureCheckOptions options;

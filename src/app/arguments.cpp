@@ -100,8 +100,4 @@ ArgumentReading ReadArgumentText(Context& ctx, std::string_view text) {
   return reading;
 }
 
-bool ReadArguments(Context& ctx, std::string_view argumentText) {
-  return ReadArgumentText(ctx, argumentText).recognised;
-}
-
 }  // namespace yarshift

@@ -23,12 +23,12 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   MemoryConversion result;
   MemoryFiles files;
   files.frozen = frozen;
-  if (options.phase == 2) {
+  if (options.phase == Phase::kTwoPhases) {
     // The first phase runs as the child of a two-phase run would: it always
     // writes the reference file that the second phase reads.
     auto first = std::make_unique<Context>(host, definitions);
     first->options = options;
-    first->options.phase = 0;
+    first->options.phase = Phase::kPhaseOne;
     first->options.writeReference = true;
     first->options.quitWhenDone = true;
     first->sourcePath = scriptPath;

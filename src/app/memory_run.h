@@ -27,9 +27,9 @@ struct MemoryConversion {
 // definitions path and, where wanted, a log sink.
 using PrepareContext = std::function<void(Context& ctx, bool finalPhase)>;
 
-// Converts `scriptPath` as the program does for `options.phase` 2 (both
+// Converts `scriptPath` as the program does for two phases (both
 // phases: the first writes its reference file into memory, the second reads
-// it from there) or 1 (one phase). Reference files of the script and of its
+// it from there) or a single phase. Reference files of the script and of its
 // includes are read from disk as they are, or from `frozen` where it holds
 // them; nothing is written to or deleted from the disk. The log of the final
 // phase is left in `finalLog`. Every context reads `definitions`, which may

@@ -41,10 +41,6 @@ struct ArgumentReading {
 // named in the text keep their values.
 ArgumentReading ReadArgumentText(Context& ctx, std::string_view argumentText);
 
-// Reads the argument text into ctx.options, ctx.sourcePath and
-// ctx.definitionsPath. Returns false when a switch was not recognised.
-bool ReadArguments(Context& ctx, std::string_view argumentText);
-
 // Writes the two banner lines with ctx.versionText.
 void ShowBanner(Context& ctx);
 

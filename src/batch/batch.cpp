@@ -66,7 +66,7 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
 
 Options ConversionOptions(const BatchOptions& o) {
   Options options;
-  options.phase = o.onePhase ? 1 : 2;
+  options.phase = o.onePhase ? Phase::kSingle : Phase::kTwoPhases;
   options.writeReference = o.reference;
   options.insertSource = o.insertSource;
   options.forceErrorLevel = o.forceErrorLevel;

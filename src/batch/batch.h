@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_system.h"
 #include "model/host.h"
-#include "platform/batch_system.h"
 
 namespace yarshift::batch {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_system.h"
 #include "batch/options.h"
 #include "batch/scripts.h"
 #include "model/context.h"
-#include "platform/batch_system.h"
 
 namespace yarshift::batch {
 

@@ -65,11 +65,45 @@ bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::strin
 int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::string& name,
                      bool topLevel);
 
+// Structures the block a label line begins, by the label's role. Reads and
+// changes label.role and, in ctx.state, indent, openBlocks, openIfs,
+// elseCount, extraIfs, openDoLoops and the block-if stack; reads
+// inFunction and functionClosed. Writes the block's keyword line into the
+// output; nesting errors go to the log and the output. By role:
+//  - none, in a function whose body is closed, nothing open: the label
+//    becomes an assumed function ("; TO BE CHECK Function assume", warning);
+//  - none otherwise: "while (1)" opens a loop, one level in; the role
+//    becomes kRoleWhile + openBlocks (a negative openBlocks is taken as 0);
+//  - kRoleDoUntil: "do", one level in, one more open do loop;
+//  - a function role (negative): CloseAllBlocks with the function; the head
+//    follows in ExpandLabel;
+//  - any other role (the if level its jumps gave it, or kRoleWhile from the
+//    reference file): the if that jumps here ends ("endif", one level out,
+//    one block and one if fewer, then CloseExtraIfs), or a then-branch whose
+//    else was written ends (one else fewer), or a while label opens
+//    "while(1)", one level in; a role that fits none of these is a nesting
+//    error (elseCount becomes 0). Block-ifs that templates opened inside the
+//    closed blocks are then closed with "endif" each.
 void DefineLabel(Context& ctx, LabelEntry& label);
+
+// Closes the further ifs that end at `label` as well (conditional jumps to a
+// label an open if already targets, counted in ctx.state.extraIfs): one
+// "endif ... Force extra clausing" line each, one level out, one block and
+// one if fewer each, stopping after the line that finds no block open.
+// extraIfs becomes 0; nothing happens when it is 0 or less.
 void CloseExtraIfs(Context& ctx, LabelEntry& label);
+
 // How far CloseAllBlocks closes: the open blocks, or the function too.
 enum class CloseMode { kBlocks, kBlocksAndFunction };
 
+// Closes every open block: the loops above the ifs ("wend ; close all
+// loops"), then the ifs ("endif ; close all if"), each one level out, never
+// more closings than openBlocks counts; openBlocks, openIfs and elseCount
+// become 0 and an empty line follows when any block was closed. With
+// kBlocksAndFunction an open function (inFunction and not functionClosed)
+// ends too: an empty line, "EndFunc" with the function's name, and
+// functionClosed is set. indent becomes 0 in every case; do loops, extra
+// ifs and the block-if stack are left as they are.
 void CloseAllBlocks(Context& ctx, CloseMode mode);
 
 // BindArgument for the types Label, Func and Else: the rest of the line is

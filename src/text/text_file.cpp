@@ -148,12 +148,4 @@ bool PathExists(const std::string& path) {
   return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-bool ReadTextFile(const std::string& path, std::string& out) {
-  TextReader reader;
-  if (!reader.Open(path)) return false;
-  while (reader.ReadPiece(out, 1 << 20)) {
-  }
-  return true;
-}
-
 }  // namespace yarshift

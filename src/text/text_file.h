@@ -78,8 +78,4 @@ class TextWriter {
 // or not: tells a missing file from one that cannot be opened.
 bool PathExists(const std::string& path);
 
-// Reads a whole file through the text-mode rules; false when it cannot be
-// opened.
-bool ReadTextFile(const std::string& path, std::string& out);
-
 }  // namespace yarshift

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/batch_system.h"
+#include "batch/batch_system.h"
 
 namespace yarshift {
 

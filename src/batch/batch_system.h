@@ -1,5 +1,5 @@
 // What the batch program needs from the system beyond the converter's Host.
-// The POSIX and Win32 backends each provide it.
+// The POSIX and Win32 backends each provide it (CreateBatchSystem).
 #pragma once
 
 #include <memory>

@@ -1,0 +1,65 @@
+// The floors of src/: a folder includes headers only of its own floor and of
+// the floors below it (docs/design.md draws them). Read from the sources
+// themselves, so a new include that reaches up fails here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+namespace yarshift {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders each folder of src/ may include, its own included.
+const std::map<std::string, std::set<std::string>> kMayInclude = {
+    {"log", {"log"}},
+    {"text", {"text"}},
+    {"definitions", {"definitions", "log", "text"}},
+    {"model", {"model", "definitions", "log", "text"}},
+    {"reference", {"reference", "model", "log", "text"}},
+    {"convert", {"convert", "reference", "model", "definitions", "log", "text"}},
+    {"app", {"app", "convert", "reference", "model", "definitions", "log", "text"}},
+    {"batch", {"batch", "app", "convert", "reference", "model", "definitions", "log", "text"}},
+    {"platform",
+     {"platform", "batch", "app", "convert", "reference", "model", "definitions", "log", "text"}},
+};
+
+// The folder of a quoted include such as "model/context.h", or "" for one
+// without a folder (a generated header).
+std::string IncludedFolder(const std::string& line) {
+  const std::string mark = "#include \"";
+  if (line.rfind(mark, 0) != 0) return {};
+  std::string path = line.substr(mark.size());
+  size_t slash = path.find('/');
+  size_t quote = path.find('"');
+  return slash == std::string::npos || slash > quote ? std::string() : path.substr(0, slash);
+}
+
+TEST(Floors, EveryIncludeStaysOnItsFloorOrBelow) {
+  const fs::path src = fs::path(YARSHIFT_SOURCE_DIR) / "src";
+  size_t files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+    std::string extension = entry.path().extension().string();
+    if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+    std::string folder = fs::relative(entry.path(), src).begin()->string();
+    auto allowed = kMayInclude.find(folder);
+    ASSERT_NE(allowed, kMayInclude.end()) << "a folder without a floor: " << folder;
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      std::string included = IncludedFolder(line);
+      if (included.empty()) continue;
+      EXPECT_TRUE(allowed->second.count(included))
+          << entry.path().string() << " includes " << line.substr(9);
+    }
+  }
+  EXPECT_GT(files, 30u);
+}
+
+}  // namespace
+}  // namespace yarshift
