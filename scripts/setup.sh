@@ -13,6 +13,11 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 [ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
 [ -f /usr/include/dtl/dtl.hpp ] || missing+=(libdtl-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+# The package tests: dpkg-shlibdeps and file for the .deb, man to render the
+# manual pages.
+command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
+command -v file >/dev/null 2>&1 || missing+=(file)
+command -v man >/dev/null 2>&1 || missing+=(man-db)
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +45,7 @@ struct FakeShell : Shell {
   int asked = 0;
   int loops = 0;
   std::vector<std::pair<std::string, std::string>> children;
+  std::vector<std::string> places;  // empty: beside the program only
 
   std::string ExecutablePath() override { return executable; }
   bool GetVersionText(const std::string& path, std::string& text) override {
@@ -58,6 +62,9 @@ struct FakeShell : Shell {
     children.emplace_back(exe, text);
   }
   void MessageLoop() override { ++loops; }
+  std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
+    return places.empty() ? Shell::DefinitionsPlaces(besideProgram) : places;
+  }
 };
 
 std::string Flags(const Options& o) {
@@ -287,6 +294,48 @@ TEST(AppRunProgram, DefinitionsArgumentReplacesTheDefault) {
   ProgramRun run;
   EXPECT_EQ(run("a.yar /1 /q defs/my.dat"), 0);
   EXPECT_EQ(run.loaded, std::vector<std::string>{"/cwd/defs/my.dat"});
+}
+
+TEST(AppRunProgram, DefaultDefinitionsAreTheFirstPlaceThatExists) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("yarshift_app_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string beside = (dir / "beside.dat").string();
+  const std::string installed = (dir / "installed.dat").string();
+  struct Case {
+    bool besideExists, installedExists;
+    const char* arguments;
+    const std::string& loaded;
+    bool namesInstalled;  // the failure names the second place too
+  };
+  const Case cases[] = {
+      {true, true, "a.yar /1 /q", beside, false},
+      {false, true, "a.yar /1 /q", installed, false},
+      {false, false, "a.yar /1 /q", beside, true},
+      {true, false, "a.yar /1 /q", beside, false},  // beside but unreadable: no other place named
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.besideExists << c.installedExists);
+    fs::remove(beside);
+    fs::remove(installed);
+    if (c.besideExists) std::ofstream(beside) << "x";
+    if (c.installedExists) std::ofstream(installed) << "x";
+    ProgramRun run;
+    run.shell.places = {beside, installed};
+    run.loadResult = 1;
+    EXPECT_EQ(run(c.arguments), 1);
+    EXPECT_EQ(run.loaded, std::vector<std::string>{c.loaded});
+    EXPECT_EQ(run.LogHas("\tnor the installed config file :  " + installed + "\r\n"),
+              c.namesInstalled);
+  }
+  // A definitions file on the command line is the only place looked at.
+  ProgramRun run;
+  run.shell.places = {beside, installed};
+  run.loadResult = 1;
+  run("a.yar /1 /q my.dat");
+  EXPECT_EQ(run.loaded, std::vector<std::string>{"/cwd/my.dat"});
+  EXPECT_FALSE(run.LogHas("nor the installed"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

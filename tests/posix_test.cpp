@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +276,59 @@ TEST(PosixBinary, ChildReceivesExactlyTheArgumentTextWithBlanks) {
       std::string(kBanner) + "\nERROR : Bad Command line : " + child + "\n" + kUsageAfterFirstLine;
   std::string parentUsage = "\nERROR : Bad Command line : " + parent + "\n" + kUsageAfterFirstLine;
   EXPECT_EQ(out, kBanner + childLog + parentUsage);
+}
+
+// Runs the program with `arguments` and standard input from a terminal,
+// presses Enter once it has said on standard error that it waits, and gives
+// what it wrote to standard output and standard error.
+int RunOnTerminal(const std::vector<std::string>& arguments, std::string& out, std::string& err) {
+  int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return -1;
+  int outPipe[2], errPipe[2];
+  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(terminal), O_RDWR | O_NOCTTY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  for (int end : {outPipe[0], errPipe[0], terminal})
+    posix_spawn_file_actions_addclose(&actions, end);
+  std::vector<std::string> all{YARSHIFT_BINARY};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  int spawned = ::posix_spawn(&pid, YARSHIFT_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  if (spawned != 0) return -1;
+  char buffer[4096];
+  // A program that waits without a word would keep the test waiting too:
+  // after ten seconds it gets its Enter all the same.
+  pollfd waiting{errPipe[0], POLLIN, 0};
+  while (err.find('\n') == std::string::npos && ::poll(&waiting, 1, 10000) > 0) {
+    ssize_t got = ::read(errPipe[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    err.append(buffer, static_cast<size_t>(got));
+  }
+  if (::write(terminal, "\r", 1) != 1) return -1;
+  ssize_t got;
+  while ((got = ::read(outPipe[0], buffer, sizeof buffer)) > 0) out.append(buffer, got);
+  while ((got = ::read(errPipe[0], buffer, sizeof buffer)) > 0) err.append(buffer, got);
+  for (int end : {outPipe[0], errPipe[0], terminal}) ::close(end);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PosixBinary, OnATerminalSaysOnStandardErrorThatItWaits) {
+  std::string out, err;
+  EXPECT_EQ(RunOnTerminal({"/1"}, out, err), 1);
+  EXPECT_EQ(err, "Press Enter or Escape to end (/Q ends without waiting).\n");
+  // The log is what it is without a terminal.
+  EXPECT_EQ(out, std::string(kBanner) + "\nERROR : Bad Command line : /1\n" + kUsageAfterFirstLine);
 }
 
 }  // namespace

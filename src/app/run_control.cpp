@@ -3,6 +3,7 @@
 #include "convert/convert.h"
 #include "definitions/definitions.h"
 #include "log/format.h"
+#include "text/text_file.h"
 
 namespace yarshift {
 
@@ -33,6 +34,39 @@ void ShowUsage(Context& ctx, std::string_view argumentText) {
   LogFormat(ctx.log, "\r\nERROR : Bad Command line : %s\r\n", argumentText);
   for (const char* line : kUsage) LogFormat(ctx.log, line, "");
 }
+
+std::string ChooseDefinitionsPlace(const std::vector<std::string>& places) {
+  for (const std::string& place : places) {
+    if (PathExists(place)) return place;
+  }
+  return places.empty() ? std::string() : places.front();
+}
+
+std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
+                                   std::vector<std::string>* places) {
+  PathParts parts = host.SplitPath(executable);
+  parts.base = "Yarshift";
+  parts.extension = "dat";
+  std::vector<std::string> found = shell.DefinitionsPlaces(host.JoinPath(parts));
+  std::string chosen = found.empty() ? host.JoinPath(parts) : ChooseDefinitionsPlace(found);
+  if (places) *places = std::move(found);
+  return chosen;
+}
+
+namespace {
+
+// After the default definitions file failed to load: when no place held one,
+// names the places after the first, which the load error already names.
+void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
+  for (const std::string& place : places) {
+    if (PathExists(place)) return;
+  }
+  for (size_t i = 1; i < places.size(); ++i) {
+    LogFormat(ctx.log, "\tnor the installed config file :  %s", places[i]);
+  }
+}
+
+}  // namespace
 
 int LoadContextDefinitions(Context& ctx, const std::string& path) {
   return LoadDefinitions(ctx.ownDefinitions, ctx.log, ctx.options.traceDefinitions, path);
@@ -65,10 +99,9 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   if (shell.GetVersionText(executable, version) && version.size() >= 2) {
     ctx.versionText = version.substr(0, version.size() - 2);
   }
-  PathParts parts = ctx.host.SplitPath(executable);
-  parts.base = "Yarshift";
-  parts.extension = "dat";
-  ctx.definitionsPath = ctx.host.JoinPath(parts);
+  std::vector<std::string> places;
+  ctx.definitionsPath = FindDefaultDefinitions(ctx.host, shell, executable, &places);
+  const std::string defaultDefinitions = ctx.definitionsPath;
 
   ShowBanner(ctx);
 
@@ -112,8 +145,9 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   }
 
   bool converted = false;
-  if (steps.loadDefinitions(ctx, ctx.definitionsPath) == 0 &&
-      steps.convertScript(ctx, ctx.sourcePath) == 0) {
+  const bool loaded = steps.loadDefinitions(ctx, ctx.definitionsPath) == 0;
+  if (!loaded && ctx.definitionsPath == defaultDefinitions) NameOtherPlaces(ctx, places);
+  if (loaded && steps.convertScript(ctx, ctx.sourcePath) == 0) {
     LogText(ctx.log,
             Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
                    static_cast<int>(ctx.log.lineNumber)),

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/context.h"
 
@@ -27,7 +28,24 @@ class Shell {
   // Runs until the user closes the log (or returns at once where there is
   // nobody to wait for).
   virtual void MessageLoop() = 0;
+  // Where the shipped definitions file is looked for when the command line
+  // names none, the most wanted place first. `besideProgram` is Yarshift.dat
+  // in the executable's folder; a system that installs the program apart
+  // from its data adds the places of an installed copy after it.
+  virtual std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) {
+    return {besideProgram};
+  }
 };
+
+// The first of `places` that exists (a file or anything else), or the first
+// place when none does; empty for an empty list.
+std::string ChooseDefinitionsPlace(const std::vector<std::string>& places);
+
+// The definitions file to load when none is named, for the executable at
+// `executable`: ChooseDefinitionsPlace of the shell's places. `places`, when
+// given, receives every place in order.
+std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
+                                   std::vector<std::string>* places = nullptr);
 
 // What reading the argument text found besides the options themselves.
 struct ArgumentReading {

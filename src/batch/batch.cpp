@@ -7,6 +7,7 @@
 #include <iterator>
 #include <thread>
 
+#include "app/run_control.h"
 #include "batch/job.h"
 #include "batch/report.h"
 #include "definitions/definitions.h"
@@ -28,19 +29,24 @@ bool HasExtension(Host& host, const std::string& path, std::string_view extensio
   return true;
 }
 
-// The definitions file of the run: the one named, or the shipped one
-// beside the program, as the single-script program finds it.
-std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem& system) {
+// The definitions file of the run: the one named, or the shipped one,
+// looked for where the single-script program looks. `places` receives the
+// places looked at, for the message when none holds it.
+std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem& system,
+                            std::vector<std::string>& places) {
   if (!options.definitionsPath.empty()) return host.FullPath(options.definitionsPath);
   PathParts parts = host.SplitPath(system.ExecutablePath());
   parts.base = "Yarshift";
   parts.extension = "dat";
-  return host.JoinPath(parts);
+  places = system.DefinitionsPlaces(host.JoinPath(parts));
+  if (places.empty()) places.push_back(host.JoinPath(parts));
+  return ChooseDefinitionsPlace(places);
 }
 
 // Loads the definitions that every conversion shares, and reports their
 // problems against the definitions file. False when they cannot be read.
-bool LoadSharedDefinitions(BatchSetup& setup, std::ostream& err) {
+bool LoadSharedDefinitions(BatchSetup& setup, const std::vector<std::string>& places,
+                           std::ostream& err) {
   MessageLog log;
   log.sink = [&](std::string_view piece, bool) {
     if (std::optional<ScriptMessage> message = ParseLoggedMessage(piece)) {
@@ -50,7 +56,11 @@ bool LoadSharedDefinitions(BatchSetup& setup, std::ostream& err) {
     }
   };
   if (LoadDefinitions(setup.definitions, log, false, setup.definitionsPath) != 0) {
-    err << "yarshift-batch: cannot load the definitions file " << setup.definitionsPath << "\n";
+    err << "yarshift-batch: cannot load the definitions file " << setup.definitionsPath;
+    if (!PathExists(setup.definitionsPath)) {
+      for (size_t i = 1; i < places.size(); ++i) err << ", nor " << places[i];
+    }
+    err << "\n";
     return false;
   }
   return true;
@@ -145,12 +155,13 @@ int RunBatch(const std::vector<std::string>& arguments,
         << " is a script, not a definitions file: nothing converted\n";
     return static_cast<int>(ExitStatus::kFailed);
   }
-  setup.definitionsPath = DefinitionsPath(o, *host, system);
+  std::vector<std::string> places;
+  setup.definitionsPath = DefinitionsPath(o, *host, system, places);
   std::string version = YARSHIFT_FILE_VERSION;
   // As in the single-script program: "1.0.5.0" reads "1.0.5".
   setup.versionText = version.size() >= 2 ? version.substr(0, version.size() - 2) : "";
   setup.conversion = ConversionOptions(o);
-  if (!LoadSharedDefinitions(setup, err)) return static_cast<int>(ExitStatus::kFailed);
+  if (!LoadSharedDefinitions(setup, places, err)) return static_cast<int>(ExitStatus::kFailed);
 
   std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes);
   if (o.toStdout && scripts.size() != 1) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace yarshift {
 
@@ -13,6 +14,10 @@ class BatchSystem {
   virtual ~BatchSystem() = default;
   // Full path of the running executable; empty when it cannot be told.
   virtual std::string ExecutablePath() = 0;
+  // Where the shipped definitions file is looked for, the most wanted place
+  // first; `besideProgram` is Yarshift.dat in the program's folder. The same
+  // places as the single-script program's.
+  virtual std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) = 0;
   // True when standard error is a terminal (the progress bar goes there).
   virtual bool StandardErrorIsTerminal() = 0;
   // Replaces `path` by `bytes` whole or not at all: the bytes go to a

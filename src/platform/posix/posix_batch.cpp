@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/batch_system.h"
+#include "platform/platform.h"
 
 namespace yarshift {
 
@@ -28,6 +29,10 @@ class PosixBatchSystem : public BatchSystem {
       }
       buffer.resize(buffer.size() * 2);
     }
+  }
+
+  std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
+    return yarshift::DefinitionsPlaces(besideProgram);
   }
 
   bool StandardErrorIsTerminal() override { return ::isatty(STDERR_FILENO) == 1; }

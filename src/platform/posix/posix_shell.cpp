@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -165,10 +166,19 @@ class PosixShell : public Shell {
     }
   }
 
+  // Beside the program, then where an installation keeps its data.
+  std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
+    return yarshift::DefinitionsPlaces(besideProgram);
+  }
+
   // Waits for Enter or Escape when someone is at the terminal.
   void MessageLoop() override {
     if (!::isatty(STDIN_FILENO)) return;
     std::fflush(stdout);
+    // Without it a program waiting here looks hung. Standard error keeps
+    // the hint out of the log, which is standard output.
+    std::fputs("Press Enter or Escape to end (/Q ends without waiting).\n", stderr);
+    std::fflush(stderr);
     termios saved;
     bool raw = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (raw) {
@@ -188,6 +198,22 @@ class PosixShell : public Shell {
 };
 
 }  // namespace
+
+// The install rules set it from their folders; builds without them (the
+// fuzz targets) get the usual layout.
+#ifndef YARSHIFT_DATA_FROM_PROGRAM
+#define YARSHIFT_DATA_FROM_PROGRAM "../share/yarshift"
+#endif
+
+// Beside the program, then the same name in the data folder of an
+// installation, found relative to the program's folder, so that an installed
+// program and one in its build folder both find theirs.
+std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) {
+  namespace fs = std::filesystem;
+  fs::path beside(besideProgram);
+  fs::path installed = beside.parent_path() / YARSHIFT_DATA_FROM_PROGRAM / beside.filename();
+  return {besideProgram, installed.lexically_normal().string()};
+}
 
 std::unique_ptr<Shell> CreateShell(MessageLog& log) {
   auto pendingReturn = std::make_shared<bool>(false);

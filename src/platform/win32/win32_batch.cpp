@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/batch_system.h"
+#include "platform/platform.h"
 
 namespace yarshift {
 
@@ -41,6 +42,10 @@ class Win32BatchSystem : public BatchSystem {
       if (length < buffer.size()) return std::string(buffer.data(), length);
       buffer.resize(buffer.size() * 2);
     }
+  }
+
+  std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
+    return yarshift::DefinitionsPlaces(besideProgram);
   }
 
   bool StandardErrorIsTerminal() override {

@@ -91,6 +91,10 @@ class Win32Shell : public Shell {
       DispatchMessageA(&message);
     }
   }
+
+  std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
+    return yarshift::DefinitionsPlaces(besideProgram);
+  }
 };
 
 }  // namespace
@@ -104,6 +108,11 @@ std::unique_ptr<Shell> CreateWindowShell(MessageLog& log, const LogWindow& windo
 }
 
 }  // namespace win32
+
+// The program and its data are kept in one folder on Windows.
+std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) {
+  return {besideProgram};
+}
 
 std::unique_ptr<Shell> CreateShell(MessageLog& log) {
   win32::LogWindow window;

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The Debian package: builds it from the build folder into a temporary
+# folder, checks its name, version, computed dependencies and files, and
+# converts a script with the program unpacked from it.
+#
+#   bash tests/package/deb_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "deb_test: $*" >&2
+  exit 1
+}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
+  fail "cpack failed: $(cat "$tmp/cpack.log")"
+debs=("$tmp"/out/yarshift_*.deb)
+[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single .deb in: $(ls "$tmp/out")"
+deb=${debs[0]}
+
+# The package carries the version the program shows in its banner.
+version=$("$build/yarshift" /1 </dev/null | sed -n 's/.*Converter Yarshift \[Version \(.*\)\]/\1/p' || true)
+[ -n "$version" ] || fail "no version in the program's banner"
+[ "$(dpkg-deb -f "$deb" Package)" = yarshift ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
+dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>=' || fail "dependencies not computed"
+
+dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/files"
+for file in ./usr/bin/yarshift ./usr/share/yarshift/Yarshift.dat \
+  ./usr/share/man/man1/yarshift.1 ./usr/share/doc/yarshift/README.md \
+  ./usr/share/doc/yarshift/docs/language.md ./usr/share/doc/yarshift/examples/hello.yar \
+  ./usr/share/doc/yarshift/examples/hello.ya3; do
+  grep -qxF "$file" "$tmp/files" || fail "$file missing from the package"
+done
+if [ -e "$build/yarshift-batch" ]; then
+  grep -qxF ./usr/bin/yarshift-batch "$tmp/files" || fail "yarshift-batch missing"
+fi
+
+# The unpacked tree is an installation: the program finds its definitions.
+dpkg-deb -x "$deb" "$tmp/root"
+mkdir "$tmp/work"
+cp "$source/examples/hello.yar" "$tmp/work/"
+(cd "$tmp/work" && "$tmp/root/usr/bin/yarshift" hello.yar /Q >"$tmp/run.log" </dev/null) ||
+  fail "the packaged program failed: $(cat "$tmp/run.log")"
+cmp "$tmp/work/hello.ya3" "$source/examples/hello.ya3" || fail "hello.ya3 differs"
+echo "deb_test: $(basename "$deb") holds $(wc -l <"$tmp/files") entries"
