@@ -11,6 +11,7 @@
 #include "log/format.h"
 #include "reference/reference.h"
 #include "text/scanner.h"
+#include "text/text_file.h"
 
 namespace yarshift {
 

@@ -103,7 +103,8 @@ void ConvertAndClose(const std::string& program, const std::string& work,
   Check(SaveScreenshot(session.window, output + "\\yarshift-window.bmp"), "screenshot saved");
 
   PostMessageA(session.window, WM_CLOSE, 0, 0);
-  Check(Finish(session, "close") == 0, "a converted script gives exit code 0");
+  // The script's unknown statement is an error line: converted, to be checked.
+  Check(Finish(session, "close") == 2, "a converted script with an error gives exit code 2");
   StoredPlacement stored = ReadPlacement();
   Check(SamePlacement(stored, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
         "a close stores the placement " + Describe(rect) + ", got " + Describe(stored));
@@ -121,7 +122,7 @@ void RestoreAndEndWithKey(const std::string& program, const std::string& work, U
   // Moved now, so that a store would show.
   MoveWindow(session.window, 200, 150, 650, 350, TRUE);
   PressKey(session.window, key);
-  Check(Finish(session, name) == 0, name + ": exit code 0");
+  Check(Finish(session, name) == 2, name + ": exit code 2");
   StoredPlacement stored = ReadPlacement();
   Check(SamePlacement(stored, 60, 70, 720, 420), name + " stores nothing, got " + Describe(stored));
 }
