@@ -1,66 +1,74 @@
 #!/usr/bin/env bash
 # The conversion benchmark: generates scripts of 10 thousand, 100 thousand
 # and 1 million lines from the example corpus (labels and variables renamed
-# per copy, so the number of distinct symbols grows with the script),
-# converts each in one phase (/1) and in two phases (the default, with its
-# phase-one child), and prints lines per second, megabytes per second and
-# peak memory for each, beside a plain sed pass over the same file.
+# per copy, so the number of distinct symbols grows with the script) and
+# times, on the same file and in one run, a conversion in one phase (/1), in
+# two phases (the default, with its phase-one child), a sed pass and a plain
+# `cat > file` copy (the I/O floor). The four commands take turns within
+# each repeat, so a drift of the machine's speed touches all of them alike;
+# the medians of the repeats are shown with the ratios one/sed, two/one and
+# one/cat, the time per script line and the peak memory of the one-phase
+# conversion per script line. The log goes to /dev/null.
 #
-#   bash bench/run.sh [repeats]      (default 3; the median is shown, with
-#                                     the spread of the repeats)
+#   bash bench/run.sh [repeats]      (default 5)
 #
 # BENCH_SIZES overrides the sizes ("10000 100000 1000000"); BENCH_DEFINITIONS
-# and BENCH_CORPUS the definitions file and the scripts the copies are made of.
+# and BENCH_CORPUS the definitions file and the scripts the copies are made
+# of; BENCH_PROGRAM a program to time instead of a fresh Release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-repeats=${1:-3}
+repeats=${1:-5}
 sizes=${BENCH_SIZES:-"10000 100000 1000000"}
 definitions=${BENCH_DEFINITIONS:-$root/data/Yarshift.dat}
 corpus=${BENCH_CORPUS:-$root/examples/*.yar}
-build=$root/build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-command -v cmake >/dev/null 2>&1 && command -v ninja >/dev/null 2>&1 || bash scripts/setup.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DYARSHIFT_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target yarshift -- -j4 >/dev/null
-program=$build/yarshift
+if [ -n "${BENCH_PROGRAM:-}" ]; then
+  program=$BENCH_PROGRAM
+else
+  build=$root/build-bench
+  command -v cmake >/dev/null 2>&1 && command -v ninja >/dev/null 2>&1 || bash scripts/setup.sh
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DYARSHIFT_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target yarshift -- -j4 >/dev/null
+  program=$build/yarshift
+fi
 
-# measure COMMAND...: runs it `repeats` times; prints "median min max peakKB".
-measure() {
-  local times=() peak=0
-  for _ in $(seq "$repeats"); do
-    local start=$EPOCHREALTIME
-    /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1
-    local end=$EPOCHREALTIME
-    read -r kb <"$work/time"
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
-    [ "$kb" -gt "$peak" ] && peak=$kb
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk -v peak="$peak" '
-    { t[NR] = $1 } END { printf "%s %s %s %s\n", t[int((NR + 1) / 2)], t[1], t[NR], peak }'
+# once NAME COMMAND...: runs the command once, appends "seconds peakKB" to
+# $work/NAME.
+once() {
+  local name=$1
+  shift
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1
+  local end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" -v kb="$(tail -n 1 "$work/time")" \
+    'BEGIN { printf "%.6f %d\n", b - a, kb }' >>"$work/$name"
 }
 
-printf '%-9s %-10s %9s %12s %8s %10s %14s %12s\n' lines run seconds lines/s MB/s peak-MB \
-  "spread (s)" "us/line"
+# median NAME FIELD: the median of that field over the repeats.
+median() {
+  cut -d' ' -f"$2" "$work/$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+printf '%-9s %9s %9s %9s %9s %8s %8s %8s %8s %9s\n' lines one-s two-s sed-s cat-s \
+  one/sed two/one one/cat us/line peak-B/ln
 for size in $sizes; do
   script=$work/bench$size.yar
   # shellcheck disable=SC2086
   python3 bench/generate.py "$size" "$definitions" "$script" $corpus
-  bytes=$(stat -c %s "$script")
-  for mode in one-phase two-phase sed; do
-    case $mode in
-      one-phase) result=$(measure "$program" "$script" /1 /q "$definitions") ;;
-      two-phase) result=$(measure "$program" "$script" /q "$definitions") ;;
-      sed) result=$(measure sh -c "sed -e 's/,/, /g' '$script' >'$work/sed.out'") ;;
-    esac
-    read -r median low high peak <<<"$result"
-    awk -v n="$size" -v b="$bytes" -v t="$median" -v lo="$low" -v hi="$high" -v p="$peak" \
-      -v mode="$mode" 'BEGIN {
-        if (t <= 0) t = 0.005
-        printf "%-9d %-10s %9.3f %12.0f %8.1f %10.1f %6.3f-%-7.3f %12.2f\n",
-          n, mode, t, n / t, b / t / 1048576, p / 1024, lo, hi, t / n * 1e6 }'
+  rm -f "$work"/one "$work"/two "$work"/sed "$work"/cat
+  for _ in $(seq "$repeats"); do
+    once one "$program" "$script" /1 /q "$definitions"
+    once two "$program" "$script" /q "$definitions"
+    once sed sh -c "exec sed -e 's/,/;/g' '$script' >'$work/sed.out'"
+    once cat sh -c "exec cat '$script' >'$work/cat.out'"
   done
-  rm -f "$work"/*.ya3 "$work"/*.in_ "$work"/*.ini
+  one=$(median one 1) two=$(median two 1) sed=$(median sed 1) cat=$(median cat 1)
+  peak=$(median one 2)
+  awk -v n="$size" -v one="$one" -v two="$two" -v sed="$sed" -v cat="$cat" -v kb="$peak" 'BEGIN {
+    printf "%-9d %9.3f %9.3f %9.3f %9.3f %8.2f %8.2f %8.1f %8.2f %9.1f\n",
+      n, one, two, sed, cat, one / sed, two / one, one / cat, one / n * 1e6, kb * 1024 / n }'
+  rm -f "$work"/*.ya3 "$work"/*.in_ "$work"/*.ini "$work"/*.out
 done

@@ -86,11 +86,15 @@ bool FuzzShell::AskForScript(std::string& path) {
   return true;
 }
 
-void FuzzShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
+ChildResult FuzzShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
   // A child that started a child of its own would never end.
   if (++childRuns > 1) std::abort();
   Context child(FuzzHost());
-  RunProgram(child, *this, argumentText);
+  ChildResult result;
+  result.started = true;
+  result.status = static_cast<int>(RunProgram(child, *this, argumentText));
+  result.log = child.log.text;
+  return result;
 }
 
 }  // namespace yarshift::fuzz

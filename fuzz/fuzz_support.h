@@ -46,7 +46,8 @@ class FuzzShell : public Shell {
   std::string ExecutablePath() override;
   bool GetVersionText(const std::string& path, std::string& text) override;
   bool AskForScript(std::string& path) override;
-  void RunChildAndWait(const std::string& executable, const std::string& argumentText) override;
+  ChildResult RunChildAndWait(const std::string& executable,
+                              const std::string& argumentText) override;
   void MessageLoop() override {}
 
   // What AskForScript answers; empty means cancelled.

@@ -36,6 +36,20 @@ class FakeHost : public Host {
   bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
   bool EnvironmentHas(std::string_view) override { return false; }
   bool RemoveFile(const std::string&) override { return true; }
+  // Every named file is there as a regular file; nothing is read or written.
+  FileKind KindOf(const std::string&) override { return FileKind::kRegular; }
+  std::unique_ptr<InputFile> OpenInput(const std::string&, OpenFault& fault) override {
+    fault = OpenFault::kFailed;
+    return nullptr;
+  }
+  std::unique_ptr<OutputFile> CreateOutput(const std::string&, OpenFault& fault) override {
+    fault = OpenFault::kFailed;
+    return nullptr;
+  }
+  std::unique_ptr<ScriptLock> LockScript(const std::string&,
+                                         const std::function<void()>&) override {
+    return nullptr;
+  }
 };
 
 struct FakeShell : Shell {
@@ -58,9 +72,11 @@ struct FakeShell : Shell {
     if (answer) path = *answer;
     return answer.has_value();
   }
-  void RunChildAndWait(const std::string& exe, const std::string& text) override {
+  ChildResult RunChildAndWait(const std::string& exe, const std::string& text) override {
     children.emplace_back(exe, text);
+    return child;
   }
+  ChildResult child{true, false, 0, "child log\r\n"};
   void MessageLoop() override { ++loops; }
   std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
     return places.empty() ? Shell::DefinitionsPlaces(besideProgram) : places;
@@ -205,11 +221,12 @@ TEST(AppRunProgram, TwoPhasesWithQuitEndAfterTheEndLine) {
   EXPECT_EQ(run.ctx.log.text.substr(run.ctx.log.text.size() - tail.size()), tail);
 }
 
-TEST(AppRunProgram, BadSwitchInTwoPhasesStillRunsTheChildAndIgnoresQuit) {
+// The child would only show the same usage text, in a log the user does
+// not see.
+TEST(AppRunProgram, BadSwitchInTwoPhasesRunsNoChildAndIgnoresQuit) {
   ProgramRun run;
   EXPECT_EQ(run("a.yar /z /q"), 1);
-  ASSERT_EQ(run.shell.children.size(), 1u);
-  EXPECT_EQ(run.shell.children[0].second, "a.yar /z /q /0 /r /q ");
+  EXPECT_TRUE(run.shell.children.empty());
   EXPECT_TRUE(run.loaded.empty());
   EXPECT_EQ(run.shell.loops, 1);
   EXPECT_TRUE(run.LogHas("Bad Command line : a.yar /z /q\r\n"));
@@ -336,6 +353,70 @@ TEST(AppRunProgram, DefaultDefinitionsAreTheFirstPlaceThatExists) {
   EXPECT_EQ(run.loaded, std::vector<std::string>{"/cwd/my.dat"});
   EXPECT_FALSE(run.LogHas("nor the installed"));
   fs::remove_all(dir);
+}
+
+// Whatever the argument text, the first phase must convert the script that
+// its parent converts, with the same definitions file: every text of up to
+// six characters made of letters, quotes, blanks, tabs and slashes.
+TEST(AppRunProgram, ParentAndChildReadTheSameFiles) {
+  const std::string alphabet = "a\" \t/";
+  std::vector<std::string> texts{""};
+  std::string mismatches;
+  for (size_t length = 1, first = 0; length <= 6; ++length) {
+    size_t end = texts.size();
+    for (size_t i = first; i < end; ++i) {
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    }
+    first = end;
+  }
+  for (const std::string& text : texts) {
+    ProgramRun run;
+    run(text);
+    if (run.shell.children.empty()) continue;
+    FakeHost host;
+    Context child(host);
+    child.definitionsPath = "/opt/yar/bin/Yarshift.dat";
+    ReadArgumentText(child, run.shell.children[0].second);
+    if (child.sourcePath != run.ctx.sourcePath ||
+        child.definitionsPath != run.ctx.definitionsPath ||
+        child.options.phase != Phase::kPhaseOne) {
+      mismatches += "[" + text + "] ";
+    }
+  }
+  EXPECT_EQ(mismatches, "");
+}
+
+// A first phase that fails is reported before anything else of the run,
+// with its own messages after the report, and the run converts in one
+// phase, never writing the reference file; a good one shows nothing.
+TEST(AppRunProgram, FailedFirstPhaseIsReportedAndTheRunFallsBack) {
+  struct Case {
+    const char* what;
+    ChildResult child;
+    const char* reason;  // "" for a good first phase
+  };
+  const Case cases[] = {
+      {"good", {true, false, 0, "child log\r\n"}, ""},
+      {"needs attention", {true, false, 2, "child log\r\n"}, ""},
+      {"not started", {false, false, 0, ""}, "it could not be started : /opt/yar/bin/yarshift"},
+      {"killed", {true, true, 9, "child log\r\n"}, "it was ended by signal 9"},
+      {"nothing converted", {true, false, 1, "child log\r\n"}, "it ended with exit status 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run;
+    run.shell.child = c.child;
+    bool failed = *c.reason != '\0';
+    EXPECT_EQ(run("a.yar /r /q"), failed ? 2 : 0);
+    EXPECT_EQ(run.ctx.options.phase, failed ? Phase::kSingle : Phase::kTwoPhases);
+    EXPECT_EQ(run.ctx.options.writeReference, !failed);
+    std::string report = "First phase failed, converting in a single phase :  ";
+    report += c.reason;
+    report += "\r\n";
+    if (!c.child.log.empty()) report += "child log\r\n";
+    EXPECT_EQ(run.LogHas(report), failed) << run.ctx.log.text;
+    EXPECT_EQ(run.LogHas("child log"), failed && !c.child.log.empty());
+  }
 }
 
 }  // namespace

@@ -396,7 +396,10 @@ TEST(BatchEndToEnd, CasesConvertAsTheSingleScriptProgram) {
       supported = supported && found != switches.end();
       if (found != switches.end()) options += found->second + " ";
     }
-    if (!supported) continue;
+    // The batch passes the first phase's reference file in memory and never
+    // reads or removes an .in_ on disk: cases about a stale one concern the
+    // single-script program alone.
+    if (!supported || fs::exists(entry.path() / "script.in_")) continue;
     TempFolder temp;
     for (const auto& file : fs::recursive_directory_iterator(entry.path())) {
       std::string relative = fs::relative(file.path(), entry.path()).string();

@@ -71,11 +71,11 @@ TEST_F(ConversionRunTest, OutputThatCannotBeOpenedIsReported) {
                               host.outputPath + "\r\n");
 }
 
-TEST_F(ConversionRunTest, OutputThatCannotBeWrittenIsAFailure) {
+TEST_F(ConversionRunTest, DeviceAsOutputIsRefused) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   host.outputPath = "/dev/full";
   EXPECT_EQ(ConvertScript(ctx, script), 1);
-  EXPECT_NE(ctx.log.text.find("\tCannot write Output script file :  /dev/full\r\n"),
+  EXPECT_NE(ctx.log.text.find("\tOutput script file is not a regular file :  /dev/full\r\n"),
             std::string::npos);
 }
 

@@ -25,6 +25,7 @@ std::string WriteFile(const std::string& text) {
 }
 
 struct Loaded {
+  testing::PathRulesHost host;
   Definitions defs;
   MessageLog log;
   std::string path;
@@ -34,7 +35,7 @@ struct Loaded {
 // Loads a definitions file made of a title, a free line and `body`.
 void Load(Loaded& l, const std::string& body, bool trace = false) {
   l.path = WriteFile("Title\nFree\n" + body);
-  l.result = LoadDefinitions(l.defs, l.log, trace, l.path);
+  l.result = LoadDefinitions(l.host, l.defs, l.log, trace, l.path);
 }
 
 std::string Errors(const Loaded& l) {
@@ -67,7 +68,7 @@ const char kSmallFile[] =
 TEST(DefinitionsLog, WholeLogOfSmallFile) {
   Loaded l;
   l.path = WriteFile(kSmallFile);
-  ASSERT_EQ(LoadDefinitions(l.defs, l.log, false, l.path), 0);
+  ASSERT_EQ(LoadDefinitions(l.host, l.defs, l.log, false, l.path), 0);
   // The first two lines are not counted: "blue - 2", the fifth line, is line 3.
   EXPECT_EQ(l.log.text,
             "          Test definitions\r\n"
@@ -87,7 +88,7 @@ TEST(DefinitionsLog, WholeLogOfSmallFile) {
 TEST(DefinitionsLog, TracesWithSwitchI) {
   Loaded l;
   l.path = WriteFile(kSmallFile);
-  ASSERT_EQ(LoadDefinitions(l.defs, l.log, true, l.path), 0);
+  ASSERT_EQ(LoadDefinitions(l.host, l.defs, l.log, true, l.path), 0);
   EXPECT_EQ(l.log.text,
             "          Test definitions\r\n"
             "Second line\r\n"
@@ -112,7 +113,7 @@ TEST(DefinitionsLog, TracesWithSwitchI) {
 TEST(DefinitionsLoad, MissingFileIsRefused) {
   Loaded l;
   std::string path = ::testing::TempDir() + "no_such_definitions.dat";
-  EXPECT_EQ(LoadDefinitions(l.defs, l.log, false, path), 1);
+  EXPECT_EQ(LoadDefinitions(l.host, l.defs, l.log, false, path), 1);
   EXPECT_EQ(l.log.text, "\r\nERROR at line : 0\r\n\tCannot open config file :  " + path + "\r\n");
   EXPECT_TRUE(l.defs.parameterTypes.empty());
 }
@@ -120,7 +121,7 @@ TEST(DefinitionsLoad, MissingFileIsRefused) {
 TEST(DefinitionsLoad, TitleOnlyAndEmptyFiles) {
   for (const char* text : {"Just a title\n", ""}) {
     Loaded l;
-    ASSERT_EQ(LoadDefinitions(l.defs, l.log, false, WriteFile(text)), 0);
+    ASSERT_EQ(LoadDefinitions(l.host, l.defs, l.log, false, WriteFile(text)), 0);
     ASSERT_EQ(l.defs.parameterTypes.size(), kBuiltinTypeCount);
     for (uint32_t i = 0; i < kBuiltinTypeCount; ++i) {
       EXPECT_EQ(l.defs.parameterTypes[i].name, kBuiltinTypeNames[i]);
@@ -300,14 +301,16 @@ TEST(DefinitionsLoad, PercentKeysDefineVariables) {
   testing::PathRulesHost host;
   Context ctx(host, l.defs);
   AddDefinedVariables(ctx);
-  auto& index = ctx.symbols.variables.index;
-  ASSERT_EQ(index.count("abc"), 1u);
-  EXPECT_EQ(index.at("abc")->kind, VariableKind::kPlain);
-  EXPECT_EQ(index.at("abc")->text, "$xyz");
-  ASSERT_EQ(index.count("macro"), 1u);
-  EXPECT_EQ(index.at("macro")->kind, VariableKind::kMacro);
-  EXPECT_EQ(index.at("macro")->text, "@Now()");
-  EXPECT_EQ(index.count("a b"), 0u);
+  VariableTable& table = ctx.symbols.variables;
+  const VariableEntry* abc = FindVariable(table, "abc");
+  ASSERT_NE(abc, nullptr);
+  EXPECT_EQ(abc->kind, VariableKind::kPlain);
+  EXPECT_EQ(abc->text, "$xyz");
+  const VariableEntry* macro = FindVariable(table, "macro");
+  ASSERT_NE(macro, nullptr);
+  EXPECT_EQ(macro->kind, VariableKind::kMacro);
+  EXPECT_EQ(macro->text, "@Now()");
+  EXPECT_EQ(FindVariable(table, "a b"), nullptr);
 }
 
 TEST(DefinitionsLoad, PercentKeyUpdatesExistingVariable) {

@@ -67,17 +67,24 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes) {
 }
 
 bool ReadTextFile(const std::string& path, std::string& out) {
+  PathRulesHost host;
   TextReader reader;
-  if (!reader.Open(path)) return false;
+  if (!reader.Open(host, path)) return false;
   while (reader.ReadPiece(out, 1 << 20)) {
   }
   return true;
 }
 
-void InProcessShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
+ChildResult InProcessShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
   Context child(host_);
-  RunProgram(child, *this, argumentText);
+  ChildResult result;
+  result.started = true;
+  result.status = static_cast<int>(RunProgram(child, *this, argumentText));
   childLog += child.log.text;
+  // As the terminal program does: the child's messages reach the parent's
+  // log only when the first phase failed.
+  result.log = child.log.text;
+  return result;
 }
 
 }  // namespace yarshift::testing

@@ -7,12 +7,13 @@
 
 #include "app/run_control.h"
 #include "model/host.h"
+#include "support/system_files_host.h"
 
 namespace yarshift::testing {
 
 // POSIX paths ("/" separators, no drive) resolved against the current
 // directory, the real process environment and real file removal.
-class PathRulesHost : public Host {
+class PathRulesHost : public SystemFilesHost {
  public:
   std::string FullPath(std::string_view path) override;
   PathParts SplitPath(std::string_view path) override;
@@ -34,7 +35,7 @@ class InProcessShell : public Shell {
     return true;
   }
   bool AskForScript(std::string&) override { return false; }
-  void RunChildAndWait(const std::string&, const std::string& argumentText) override;
+  ChildResult RunChildAndWait(const std::string&, const std::string& argumentText) override;
   void MessageLoop() override {}
 
   std::string childLog;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/run_control.h"
+#include "convert/output.h"
 #include "e2e_support.h"
 #include "model/context.h"
 #include "platform/platform.h"
@@ -40,13 +41,16 @@ class QuietShell : public Shell {
     return true;
   }
   bool AskForScript(std::string&) override { return false; }
-  void RunChildAndWait(const std::string&, const std::string& argumentText) override {
+  ChildResult RunChildAndWait(const std::string&, const std::string& argumentText) override {
     childTexts.push_back(argumentText);
+    ChildResult result;
     // A child that starts children of its own would never end.
-    if (childTexts.size() > 1) return;
+    if (childTexts.size() > 1) return result;
     Context child(host_);
-    RunProgram(child, *this, argumentText);
+    result.started = true;
+    result.status = static_cast<int>(RunProgram(child, *this, argumentText));
     childLog += child.log.text;
+    return result;
   }
   void MessageLoop() override {}
 
@@ -278,6 +282,7 @@ TEST(Hardening, DirectoriesInPlaceOfFiles) {
     bench.Write("script.yar", "Say, hi\n");
     fs::create_directory(bench.Path("script.ini"));
     RunResult run = bench.Run("script.yar /1 /r /q Yarshift.dat");
+    // Converted, but the reference file asked for was not written.
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(
         Contains(run.log, "Cannot read Reference file, ignored :  " + bench.Path("script.ini")))
@@ -310,14 +315,17 @@ TEST(Hardening, UnreadableFiles) {
   ASSERT_TRUE(MakeSocket("locked.dat") && MakeSocket("locked.yar") && MakeSocket("script.ini"));
 
   RunResult definitions = bench.Run("script.yar /1 /q locked.dat");
-  EXPECT_TRUE(Contains(definitions.log, "Cannot open config file :  " + bench.Path("locked.dat")))
+  EXPECT_TRUE(
+      Contains(definitions.log, "Config file is not a regular file :  " + bench.Path("locked.dat")))
       << definitions.log;
   RunResult script = bench.Run("locked.yar /1 /q Yarshift.dat");
-  EXPECT_TRUE(Contains(script.log, "Cannot open script file :  locked.yar"));
+  EXPECT_TRUE(Contains(script.log, "Script file is not a regular file :  locked.yar"));
   RunResult reference = bench.Run("script.yar /1 /r /q Yarshift.dat");
-  EXPECT_TRUE(Contains(reference.log, "Cannot read Reference file, ignored : ")) << reference.log;
-  EXPECT_TRUE(Contains(reference.log, "Cannot write Reference file : "));
+  EXPECT_TRUE(Contains(reference.log, "Reference file is not a regular file, ignored : "))
+      << reference.log;
+  EXPECT_TRUE(Contains(reference.log, "Reference file is not a regular file, not written : "));
   EXPECT_TRUE(Contains(reference.output, "Say('hi')"));
+  EXPECT_EQ(reference.status, 2);
 
   if (::geteuid() != 0) {
     bench.Write("closed.yar", "Say, hi\n");
@@ -337,15 +345,16 @@ TEST(Hardening, OutputThatCannotBeWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Contains(run.log, "Cannot open Output script file :  " + bench.Path("script.ya3")));
   }
-  if (fs::exists("/dev/full")) {
-    // Every write fails, as on a full disk: the run must not claim success.
+  {
+    // A device at the output name is refused before anything is written.
     Workbench bench;
     bench.Write("Yarshift.dat", kDefinitions);
     bench.Write("script.yar", "Say, hi\n");
-    fs::create_symlink("/dev/full", bench.Path("script.ya3"));
+    ASSERT_EQ(::mkfifo(bench.Path("script.ya3").c_str(), 0644), 0);
     RunResult run = bench.Run(kArgs);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Contains(run.log, "Cannot write Output script file :  " + bench.Path("script.ya3")))
+    EXPECT_TRUE(Contains(run.log,
+                         "Output script file is not a regular file :  " + bench.Path("script.ya3")))
         << run.log;
     EXPECT_FALSE(Contains(run.log, "End of Conversion"));
   }
@@ -437,8 +446,10 @@ TEST(Hardening, NestedCommandsAsDeepAsALineAllows) {
   EXPECT_EQ(run.status, 2);  // the block structure check marks the open ifs
   EXPECT_EQ(Count(run.output, "If 1 Then"), static_cast<size_t>(levels) + 400)
       << run.output.substr(0, 3000);
-  EXPECT_EQ(run.output.find("Say('deep')"),
-            run.output.find(std::string(4 * levels, ' ') + "Say('deep')") + 4 * levels);
+  // Deeper than a block-if can nest, the indentation stays at that depth.
+  ASSERT_GT(levels, kIndentLimit);
+  EXPECT_TRUE(Contains(run.output, "\n" + std::string(4 * kIndentLimit, ' ') + "Say('deep')"));
+  EXPECT_EQ(Count(run.log, "indentation kept at 99"), 1u) << run.log;
   // The two pieces that end in "If, 1," have no command, so their EndIf
   // never comes.
   EXPECT_EQ(Count(run.output, "EndIf"), static_cast<size_t>(levels) + 400 - 2);

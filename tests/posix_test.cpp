@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "platform/platform.h"
 #include "version.h"
 
@@ -38,7 +39,8 @@ TEST(PosixArguments, JoinQuotesWhatWouldNotReadAsOneFileArgument) {
       {{"/tmp/x/a.yar", "/1"}, "\"/tmp/x/a.yar\" /1"},
       {{"/a.yar"}, "/a.yar"},  // one slash: stays a switch, as typed
       {{"my dir/a.yar", "/1"}, "\"my dir/a.yar\" /1"},
-      {{"a\tb", ""}, "\"a\tb\" "},
+      {{"a\tb", ""}, "\"a\tb\" \"\""},
+      {{"", "/1", "t.dat"}, "\"\" /1 t.dat"},  // an empty script name stays the script
   };
   for (const Case& c : cases) EXPECT_EQ(JoinArguments(c.arguments), c.text);
 }
@@ -46,9 +48,8 @@ TEST(PosixArguments, JoinQuotesWhatWouldNotReadAsOneFileArgument) {
 TEST(PosixArguments, SplitGivesAVectorThatJoinsBackExactly) {
   const char* texts[] = {
       "",
-      " /0 /r /q ",
-      "a.yar  /1",
-      "\"my  dir/a\tb.yar\" /Z /0 /r /q ",
+      "\"\" /0 /r /q",
+      "\"my  dir/a\tb.yar\" /Z /0 /r /q",
       "a.yar /1 /0 /r /q \"/tmp/x y/s.yar\"",
       "\"/tmp/x/a.yar\" /q /0 /r /q \"/a.yar\"",
       "\"x \"y z\"\"",
@@ -64,6 +65,10 @@ TEST(PosixArguments, SplitGivesAVectorThatJoinsBackExactly) {
   std::vector<std::string> arguments;
   EXPECT_FALSE(SplitArguments("a\tb", arguments));
   EXPECT_FALSE(SplitArguments("/x/y", arguments));
+  // An empty element joins as two quotes, so blanks that stand for one
+  // cannot be split: the child gets such texts behind the marker.
+  EXPECT_FALSE(SplitArguments(" /0 /r /q ", arguments));
+  EXPECT_FALSE(SplitArguments("a.yar  /1", arguments));
 }
 
 TEST(PosixArguments, ChildRebuildsEveryTextExactly) {
@@ -77,7 +82,9 @@ TEST(PosixArguments, ChildRebuildsEveryTextExactly) {
     std::vector<std::string> arguments = ChildArguments(text);
     std::vector<const char*> argv{"/bin/yarshift"};
     for (const std::string& a : arguments) argv.push_back(a.c_str());
-    EXPECT_EQ(ArgumentTextFromArgv(static_cast<int>(argv.size()), argv.data()), text);
+    std::string unfaithful;
+    EXPECT_EQ(ArgumentTextFromArgv(static_cast<int>(argv.size()), argv.data(), unfaithful), text);
+    EXPECT_EQ(unfaithful, "");
   }
 }
 
@@ -265,17 +272,26 @@ TEST(PosixBinary, BadCommandLineWritesBannerAndUsageAndExitsOne) {
   EXPECT_EQ(out, std::string(kBanner) + "\nERROR : Bad Command line : /1\n" + kUsageAfterFirstLine);
 }
 
-TEST(PosixBinary, ChildReceivesExactlyTheArgumentTextWithBlanks) {
-  // A bad switch makes both processes quote their own argument text. The
-  // parent's banner comes before the child runs, its usage text after.
+TEST(PosixBinary, ChildReadsTheScriptNameWithBlanksAndTabsExactly) {
+  // A child that read another name would find no script and fail, and its
+  // parent would say so; a good first phase shows nothing of its own.
+  std::filesystem::path previous = std::filesystem::current_path();
+  testing::TempFolder folder;
+  std::filesystem::current_path(folder.path());
+  std::filesystem::create_directory("my  dir");
+  ASSERT_TRUE(testing::WriteFileBytes("my  dir/a\tb.yar", "Say, hi\n"));
+  ASSERT_TRUE(testing::WriteFileBytes("d.dat", "Tiny\nfree text\nSay, <String>\n-> Say(#1)\n"));
   std::string out;
-  EXPECT_EQ(RunBinary({"my  dir/a\tb.yar", "/Z"}, out), 1);
-  const std::string parent = "\"my  dir/a\tb.yar\" /Z";
-  const std::string child = parent + " /0 /r /q ";
-  std::string childLog =
-      std::string(kBanner) + "\nERROR : Bad Command line : " + child + "\n" + kUsageAfterFirstLine;
-  std::string parentUsage = "\nERROR : Bad Command line : " + parent + "\n" + kUsageAfterFirstLine;
-  EXPECT_EQ(out, kBanner + childLog + parentUsage);
+  int status = RunBinary({"my  dir/a\tb.yar", "/Q", "d.dat"}, out);
+  std::string output;
+  bool written = testing::ReadFileBytes("my  dir/a\tb.ya3", output);
+  bool passedLeft = std::filesystem::exists("my  dir/a\tb.in_");
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find(kBanner, 1), std::string::npos) << out;
+  EXPECT_EQ(out.find("First phase failed"), std::string::npos) << out;
+  EXPECT_TRUE(written && output.find("Say('hi')") != std::string::npos);
+  EXPECT_FALSE(passedLeft);
 }
 
 // Runs the program with `arguments` and standard input from a terminal,

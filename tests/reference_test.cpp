@@ -12,6 +12,7 @@
 
 #include "model/context.h"
 #include "model/symbols.h"
+#include "support/system_files_host.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // POSIX path rules against a fixed current directory.
-class FakeHost : public Host {
+class FakeHost : public SystemFilesHost {
  public:
   explicit FakeHost(std::string cwd) : cwd_(std::move(cwd)) {}
   std::string FullPath(std::string_view path) override {
@@ -96,13 +97,9 @@ class ReferenceTest : public ::testing::Test {
     WriteFile(file, text);
     return ReadReferenceFile(*ctx_, name, mode);
   }
-  LabelEntry* Label(std::string_view name) {
-    auto found = ctx_->symbols.labels.index.find(LowerKey(name));
-    return found == ctx_->symbols.labels.index.end() ? nullptr : found->second;
-  }
+  LabelEntry* Label(std::string_view name) { return FindLabel(ctx_->symbols.labels, name); }
   VariableEntry* Variable(std::string_view name) {
-    auto found = ctx_->symbols.variables.index.find(LowerKey(name));
-    return found == ctx_->symbols.variables.index.end() ? nullptr : found->second;
+    return FindVariable(ctx_->symbols.variables, name);
   }
   int32_t RoleOf(std::string_view name) {
     LabelEntry* label = Label(name);

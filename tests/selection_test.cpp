@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "definitions/definitions.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 namespace {
@@ -84,6 +86,75 @@ TEST(SelectStatement, FileOrderDecides) {
 }
 
 TEST(SelectStatement, NoDefinitions) { Check({}, {{"Name", 0, -1}, {"", 0, -1}}); }
+
+// The walk over every definition of the name in file order, trying each
+// discriminator on the raw arguments: the index must choose exactly what it
+// chooses.
+const StatementDef* FirstFitInTurn(const Definitions& defs, std::string_view line, int start) {
+  std::string name;
+  int afterName = start;
+  ScanToken(name, line, afterName, " ,");
+  for (const StatementDef& def : defs.statementDefs) {
+    if (!EqualsNoCase(def.name, name)) continue;
+    if (def.discriminatorParameter < 1) return &def;
+    std::string wanted = def.discriminatorValue.value_or("");
+    std::string piece;
+    int pos = afterName, counter = 0;
+    bool decided = false, fits = false;
+    while (!decided && CharAt(line, pos) != '\0') {
+      ScanToken(piece, line, pos, ",");
+      size_t backslashes = 0;
+      while (backslashes < piece.size() && piece[piece.size() - 1 - backslashes] == '\\') {
+        ++backslashes;
+      }
+      if (backslashes % 2 == 1) continue;
+      if (++counter == def.discriminatorParameter) {
+        decided = true;
+        fits = EqualsNoCase(piece, wanted);
+      }
+    }
+    if (decided ? fits : wanted.empty()) return &def;
+  }
+  return nullptr;
+}
+
+TEST(SelectStatement, IndexChoosesWhatTheWalkInFileOrderChooses) {
+  const char* values[] = {"", "x", "X", "y", "'x'", "a\\\\"};
+  const char* pieces[] = {"", "x", "X", "y", " y ", "'x'", "a\\", "a\\\\"};
+  std::mt19937 random(12);
+  for (int round = 0; round < 200; ++round) {
+    Definitions defs;
+    int count = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) {
+      std::string token = random() % 2 ? "Op" : "op";
+      int position = static_cast<int>(random() % 4);
+      if (position > 0) {
+        token += "#" + std::to_string(position) + values[random() % 6] + "?";
+      }
+      AddStatementDef(defs, token);
+    }
+    for (int l = 0; l < 30; ++l) {
+      std::string line = "OP";
+      int arguments = static_cast<int>(random() % 5);
+      for (int a = 0; a < arguments; ++a)
+        line += std::string(a ? "," : ", ") + pieces[random() % 8];
+      if (random() % 4 == 0) line += ",";
+      std::string listed;
+      for (const StatementDef& def : defs.statementDefs) {
+        listed += " " + def.name + "#" + std::to_string(def.discriminatorParameter) +
+                  def.discriminatorValue.value_or("(none)");
+      }
+      auto place = [&defs](const StatementDef* def) {
+        for (size_t i = 0; i < defs.statementDefs.size(); ++i) {
+          if (&defs.statementDefs[i] == def) return static_cast<int>(i);
+        }
+        return -1;
+      };
+      ASSERT_EQ(place(SelectStatement(defs, line, 0)), place(FirstFitInTurn(defs, line, 0)))
+          << line << " with" << listed;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace yarshift

@@ -86,7 +86,8 @@ TEST(SharedDefinitions, TwoScriptsOnTwoThreadsMatchRunsAlone) {
 
   Definitions shared;
   MessageLog loadLog;
-  ASSERT_EQ(LoadDefinitions(shared, loadLog, false, kDefinitionsPath), 0);
+  testing::PathRulesHost files;
+  ASSERT_EQ(LoadDefinitions(files, shared, loadLog, false, kDefinitionsPath), 0);
   // Several rounds, so that the two conversions overlap at different points.
   for (int round = 0; round < 5; ++round) {
     std::vector<Result> results(std::size(jobs));

@@ -39,13 +39,12 @@ class SymbolsTest : public ::testing::Test {
   }
 
   // The index must point at exactly the entries of the table.
-  void ExpectIndexMatchesTable() const {
-    const VariableTable& table = ctx.symbols.variables;
-    ASSERT_EQ(table.index.size(), table.entries.size());
-    for (const VariableEntry& e : table.entries) {
-      auto found = table.index.find(LowerKey(e.name));
-      ASSERT_NE(found, table.index.end()) << e.name;
-      EXPECT_EQ(found->second, &e) << e.name;
+  void ExpectIndexMatchesTable() {
+    VariableTable& table = ctx.symbols.variables;
+    ASSERT_EQ(table.index.count, table.entries.size());
+    for (VariableEntry& e : table.entries) {
+      EXPECT_EQ(FindVariable(table, e.name), &e) << e.name;
+      EXPECT_EQ(FindVariable(table, LowerKey(e.name)), &e) << e.name;
     }
   }
 

@@ -79,7 +79,10 @@ ArgumentReading ReadArgumentText(Context& ctx, std::string_view text) {
       int quote = wordStart + 1;
       ScanUntil(argument, text, quote, '"');
       if (CharAt(text, quote) != '"') {
-        // No closing quote: the rest of the text is the argument.
+        // No closing quote: the rest of the text is the argument. Its end is
+        // trimmed as a closed quote's is, since the first phase reads it
+        // with the quote closed and must name the same file.
+        while (!argument.empty() && IsBlank(argument.back())) argument.pop_back();
         TakeFileArgument(ctx, reading, argument);
         reading.openQuote = true;
         break;

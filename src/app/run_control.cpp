@@ -1,5 +1,8 @@
 #include "app/run_control.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "convert/convert.h"
 #include "definitions/definitions.h"
 #include "log/format.h"
@@ -35,9 +38,19 @@ void ShowUsage(Context& ctx, std::string_view argumentText) {
   for (const char* line : kUsage) LogFormat(ctx.log, line, "");
 }
 
+namespace {
+
+// Something (a file, a directory, a dangling link) is at `path`.
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+}  // namespace
+
 std::string ChooseDefinitionsPlace(const std::vector<std::string>& places) {
   for (const std::string& place : places) {
-    if (PathExists(place)) return place;
+    if (Exists(place)) return place;
   }
   return places.empty() ? std::string() : places.front();
 }
@@ -59,7 +72,7 @@ namespace {
 // names the places after the first, which the load error already names.
 void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
   for (const std::string& place : places) {
-    if (PathExists(place)) return;
+    if (Exists(place)) return;
   }
   for (size_t i = 1; i < places.size(); ++i) {
     LogFormat(ctx.log, "\tnor the installed config file :  %s", places[i]);
@@ -68,15 +81,25 @@ void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
 
 }  // namespace
 
+ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
+  ShowBanner(ctx);
+  ReportError(
+      ctx.log,
+      "Argument with a double quote cannot be read as written, nothing converted : ", argument);
+  shell.MessageLoop();
+  return ExitStatus::kNothingConverted;
+}
+
 int LoadContextDefinitions(Context& ctx, const std::string& path) {
-  return LoadDefinitions(ctx.ownDefinitions, ctx.log, ctx.options.traceDefinitions, path);
+  return LoadDefinitions(ctx.host, ctx.ownDefinitions, ctx.log, ctx.options.traceDefinitions, path);
 }
 
 ConversionSteps DefaultConversionSteps() { return {LoadContextDefinitions, ConvertScript}; }
 
 ExitStatus StatusOfRun(const Context& ctx, bool converted) {
   if (!converted) return ExitStatus::kNothingConverted;
-  if (ctx.state.outputHasMarkers || ctx.log.errorCount > 0 || ctx.log.warningCount > 0) {
+  if (ctx.state.outputHasMarkers || ctx.log.errorCount > 0 || ctx.log.warningCount > 0 ||
+      ctx.needsAttention) {
     return ExitStatus::kNeedsChecking;
   }
   return ExitStatus::kConverted;
@@ -85,6 +108,91 @@ ExitStatus StatusOfRun(const Context& ctx, bool converted) {
 ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText) {
   return RunProgram(ctx, shell, argumentText, DefaultConversionSteps());
 }
+
+namespace {
+
+std::string PassedReferencePath(Context& ctx) {
+  PathParts parts = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
+  parts.extension = "in_";
+  return ctx.host.JoinPath(parts);
+}
+
+// Why the first phase left nothing this run can build on, or empty when it
+// did its work. Only an exit status of 1 means that it converted nothing.
+std::string ChildFailure(const ChildResult& child, const std::string& executable) {
+  if (!child.started) return "it could not be started : " + executable;
+  if (child.signalled) return Printf("it was ended by signal %d", child.status);
+  if (child.status != static_cast<int>(ExitStatus::kConverted) &&
+      child.status != static_cast<int>(ExitStatus::kNeedsChecking)) {
+    return Printf("it ended with exit status %d", child.status);
+  }
+  return std::string();
+}
+
+// Runs the first phase as a child and checks what it left. When it failed,
+// the error says why, the child's messages follow, and this process converts
+// in a single phase, leaving any kept reference file as it is.
+void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
+                   const std::string& childText) {
+  std::string passed = PassedReferencePath(ctx);
+  // A script or definitions file named like the reference file is neither
+  // removed nor written by either phase: both refuse it with a warning.
+  bool ownName =
+      ctx.host.SamePath(passed, ctx.sourcePath) || ctx.host.SamePath(passed, ctx.definitionsPath);
+  std::string failure;
+  ChildResult child;
+  if (!ownName && ctx.host.KindOf(passed) != FileKind::kMissing && !ctx.host.RemoveFile(passed)) {
+    // A reference file left by an earlier run would be taken for this one's.
+    failure = "the old reference file cannot be removed : " + passed;
+  } else {
+    child = shell.RunChildAndWait(executable, childText);
+    failure = ChildFailure(child, executable);
+    // The child writes its reference file whole or not at all, and none
+    // stood there before it started.
+    if (failure.empty() && !ownName && ctx.host.KindOf(passed) != FileKind::kRegular) {
+      failure = "it left no reference file : " + passed;
+    }
+  }
+  if (failure.empty()) return;
+  ReportError(ctx.log, "First phase failed, converting in a single phase : ", failure);
+  if (!child.log.empty()) {
+    std::string_view text(child.log);
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
+    LogText(ctx.log, text, LogMode::kLine);
+  }
+  ctx.options.phase = Phase::kSingle;
+  ctx.options.writeReference = false;
+  ctx.needsAttention = true;
+}
+
+// Converts with the script's lock held (the first phase runs inside it: it
+// is this run's own); true when the conversion ran to its end.
+bool ConvertLocked(Context& ctx, Shell& shell, const ConversionSteps& steps,
+                   const std::string& executable, const std::string& childText,
+                   const std::vector<std::string>& places, const std::string& defaultDefinitions) {
+  std::unique_ptr<ScriptLock> lock;
+  if (ctx.options.phase != Phase::kPhaseOne) {
+    lock = ctx.host.LockScript(ctx.sourcePath, [&ctx] {
+      LogFormat(ctx.log, "Waiting for another conversion of %s to end", ctx.sourcePath);
+    });
+  }
+  // Without a script to read the child could only fail the same way the
+  // conversion below reports.
+  if (ctx.options.phase == Phase::kTwoPhases &&
+      ctx.host.KindOf(ctx.sourcePath) == FileKind::kRegular) {
+    RunFirstPhase(ctx, shell, executable, childText);
+  }
+  const bool loaded = steps.loadDefinitions(ctx, ctx.definitionsPath) == 0;
+  if (!loaded && ctx.definitionsPath == defaultDefinitions) NameOtherPlaces(ctx, places);
+  if (!loaded || steps.convertScript(ctx, ctx.sourcePath) != 0) return false;
+  LogText(ctx.log,
+          Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
+                 static_cast<int>(ctx.log.lineNumber)),
+          LogMode::kLine);
+  return true;
+}
+
+}  // namespace
 
 ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
                       const ConversionSteps& steps) {
@@ -109,14 +217,15 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   ctx.sourcePath.clear();
   ctx.state.globalsWritten = false;
   ctx.state.replaying = false;
+  ctx.needsAttention = false;
 
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);
 
+  // The child converts once and leaves the .in_ reference file that this
+  // process reads for its own, final conversion.
+  std::string childText(argumentText);
   if (ctx.options.phase == Phase::kTwoPhases) {
-    // The child converts once and leaves the .in_ reference file that this
-    // process reads for its own, final conversion.
-    std::string childText(argumentText);
     // An unclosed quote would swallow the child's switches into the script
     // name: the child would run in two phases too and start a child of its
     // own, without end. Closing it names the same script.
@@ -135,7 +244,6 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
       childText += ctx.sourcePath;
       childText += '"';
     }
-    shell.RunChildAndWait(executable, childText);
   }
 
   if (!reading.scriptNamed || !reading.recognised) {
@@ -144,17 +252,8 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
     return ExitStatus::kNothingConverted;
   }
 
-  bool converted = false;
-  const bool loaded = steps.loadDefinitions(ctx, ctx.definitionsPath) == 0;
-  if (!loaded && ctx.definitionsPath == defaultDefinitions) NameOtherPlaces(ctx, places);
-  if (loaded && steps.convertScript(ctx, ctx.sourcePath) == 0) {
-    LogText(ctx.log,
-            Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
-                   static_cast<int>(ctx.log.lineNumber)),
-            LogMode::kLine);
-    converted = true;
-  }
-  const ExitStatus status = StatusOfRun(ctx, converted);
+  const ExitStatus status = StatusOfRun(
+      ctx, ConvertLocked(ctx, shell, steps, executable, childText, places, defaultDefinitions));
   if (ctx.options.quitWhenDone) return status;
   shell.MessageLoop();
   return status;

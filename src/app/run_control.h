@@ -11,6 +11,29 @@
 
 namespace yarshift {
 
+// The exit status of the process, the same on every system.
+enum class ExitStatus : int {
+  // The conversion ran to its end and nothing in it needs checking.
+  kConverted = 0,
+  // Nothing was converted (bad command line, no script, a file that could
+  // not be read or written).
+  kNothingConverted = 1,
+  // The conversion ran to its end, but the output holds a marker line
+  // ("*** FATAL ERROR", "*** INTERNAL ERROR", "MUST BE CHECKED MANUALLY", a
+  // block structure fault) or the run logged an error or a warning.
+  kNeedsChecking = 2,
+};
+
+// How a phase-one child ended.
+struct ChildResult {
+  bool started = false;    // false: it could not be started at all
+  bool signalled = false;  // it was ended by a signal (`status` is the signal)
+  int status = 0;          // its exit status, or the signal
+  // What the child logged, with "\r\n" line breaks, when the shell kept it
+  // from the user; empty where the child shows its own log.
+  std::string log;
+};
+
 // What run control needs from the system beyond the Host of the converter:
 // the backends implement it, tests fake it.
 class Shell {
@@ -23,8 +46,9 @@ class Shell {
   // Asks the user for the script to convert; false when cancelled.
   virtual bool AskForScript(std::string& path) = 0;
   // Starts `executable` with `argumentText` as its argument text and waits
-  // until it has ended. Nothing of the child is read.
-  virtual void RunChildAndWait(const std::string& executable, const std::string& argumentText) = 0;
+  // until it has ended; says how it ended.
+  virtual ChildResult RunChildAndWait(const std::string& executable,
+                                      const std::string& argumentText) = 0;
   // Runs until the user closes the log (or returns at once where there is
   // nobody to wait for).
   virtual void MessageLoop() = 0;
@@ -76,21 +100,14 @@ struct ConversionSteps {
   std::function<int(Context&, const std::string&)> convertScript;
 };
 
+// The run of a process whose command line holds `argument`, which the
+// argument text cannot carry as written (a double quote inside a quoted
+// path): the banner and an error naming it; nothing is converted. Returns
+// the exit status.
+ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument);
+
 // The real steps: LoadDefinitions and ConvertScript.
 ConversionSteps DefaultConversionSteps();
-
-// The exit status of the process, the same on every system.
-enum class ExitStatus : int {
-  // The conversion ran to its end and nothing in it needs checking.
-  kConverted = 0,
-  // Nothing was converted (bad command line, no script, a file that could
-  // not be read or written).
-  kNothingConverted = 1,
-  // The conversion ran to its end, but the output holds a marker line
-  // ("*** FATAL ERROR", "*** INTERNAL ERROR", "MUST BE CHECKED MANUALLY", a
-  // block structure fault) or the run logged an error or a warning.
-  kNeedsChecking = 2,
-};
 
 // The status of a run that converted (or not) with what `ctx` holds
 // afterwards: its log's error and warning counts and the markers found in

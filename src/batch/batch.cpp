@@ -2,9 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "app/run_control.h"
@@ -45,7 +42,7 @@ std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem
 
 // Loads the definitions that every conversion shares, and reports their
 // problems against the definitions file. False when they cannot be read.
-bool LoadSharedDefinitions(BatchSetup& setup, const std::vector<std::string>& places,
+bool LoadSharedDefinitions(BatchSetup& setup, Host& host, const std::vector<std::string>& places,
                            std::ostream& err) {
   MessageLog log;
   log.sink = [&](std::string_view piece, bool) {
@@ -55,22 +52,14 @@ bool LoadSharedDefinitions(BatchSetup& setup, const std::vector<std::string>& pl
       err << (message->error ? ": error: " : ": warning: ") << message->text << "\n";
     }
   };
-  if (LoadDefinitions(setup.definitions, log, false, setup.definitionsPath) != 0) {
+  if (LoadDefinitions(host, setup.definitions, log, false, setup.definitionsPath) != 0) {
     err << "yarshift-batch: cannot load the definitions file " << setup.definitionsPath;
-    if (!PathExists(setup.definitionsPath)) {
+    if (host.KindOf(setup.definitionsPath) == FileKind::kMissing) {
       for (size_t i = 1; i < places.size(); ++i) err << ", nor " << places[i];
     }
     err << "\n";
     return false;
   }
-  return true;
-}
-
-bool ReadBytes(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  std::error_code error;
-  if (!in || std::filesystem::is_directory(path, error)) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 
@@ -95,9 +84,9 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& 
     parts.extension = "ini";
     std::string path = host.JoinPath(parts);
     std::string bytes;
-    if (ReadBytes(path, bytes)) {
+    if (ReadFileBytes(host, path, bytes)) {
       frozen[path] = std::move(bytes);
-    } else if (!PathExists(path)) {
+    } else if (host.KindOf(path) == FileKind::kMissing) {
       frozen[path] = std::nullopt;
     }
   }
@@ -112,8 +101,7 @@ ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
 }
 
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
-             const std::function<std::unique_ptr<Host>()>& makeHost, BatchSystem& system,
-             Reporter& reporter) {
+             const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter) {
   unsigned jobs = setup.options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
@@ -121,7 +109,7 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
   auto work = [&] {
     std::unique_ptr<Host> host = makeHost();
     for (size_t i = next++; i < scripts.size(); i = next++) {
-      reporter.Done(i, RunJob(setup, scripts[i], *host, system));
+      reporter.Done(i, RunJob(setup, scripts[i], *host));
     }
   };
   std::vector<std::thread> threads;
@@ -161,7 +149,8 @@ int RunBatch(const std::vector<std::string>& arguments,
   // As in the single-script program: "1.0.5.0" reads "1.0.5".
   setup.versionText = version.size() >= 2 ? version.substr(0, version.size() - 2) : "";
   setup.conversion = ConversionOptions(o);
-  if (!LoadSharedDefinitions(setup, places, err)) return static_cast<int>(ExitStatus::kFailed);
+  if (!LoadSharedDefinitions(setup, *host, places, err))
+    return static_cast<int>(ExitStatus::kFailed);
 
   std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes);
   if (o.toStdout && scripts.size() != 1) {
@@ -176,7 +165,7 @@ int RunBatch(const std::vector<std::string>& arguments,
   }
 
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
-  RunPool(setup, scripts, makeHost, system, reporter);
+  RunPool(setup, scripts, makeHost, reporter);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return static_cast<int>(StatusOf(o, reporter.Finish(seconds)));
 }

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace yarshift {
@@ -20,11 +19,6 @@ class BatchSystem {
   virtual std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) = 0;
   // True when standard error is a terminal (the progress bar goes there).
   virtual bool StandardErrorIsTerminal() = 0;
-  // Replaces `path` by `bytes` whole or not at all: the bytes go to a
-  // temporary file beside it that is renamed over it. False, with the
-  // reason in `error`, when the file is left as it was.
-  virtual bool WriteWholeFile(const std::string& path, std::string_view bytes,
-                              std::string& error) = 0;
 };
 
 std::unique_ptr<BatchSystem> CreateBatchSystem();

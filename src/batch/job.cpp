@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -41,23 +40,29 @@ struct Target {
   bool newerThanScript = false;
 };
 
-void Inspect(Target& target, fs::file_time_type scriptTime) {
-  std::ifstream in(target.path, std::ios::binary);
-  std::error_code error;
-  if (!in || fs::is_directory(target.path, error)) {
-    target.exists = fs::exists(fs::symlink_status(target.path, error));
-    return;
-  }
-  target.exists = true;
-  std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+void Inspect(Host& host, Target& target, fs::file_time_type scriptTime) {
+  std::string now;
+  target.exists = host.KindOf(target.path) != FileKind::kMissing;
+  if (!ReadFileBytes(host, target.path, now)) return;
   target.differs = now != target.bytes;
+  std::error_code error;
   fs::file_time_type time = fs::last_write_time(target.path, error);
   target.newerThanScript = !error && time > scriptTime;
 }
 
-std::string ExistingBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// Writes the target whole or not at all; false with the reason in `error`.
+bool Write(Host& host, const Target& target, std::string& error) {
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<OutputFile> file = host.CreateOutput(target.path, fault);
+  if (!file) {
+    error = fault == OpenFault::kNotRegular ? "not a regular file" : "cannot be created";
+    return false;
+  }
+  if (!file->Write(target.bytes.data(), target.bytes.size()) || !file->Commit()) {
+    error = "cannot be written";
+    return false;
+  }
+  return true;
 }
 
 void Fail(ScriptReport& report, std::string text) {
@@ -101,14 +106,14 @@ bool Convert(const BatchSetup& setup, const ScriptEntry& entry, Host& host, Scri
 }
 
 // Decides and carries out what happens to the outputs.
-void Deliver(const BatchSetup& setup, const ScriptEntry& entry, BatchSystem& system,
+void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
              std::vector<Target>& targets, ScriptReport& report) {
   const BatchOptions& o = setup.options;
   std::error_code error;
   fs::file_time_type scriptTime = fs::last_write_time(entry.path, error);
   bool changes = false, created = false;
   for (Target& target : targets) {
-    Inspect(target, scriptTime);
+    Inspect(host, target, scriptTime);
     if (!target.differs) continue;
     changes = true;
     created = created || !target.exists;
@@ -127,7 +132,8 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, BatchSystem& sys
   if (o.diff) {
     for (const Target& target : targets) {
       if (!target.differs) continue;
-      std::string before = target.exists ? ExistingBytes(target.path) : std::string();
+      std::string before;
+      if (target.exists) ReadFileBytes(host, target.path, before);
       report.diff += UnifiedDiff(before, target.bytes, target.path, !target.exists);
     }
   }
@@ -138,8 +144,8 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, BatchSystem& sys
       fs::create_directories(fs::path(target.path).parent_path(), error);
     }
     std::string reason;
-    if (!system.WriteWholeFile(target.path, target.bytes, reason)) {
-      Fail(report, "cannot write " + target.path + ": " + reason);
+    if (!Write(host, target, reason)) {
+      Fail(report, target.path + " " + reason + ", not written");
       return;
     }
     if (scriptTime != fs::file_time_type()) fs::last_write_time(target.path, scriptTime, error);
@@ -147,6 +153,16 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, BatchSystem& sys
 }
 
 }  // namespace
+
+bool ReadFileBytes(FileServices& files, const std::string& path, std::string& bytes) {
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<InputFile> file = files.OpenInput(path, fault);
+  if (!file) return false;
+  bytes.clear();
+  char buffer[1 << 16];
+  for (size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  return true;
+}
 
 int CountMarkers(std::string_view output) {
   int markers = 0;
@@ -204,8 +220,7 @@ std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntr
   return host.JoinPath(parts);
 }
 
-ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
-                    BatchSystem& system) {
+ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
   auto start = std::chrono::steady_clock::now();
   ScriptReport report;
   report.path = entry.path;
@@ -228,7 +243,7 @@ ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& hos
         targets.push_back(
             {TargetPath(host, setup.options, entry, "ini"), std::move(conversion.reference)});
       }
-      Deliver(setup, entry, system, targets, report);
+      Deliver(setup, entry, host, targets, report);
     }
   }
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -53,9 +53,12 @@ struct BatchSetup {
 };
 
 // Converts one script and writes (or compares) its outputs as the options
-// say. `host` and `system` are used by this thread only.
-ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
-                    BatchSystem& system);
+// say, through `host` (whole or not at all), which this thread alone uses.
+ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host);
+
+// The bytes of the regular file at `path`, read through `files` (never
+// blocking on a FIFO or device); false when it is not a readable file.
+bool ReadFileBytes(FileServices& files, const std::string& path, std::string& bytes);
 
 // The marker lines of an output: errors, warnings and structure faults
 // written into the script, lines that must be checked by hand.

@@ -79,6 +79,14 @@ void WriteInitBody(Context& ctx) {
   Write(ctx, "endfunc\n");
 }
 
+// Ends a run whose output could not be written: the old output stays.
+int FailOutput(Context& ctx, const std::string& outputPath) {
+  ctx.output.Abort();
+  ctx.input.Close();
+  ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  return 1;
+}
+
 // The source line whose conversion wrote output line `outputLine` (from 1);
 // 0 for the header before the first source line.
 int SourceLineOf(const ConversionState& s, int outputLine) {
@@ -94,7 +102,7 @@ int SourceLineOf(const ConversionState& s, int outputLine) {
 // when there is a fault. Notes whether the output holds marker lines.
 void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
   std::string text;
-  if (!ReadWholeText(ctx.memoryFiles, outputPath, text)) return;
+  if (!ReadWholeText(ctx.memoryFiles, ctx.host, outputPath, text)) return;
   std::vector<std::string> lines;
   size_t bodyEnd = text.size();
   for (size_t pos = 0; pos < text.size();) {
@@ -127,7 +135,7 @@ void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogu
   ctx.log.lineNumber = lineNumber;
 
   TextWriter rewrite;
-  if (!OpenForWriting(ctx.memoryFiles, rewrite, outputPath)) return;
+  if (!OpenForWriting(ctx.memoryFiles, ctx.host, rewrite, outputPath)) return;
   for (size_t i = 0; i <= lines.size(); ++i) {
     rewrite.Write(markers[i]);
     if (i < lines.size()) {
@@ -149,8 +157,11 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   // the reference file or the script names any other.
   AddDefinedVariables(ctx);
 
-  if (!ctx.input.Open(scriptPath)) {
-    ReportError(ctx.log, "Cannot open script file : ", scriptPath);
+  if (!ctx.input.Open(ctx.host, scriptPath)) {
+    ReportError(ctx.log,
+                ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
+                                                            : "Cannot open script file : ",
+                scriptPath);
     return 1;
   }
 
@@ -172,8 +183,12 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ctx.input.Close();
     return 1;
   }
-  if (!OpenForWriting(ctx.memoryFiles, ctx.output, outputPath)) {
-    ReportError(ctx.log, "Cannot open Output script file : ", outputPath);
+  if (!OpenForWriting(ctx.memoryFiles, ctx.host, ctx.output, outputPath)) {
+    ReportError(ctx.log,
+                ctx.output.fault() == OpenFault::kNotRegular
+                    ? "Output script file is not a regular file : "
+                    : "Cannot open Output script file : ",
+                outputPath);
     ctx.input.Close();
     return 1;
   }
@@ -188,7 +203,16 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
 
   std::string line;
   int cursor = 0;
-  while (ReadLine(line, ctx.input, cursor) != -1) {
+  // After a failed write nothing more can make the output whole: going on
+  // would only spend the time of the rest of the script.
+  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
+    // What a line binds is read again only while that line is converted,
+    // unless an ERRORLEVEL expansion held back for a later line still needs
+    // its links and texts: then nothing is given back yet.
+    if (!ctx.state.deferredPending) {
+      ResetChain(ctx.chain);
+      ResetTexts(ctx.symbols.texts);
+    }
     ++ctx.log.lineNumber;
     ctx.state.outputLinesBefore.push_back(static_cast<int32_t>(ctx.output.LinesWritten()));
     char first = CharAt(line, cursor);
@@ -203,6 +227,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ctx.state.lastCodeLine = ctx.log.lineNumber;
     }
   }
+  if (ctx.output.Failed()) return FailOutput(ctx, outputPath);
   Write(ctx, "\n");
 
   const ConversionState& s = ctx.state;
@@ -221,10 +246,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (epilogue) Write(ctx, "; End Epilogue\n");
 
   ctx.input.Close();
-  if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {
-    ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
-    return 1;
-  }
+  if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) return FailOutput(ctx, outputPath);
   CheckWrittenScript(ctx, outputPath, epilogueLine);
   return 0;
 }

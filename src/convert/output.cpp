@@ -20,7 +20,19 @@ void WriteFormat(Context& ctx, const char* format, std::string_view arg) {
 
 void WriteIndent(Context& ctx, int delta) {
   if (ctx.state.indent < 0) ctx.state.indent = 0;
-  for (int i = ctx.state.indent + delta; i > 0; --i) ctx.output.Write("    ");
+  int levels = ctx.state.indent + delta;
+  // Blocks that are never closed (a label that nothing jumps back to opens
+  // a loop) would make every later line longer: the output would grow with
+  // the square of the script. Deeper than a block-if can nest, the
+  // indentation no longer tells the reader anything.
+  if (levels > kIndentLimit) {
+    levels = kIndentLimit;
+    if (!ctx.state.indentCapped) {
+      ctx.state.indentCapped = true;
+      ReportWarning(ctx.log, "Blocks nested deeper than 99 levels, indentation kept at 99 : ", "");
+    }
+  }
+  for (int i = levels; i > 0; --i) ctx.output.Write("    ");
 }
 
 void Outdent(Context& ctx) {

@@ -18,7 +18,12 @@ void WriteLine(Context& ctx, std::string_view text);
 // Writes `format` with its one "%s" filled with `arg`.
 void WriteFormat(Context& ctx, const char* format, std::string_view arg);
 
-// Writes four blanks (indent + delta) times; a negative indent becomes 0.
+// The deepest indentation written, in levels: as deep as block-ifs nest.
+inline constexpr int kIndentLimit = 99;
+
+// Writes four blanks (indent + delta) times, at most kIndentLimit times; a
+// negative indent becomes 0. The first time the limit cuts a line, a
+// warning is logged.
 void WriteIndent(Context& ctx, int delta);
 
 // One level out, then the indentation of the closing line. The level never

@@ -52,6 +52,24 @@ DiscriminatorSplit SplitDiscriminator(std::string_view token) {
   return split;
 }
 
+// Records the definition at `place` of its name's list, unless an earlier
+// definition of the name already fits every line that this one fits.
+void IndexForSelection(NameSelection& selection, const StatementDef& def, size_t place) {
+  if (def.discriminatorParameter < 1) {
+    if (selection.firstPlain == NameSelection::kNone) selection.firstPlain = place;
+    return;
+  }
+  NameSelection::ByArgument* byArgument = nullptr;
+  for (NameSelection::ByArgument& entry : selection.byArgument) {
+    if (entry.parameter == def.discriminatorParameter) byArgument = &entry;
+  }
+  if (byArgument == nullptr) {
+    byArgument = &selection.byArgument.emplace_back();
+    byArgument->parameter = def.discriminatorParameter;
+  }
+  byArgument->firstOfValue.try_emplace(LowerKey(def.discriminatorValue.value_or("")), place);
+}
+
 }  // namespace
 
 ParameterType& AddParameterType(Definitions& defs, std::string_view name) {
@@ -75,7 +93,10 @@ StatementDef& AddStatementDef(Definitions& defs, std::string_view nameToken) {
     def.discriminatorParameter = split.parameter;
     def.discriminatorValue = std::move(split.value);
   }
-  defs.defsByName[LowerKey(def.name)].push_back(&def);
+  std::string key = LowerKey(def.name);
+  std::vector<StatementDef*>& named = defs.defsByName[key];
+  named.push_back(&def);
+  IndexForSelection(defs.selectionByName[key], def, named.size() - 1);
   return def;
 }
 
@@ -231,11 +252,16 @@ void ReadStatementBlock(Reader& r) {
 
 }  // namespace
 
-int LoadDefinitions(Definitions& defs, MessageLog& log, bool trace, const std::string& path) {
+int LoadDefinitions(FileServices& files, Definitions& defs, MessageLog& log, bool trace,
+                    const std::string& path) {
   log.lineNumber = 0;
   auto file = std::make_unique<TextReader>();
-  if (!file->Open(path)) {
-    ReportError(log, "Cannot open config file : ", path);
+  if (!file->Open(files, path)) {
+    // A FIFO or device is refused before anything waits on it.
+    ReportError(log,
+                file->fault() == OpenFault::kNotRegular ? "Config file is not a regular file : "
+                                                        : "Cannot open config file : ",
+                path);
     return 1;
   }
   Reader r{defs, log, trace, *file, {}, 0};

@@ -13,6 +13,7 @@
 namespace yarshift {
 
 struct MessageLog;
+class FileServices;
 
 // Number of built-in parameter types, always first in parameterTypes.
 inline constexpr uint32_t kBuiltinTypeCount = 18;
@@ -68,6 +69,20 @@ struct StatementDef {
   std::vector<TemplateLine> templates;
 };
 
+// What selection needs to find, among the definitions of one name, the
+// first that fits a line without trying them in turn. Places are positions
+// in the name's list of definitions (file order).
+struct NameSelection {
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  struct ByArgument {
+    int32_t parameter = 0;  // the argument a discriminator compares
+    // The first definition of each discriminator value, lower-cased.
+    std::unordered_map<std::string, size_t> firstOfValue;
+  };
+  size_t firstPlain = kNone;           // the first definition without a discriminator
+  std::vector<ByArgument> byArgument;  // in the order the arguments were first named
+};
+
 // A version-2 variable that a "%" key of a type block defines: the key
 // without its "%", and the mapping's value.
 struct VariableDefinition {
@@ -87,17 +102,20 @@ struct Definitions {
   // definition of a name in file order.
   std::unordered_map<std::string, ParameterType*> typeByName;
   std::unordered_map<std::string, std::vector<StatementDef*>> defsByName;
+  std::unordered_map<std::string, NameSelection> selectionByName;  // same keys
   // The "%" keys whose names are variable names, in file order; each
   // conversion creates these variables before anything else.
   std::vector<VariableDefinition> variableDefinitions;
 };
 
-// Reads the definitions file at `path` into `defs` (which starts empty),
+// Reads the definitions file at `path` (opened through `files`) into `defs`
+// (which starts empty),
 // logging its title, its problems (with line numbers, counted in
 // log.lineNumber) and the end of the reading; `trace` also logs every type
 // and template line. Returns 0 when the file was read, whatever errors it
 // held, 1 when it cannot be opened.
-int LoadDefinitions(Definitions& defs, MessageLog& log, bool trace, const std::string& path);
+int LoadDefinitions(FileServices& files, Definitions& defs, MessageLog& log, bool trace,
+                    const std::string& path);
 
 // The first parameter type named `name` (any case), or nullptr.
 const ParameterType* FindParameterType(const Definitions& defs, std::string_view name);

@@ -6,13 +6,12 @@ namespace yarshift {
 
 namespace {
 
-// Whether the arguments from `pos` on satisfy the discriminator of `def`,
-// judged on the raw source text. Escaped commas join pieces into one
-// argument, of which the last piece is compared.
-bool DiscriminatorMatches(const StatementDef& def, std::string_view line, int pos) {
-  std::string_view wanted = def.discriminatorValue ? *def.discriminatorValue : std::string_view();
+// The arguments of a line from `pos` on, as selection compares them: raw
+// source text without surrounding blanks. Escaped commas join pieces into
+// one argument, of which the last piece stands for it.
+std::vector<std::string> SelectionArguments(std::string_view line, int pos) {
+  std::vector<std::string> arguments;
   std::string piece;
-  int counter = 0;
   while (CharAt(line, pos) != '\0') {
     ScanToken(piece, line, pos, ",");
     // A comma is escaped by an odd number of backslashes before it: in
@@ -23,10 +22,9 @@ bool DiscriminatorMatches(const StatementDef& def, std::string_view line, int po
       ++backslashes;
     }
     if (backslashes % 2 == 1) continue;
-    if (++counter == def.discriminatorParameter) return EqualsNoCase(piece, wanted);
+    arguments.push_back(piece);
   }
-  // The argument is absent: only an empty value asks for nothing.
-  return wanted.empty();
+  return arguments;
 }
 
 }  // namespace
@@ -37,13 +35,23 @@ const StatementDef* SelectStatement(const Definitions& defs, std::string_view li
   int size = static_cast<int>(line.size());
   int afterName = start < 0 ? 0 : (start > size ? size : start);
   ScanToken(name, line, afterName, " ,");
-  auto it = defs.defsByName.find(LowerKey(name));
-  if (it == defs.defsByName.end()) return nullptr;
-  // The definitions of one name, in file order: the first that fits wins.
-  for (const StatementDef* def : it->second) {
-    if (def->discriminatorParameter < 1 || DiscriminatorMatches(*def, line, afterName)) return def;
+  std::string key = LowerKey(name);
+  auto named = defs.defsByName.find(key);
+  auto selection = defs.selectionByName.find(key);
+  if (named == defs.defsByName.end() || selection == defs.selectionByName.end()) return nullptr;
+  // The first definition in file order that fits: one without a
+  // discriminator fits every line, one with a discriminator fits when its
+  // argument has its value (an absent argument counts as an empty one).
+  size_t best = selection->second.firstPlain;
+  if (!selection->second.byArgument.empty()) {
+    std::vector<std::string> arguments = SelectionArguments(line, afterName);
+    for (const NameSelection::ByArgument& entry : selection->second.byArgument) {
+      size_t at = static_cast<size_t>(entry.parameter) - 1;
+      auto found = entry.firstOfValue.find(at < arguments.size() ? LowerKey(arguments[at]) : "");
+      if (found != entry.firstOfValue.end() && found->second < best) best = found->second;
+    }
   }
-  return nullptr;
+  return best == NameSelection::kNone ? nullptr : named->second[best];
 }
 
 }  // namespace yarshift

@@ -5,7 +5,7 @@ namespace yarshift {
 namespace {
 
 void Append(MessageLog& log, std::string_view piece) {
-  log.text.append(piece);
+  if (log.keepText) log.text.append(piece);
   if (log.sink) log.sink(piece, false);
 }
 
@@ -17,7 +17,7 @@ std::string_view Cut(std::string_view message) {
 
 void LogText(MessageLog& log, std::string_view text, LogMode mode) {
   if (mode == LogMode::kReplace) {
-    log.text.assign(text);
+    if (log.keepText) log.text.assign(text);
     if (log.sink) log.sink(text, true);
     return;
   }

@@ -13,8 +13,12 @@ namespace yarshift {
 inline constexpr size_t kMessageLimit = 1075;
 
 struct MessageLog {
-  // The whole log; line breaks are "\r\n".
+  // The whole log; line breaks are "\r\n". Kept only while keepText is set:
+  // a backend whose sink shows every piece as it comes, and that never reads
+  // the log back, clears it so that a large conversion does not hold its log
+  // in memory.
   std::string text;
+  bool keepText = true;
   // Line counter quoted by every error and warning. Loading the definitions
   // file counts that file's lines; a conversion counts the script's lines.
   int32_t lineNumber = 0;

@@ -1,10 +1,13 @@
 // The operating-system services the conversion needs, behind one interface:
 // the POSIX and Win32 backends implement it, tests may fake it. The core
-// library calls nothing of the system but through this.
+// library calls nothing of the system but through this (its files through
+// the FileServices it extends).
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "text/files.h"
 
 namespace yarshift {
 
@@ -23,7 +26,7 @@ inline void SplitFileName(std::string_view name, PathParts& parts) {
   parts.extension.assign(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
 }
 
-class Host {
+class Host : public FileServices {
  public:
   virtual ~Host() = default;
   // `path` made absolute against the current directory.

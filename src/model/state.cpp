@@ -20,16 +20,24 @@ std::string_view TargetText(const ArgumentLink::Target& target) {
 std::string_view TargetText(const ArgumentLink& link) { return TargetText(link.target); }
 
 ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind) {
-  ArgumentLink* previous = chain.links.empty() ? nullptr : &chain.links.back();
-  ArgumentLink& link = chain.links.emplace_back();
+  if (chain.used == chain.links.size()) chain.links.emplace_back();
+  ArgumentLink& link = chain.links[chain.used++];
   link.target = target;
   link.kind = kind;
-  if (previous) previous->next = &link;
+  link.next = nullptr;
+  if (chain.last) chain.last->next = &link;
+  chain.last = &link;
   return &link;
+}
+
+void ResetChain(ArgumentChain& chain) {
+  chain.used = 0;
+  chain.last = nullptr;
 }
 
 void ResetRunState(ConversionState& state) {
   state.indent = 0;
+  state.indentCapped = false;
   state.openBlocks = 0;
   state.openIfs = 0;
   state.ifStackDepth = 0;

@@ -66,11 +66,19 @@ const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds);
 std::string_view ArgumentText(const ArgumentLink* slot, char digit);
 
 struct ArgumentChain {
-  std::deque<ArgumentLink> links;  // links keep their addresses
+  // Links keep their addresses. The first `used` are the chain; the rest
+  // are kept from earlier lines, to be used again.
+  std::deque<ArgumentLink> links;
+  size_t used = 0;
+  ArgumentLink* last = nullptr;  // the link appended last, nullptr when empty
 };
 
 // Appends a link with `target` and `kind` behind the last one and returns it.
 ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind);
+
+// Empties the chain, keeping its storage for the links to come. Every link
+// handed out before is then free to be handed out again.
+void ResetChain(ArgumentChain& chain);
 
 // A conditional jump to a label not yet defined, made inside a loop.
 struct LoopJump {
@@ -88,6 +96,7 @@ struct OpenLoop {
 struct ConversionState {
   // lineNumber is MessageLog::lineNumber.
   int32_t indent = 0;
+  bool indentCapped = false;  // the indentation limit was reached and reported
   int32_t openBlocks = 0;
   int32_t openIfs = 0;
   int32_t elseCount = 0;

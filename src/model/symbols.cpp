@@ -8,15 +8,21 @@ namespace yarshift {
 
 namespace {
 
-VariableEntry* FindVariable(VariableTable& table, std::string_view name) {
-  auto found = table.index.find(LowerKey(name));
-  return found == table.index.end() ? nullptr : found->second;
-}
+struct VariableName {
+  const VariableTable& table;
+  std::string_view operator()(size_t n) const { return table.entries[n].name; }
+};
+
+struct LabelName {
+  const LabelTable& table;
+  std::string_view operator()(size_t n) const { return table.entries[n].name; }
+};
 
 VariableEntry& AppendVariable(VariableTable& table, std::string_view name) {
   VariableEntry& entry = table.entries.emplace_back();
   entry.name.assign(name);
-  table.index.emplace(LowerKey(name), &entry);
+  InsertName(table.index, entry.name, static_cast<uint32_t>(table.entries.size() - 1),
+             VariableName{table});
   return entry;
 }
 
@@ -71,7 +77,7 @@ bool ElementReference(Context& ctx, std::string_view name, VariableKind kind, bo
     // A refused array name appends nothing (it holds no "%", so it is no
     // element reference, and an accepted substitution would not be refused),
     // so the element is still the last entry and can simply be dropped.
-    table.index.erase(LowerKey(name));
+    EraseName(table.index, name, VariableName{table});
     if (!table.entries.empty() && &table.entries.back() == element) table.entries.pop_back();
     return true;
   }
@@ -96,6 +102,16 @@ void ReplaceSubstituted(std::string& text, size_t from) {
 }
 
 }  // namespace
+
+VariableEntry* FindVariable(VariableTable& table, std::string_view name) {
+  int64_t found = FindName(table.index, name, VariableName{table});
+  return found < 0 ? nullptr : &table.entries[static_cast<size_t>(found)];
+}
+
+LabelEntry* FindLabel(LabelTable& table, std::string_view name) {
+  int64_t found = FindName(table.index, name, LabelName{table});
+  return found < 0 ? nullptr : &table.entries[static_cast<size_t>(found)];
+}
 
 VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKind kind,
                                  bool returnExisting) {
@@ -139,18 +155,23 @@ LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExist
   name = CutAtNul(name);
   if (name.empty() || !IsIdentifier(name)) return nullptr;
   LabelTable& table = ctx.symbols.labels;
-  std::string key = LowerKey(name);
-  auto found = table.index.find(key);
-  if (found != table.index.end()) return returnExisting ? found->second : nullptr;
+  if (LabelEntry* found = FindLabel(table, name)) return returnExisting ? found : nullptr;
   LabelEntry& entry = table.entries.emplace_back();
   entry.name.assign(name);
-  table.index.emplace(std::move(key), &entry);
+  InsertName(table.index, entry.name, static_cast<uint32_t>(table.entries.size() - 1),
+             LabelName{table});
   return &entry;
 }
 
 TextEntry* AddText(Context& ctx, std::string_view text) {
-  return &ctx.symbols.texts.entries.emplace_back(TextEntry{std::string(text)});
+  TextPool& pool = ctx.symbols.texts;
+  if (pool.used == pool.entries.size()) pool.entries.emplace_back();
+  TextEntry& entry = pool.entries[pool.used++];
+  entry.text.assign(text);
+  return &entry;
 }
+
+void ResetTexts(TextPool& pool) { pool.used = 0; }
 
 void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int position) {
   line = CutAtNul(line);

@@ -7,8 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "model/name_index.h"
 
 namespace yarshift {
 
@@ -68,19 +69,23 @@ struct TextEntry {
 };
 
 // Entries keep their addresses for the life of the tables. Each index maps a
-// lower-cased name to its entry; names are unique without regard to case.
+// name (any case) to the number of its entry; names are unique without
+// regard to case.
 struct VariableTable {
   std::deque<VariableEntry> entries;
-  std::unordered_map<std::string, VariableEntry*> index;
+  NameIndex index;
 };
 
 struct LabelTable {
   std::deque<LabelEntry> entries;
-  std::unordered_map<std::string, LabelEntry*> index;
+  NameIndex index;
 };
 
 struct TextPool {
+  // Entries keep their addresses. The first `used` are the pool; the rest
+  // are kept from earlier lines, to be used again with their storage.
   std::deque<TextEntry> entries;
+  size_t used = 0;
 };
 
 struct SymbolTables {
@@ -88,6 +93,10 @@ struct SymbolTables {
   LabelTable labels;
   TextPool texts;
 };
+
+// The entry named `name` (any case), or nullptr.
+VariableEntry* FindVariable(VariableTable& table, std::string_view name);
+LabelEntry* FindLabel(LabelTable& table, std::string_view name);
 
 enum class SignatureForm { ReferenceForm = 0, CallForm = 1, ReturnForm = 2, DefinitionForm = 3 };
 
@@ -114,6 +123,10 @@ LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExist
 
 // Appends a new text entry holding a copy of `text`.
 TextEntry* AddText(Context& ctx, std::string_view text);
+
+// Empties the pool, keeping its storage: every entry handed out before is
+// then free to be handed out again.
+void ResetTexts(TextPool& pool);
 
 // Reads the signature after the label name of a reference-file function
 // line; `position` is the index of "(" in `line`.

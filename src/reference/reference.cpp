@@ -242,10 +242,12 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     return false;
   }
   TextReader file;
-  if (!OpenForReading(ctx.memoryFiles, file, filePath)) {
+  if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) {
     // No reference file is normal; one that is there but cannot be read
     // (a directory, no permission) loses what earlier runs learned.
-    if (PathExists(filePath)) {
+    if (file.fault() == OpenFault::kNotRegular) {
+      ReportWarning(ctx.log, "Reference file is not a regular file, ignored : ", filePath);
+    } else if (file.fault() != OpenFault::kMissing) {
       ReportWarning(ctx.log, "Cannot read Reference file, ignored : ", filePath);
     }
     return false;
@@ -415,16 +417,21 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
   } else if (IsDefinitionsFile(ctx, filePath)) {
     ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
-  } else if (!OpenForWriting(ctx.memoryFiles, file, filePath)) {
-    ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+  } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, file, filePath)) {
+    ReportError(ctx.log,
+                file.fault() == OpenFault::kNotRegular
+                    ? "Reference file is not a regular file, not written : "
+                    : "Cannot write Reference file : ",
+                filePath);
   } else {
     WriteLabelSections(ctx, file);
     WriteReturnErrorSection(ctx.state, file);
     WriteLoopExitSection(ctx.state, file, WriteVariableSections(ctx, file));
-    if (!CloseWritten(ctx.memoryFiles, file, filePath)) {
-      ReportError(ctx.log, "Cannot write Reference file : ", filePath);
-    }
+    if (CloseWritten(ctx.memoryFiles, file, filePath)) return;
+    ReportError(ctx.log, "Cannot write Reference file : ", filePath);
   }
+  // The user asked for the file: the run has not done all it was asked.
+  ctx.needsAttention = true;
 }
 
 // In the second phase, the "in_" file the phase-one child passed on.

@@ -17,8 +17,10 @@ enum ReadMode { kReadIncluded = 0, kReadOwnScript = 1 };
 // global declarations of the output (globalsWritten at the end).
 bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode);
 
-// Writes the reference file of the script at `path` (with /R), and in the
-// second phase deletes the "in_" file.
+// Writes the reference file of the script at `path` (with /R), whole or not
+// at all, and in the second phase deletes the "in_" file. A reference file
+// asked for and not written is logged as an error and sets
+// ctx.needsAttention.
 void WriteReferenceFile(Context& ctx, std::string_view path);
 
 }  // namespace yarshift

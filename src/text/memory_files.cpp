@@ -2,7 +2,8 @@
 
 namespace yarshift {
 
-bool OpenForReading(MemoryFiles* memory, TextReader& reader, const std::string& path) {
+bool OpenForReading(MemoryFiles* memory, FileServices& files, TextReader& reader,
+                    const std::string& path) {
   if (memory) {
     auto found = memory->files.find(path);
     if (found != memory->files.end()) {
@@ -12,25 +13,31 @@ bool OpenForReading(MemoryFiles* memory, TextReader& reader, const std::string& 
     if (memory->frozen) {
       auto frozen = memory->frozen->find(path);
       if (frozen != memory->frozen->end()) {
-        if (!frozen->second) return false;
+        if (!frozen->second) {
+          // Missing then, whatever is there now: the reader tells it so.
+          FileServices none;
+          return reader.Open(none, path);
+        }
         reader.OpenText(*frozen->second);
         return true;
       }
     }
   }
-  return reader.Open(path);
+  return reader.Open(files, path);
 }
 
-bool ReadWholeText(MemoryFiles* memory, const std::string& path, std::string& out) {
+bool ReadWholeText(MemoryFiles* memory, FileServices& files, const std::string& path,
+                   std::string& out) {
   TextReader reader;
-  if (!OpenForReading(memory, reader, path)) return false;
+  if (!OpenForReading(memory, files, reader, path)) return false;
   while (reader.ReadPiece(out, 1 << 20)) {
   }
   return true;
 }
 
-bool OpenForWriting(MemoryFiles* memory, TextWriter& writer, const std::string& path) {
-  if (!memory) return writer.Open(path);
+bool OpenForWriting(MemoryFiles* memory, FileServices& files, TextWriter& writer,
+                    const std::string& path) {
+  if (!memory) return writer.Open(files, path);
   if (path.empty()) return false;
   writer.OpenMemory();
   return true;

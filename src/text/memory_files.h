@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "text/files.h"
 #include "text/text_file.h"
 
 namespace yarshift {
@@ -25,17 +26,20 @@ struct MemoryFiles {
 };
 
 // Opens `path` for reading: from `memory` when it holds the path, else from
-// its frozen files when they hold it, else from disk (also when `memory` is
-// null). False when the file is not there.
-bool OpenForReading(MemoryFiles* memory, TextReader& reader, const std::string& path);
+// its frozen files when they hold it, else through `files` (also when
+// `memory` is null). False when the file is not there or cannot be read.
+bool OpenForReading(MemoryFiles* memory, FileServices& files, TextReader& reader,
+                    const std::string& path);
 
 // Reads the whole file at `path` as OpenForReading finds it, through the
 // text-mode rules; false when it is not there.
-bool ReadWholeText(MemoryFiles* memory, const std::string& path, std::string& out);
+bool ReadWholeText(MemoryFiles* memory, FileServices& files, const std::string& path,
+                   std::string& out);
 
-// Opens `path` for writing: into memory when `memory` is set, else on disk.
-// False when the file cannot be created.
-bool OpenForWriting(MemoryFiles* memory, TextWriter& writer, const std::string& path);
+// Opens `path` for writing: into memory when `memory` is set, else through
+// `files` (whole or not at all). False when the file cannot be created.
+bool OpenForWriting(MemoryFiles* memory, FileServices& files, TextWriter& writer,
+                    const std::string& path);
 
 // Closes a writer opened by OpenForWriting; in memory the text becomes the
 // file at `path`, replacing an earlier one. False when a write failed.

@@ -1,6 +1,7 @@
 #include "text/scanner.h"
 
 #include <algorithm>
+#include <bitset>
 
 namespace yarshift {
 
@@ -52,12 +53,17 @@ int Scan(std::string& out, std::string_view text, int& cursor, std::string_view 
     cursor = static_cast<int>(text.size());
   }
   while (IsBlank(CharAt(text, cursor))) ++cursor;
-  char c;
-  int start = cursor;
-  while ((c = CharAt(text, cursor)) != '\0' && delimiters.find(c) == std::string_view::npos) {
-    ++cursor;
-  }
-  out.assign(text.substr(static_cast<size_t>(start), static_cast<size_t>(cursor - start)));
+  // The stop set as a bit per byte value: one test per character instead of
+  // a search of the delimiters. NUL always stops, as the end of the text.
+  std::bitset<256> stops;
+  stops[0] = true;
+  for (char d : delimiters) stops[static_cast<unsigned char>(d)] = true;
+  const size_t size = text.size();
+  size_t at = static_cast<size_t>(cursor);
+  while (at < size && !stops[static_cast<unsigned char>(text[at])]) ++at;
+  const char c = at < size ? text[at] : '\0';
+  out.assign(text.substr(static_cast<size_t>(cursor), at - static_cast<size_t>(cursor)));
+  cursor = static_cast<int>(at);
   if (c == '\0') return -static_cast<int>(out.size());
   while (!out.empty() && IsBlank(out.back())) out.pop_back();
   if (passDelimiter) {
@@ -117,6 +123,8 @@ inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c 
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Names are mostly written the same way each time they appear.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i) {
     if (Lower(a[i]) != Lower(b[i])) return false;
   }

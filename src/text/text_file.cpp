@@ -1,17 +1,18 @@
 #include "text/text_file.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <string_view>
-#include <system_error>
 
 namespace yarshift {
 
 namespace {
 
-bool IsDirectory(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
+// Blocks of this size are read from a file, and written output is handed on
+// in blocks of about this size: few system calls, little memory.
+constexpr size_t kBlockSize = 1 << 16;
+
+// A byte that the text-mode rules may change or that ends a line or a file.
+inline bool IsSpecial(char c) { return c == '\n' || c == '\r' || c == 26; }
 
 // The UTF-8 byte-order mark that some editors put at the start of a file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -23,46 +24,44 @@ bool StartsWithMark(const char* bytes, size_t size) {
 
 }  // namespace
 
-bool TextReader::Open(const std::string& path) {
+bool TextReader::Open(FileServices& files, const std::string& path) {
   Close();
-  if (path.empty() || IsDirectory(path)) return false;
-  file_.reset(std::fopen(path.c_str(), "rb"));
+  file_ = files.OpenInput(path, fault_);
   if (!file_) return false;
   // A byte-order mark is no text of the file: it would become part of the
   // first name read.
-  bufferEnd_ = std::fread(buffer_, 1, sizeof buffer_, file_.get());
-  if (StartsWithMark(buffer_, bufferEnd_)) bufferPos_ = kByteOrderMark.size();
+  if (Fill() && StartsWithMark(buffer_.data(), buffer_.size())) bufferPos_ = kByteOrderMark.size();
   return true;
 }
 
 void TextReader::OpenText(std::string text) {
   Close();
   memory_ = true;
-  text_ = std::move(text);
-  if (StartsWithMark(text_.data(), text_.size())) textPos_ = kByteOrderMark.size();
+  buffer_ = std::move(text);
+  if (StartsWithMark(buffer_.data(), buffer_.size())) bufferPos_ = kByteOrderMark.size();
 }
 
 void TextReader::Close() {
   file_.reset();
   memory_ = false;
-  text_.clear();
-  textPos_ = 0;
+  buffer_.clear();
+  bufferPos_ = 0;
   pushed_ = EOF - 1;
   ended_ = false;
-  bufferPos_ = bufferEnd_ = 0;
+}
+
+bool TextReader::Fill() {
+  if (bufferPos_ < buffer_.size()) return true;
+  if (memory_ || !file_) return false;
+  buffer_.resize(kBlockSize);
+  size_t got = file_->Read(buffer_.data(), buffer_.size());
+  buffer_.resize(got);
+  bufferPos_ = 0;
+  return got > 0;
 }
 
 int TextReader::Raw() {
-  if (memory_) {
-    if (textPos_ >= text_.size()) return EOF;
-    return static_cast<unsigned char>(text_[textPos_++]);
-  }
-  if (!file_) return EOF;
-  if (bufferPos_ == bufferEnd_) {
-    bufferEnd_ = std::fread(buffer_, 1, sizeof buffer_, file_.get());
-    bufferPos_ = 0;
-    if (bufferEnd_ == 0) return EOF;
-  }
+  if (!Fill()) return EOF;
   return static_cast<unsigned char>(buffer_[bufferPos_++]);
 }
 
@@ -88,6 +87,20 @@ int TextReader::Next() {
 bool TextReader::ReadPiece(std::string& out, size_t limit) {
   size_t count = 0;
   while (count < limit) {
+    // Plain characters are taken in runs straight from the buffer; a
+    // character read ahead and the special ones go through Next.
+    if (pushed_ == EOF - 1 && !ended_ && Fill()) {
+      const char* run = buffer_.data() + bufferPos_;
+      size_t most = std::min(buffer_.size() - bufferPos_, limit - count);
+      size_t length = 0;
+      while (length < most && !IsSpecial(run[length])) ++length;
+      if (length > 0) {
+        out.append(run, length);
+        bufferPos_ += length;
+        count += length;
+        continue;
+      }
+    }
     int c = Next();
     if (c == EOF) break;
     out.push_back(static_cast<char>(c));
@@ -97,55 +110,65 @@ bool TextReader::ReadPiece(std::string& out, size_t limit) {
   return count > 0;
 }
 
-bool TextWriter::Open(const std::string& path) {
-  Close();
+bool TextWriter::Open(FileServices& files, const std::string& path) {
+  Abort();
   failed_ = false;
   atLineStart_ = true;
   lines_ = 0;
-  if (path.empty() || IsDirectory(path)) return false;
-  file_.reset(std::fopen(path.c_str(), "wb"));
+  buffer_.clear();
+  file_ = files.CreateOutput(path, fault_);
   return file_ != nullptr;
 }
 
 void TextWriter::OpenMemory() {
-  Close();
+  Abort();
   failed_ = false;
   atLineStart_ = true;
   lines_ = 0;
   memory_ = true;
-  text_.clear();
+  buffer_.clear();
 }
 
 void TextWriter::Write(std::string_view text) {
   if (!IsOpen() || text.empty()) return;
   atLineStart_ = text.back() == '\n';
-  std::string converted;
-  converted.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') {
-      converted.push_back('\r');
-      ++lines_;
+  // The text goes in runs between its line feeds, each "\n" as "\r\n".
+  for (size_t from = 0; from < text.size();) {
+    size_t feed = text.find('\n', from);
+    if (feed == std::string_view::npos) {
+      buffer_.append(text.substr(from));
+      break;
     }
-    converted.push_back(c);
+    buffer_.append(text.substr(from, feed - from));
+    buffer_.append("\r\n", 2);
+    ++lines_;
+    from = feed + 1;
   }
-  if (memory_) {
-    text_.append(converted);
-  } else if (std::fwrite(converted.data(), 1, converted.size(), file_.get()) != converted.size()) {
-    failed_ = true;
-  }
+  if (!memory_ && buffer_.size() >= kBlockSize) Flush();
+}
+
+void TextWriter::Flush() {
+  if (!file_ || buffer_.empty()) return;
+  if (!failed_ && !file_->Write(buffer_.data(), buffer_.size())) failed_ = true;
+  buffer_.clear();
 }
 
 bool TextWriter::Close() {
   if (file_) {
-    if (std::fclose(file_.release()) != 0) failed_ = true;
+    Flush();
+    if (failed_ || !file_->Commit()) failed_ = true;
+    file_.reset();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
   }
   memory_ = false;
   return !failed_;
 }
 
-bool PathExists(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error));
+void TextWriter::Abort() {
+  file_.reset();
+  buffer_.clear();
+  memory_ = false;
 }
 
 }  // namespace yarshift

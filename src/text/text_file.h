@@ -10,18 +10,22 @@
 #include <string>
 #include <string_view>
 
+#include "text/files.h"
+
 namespace yarshift {
 
 class TextReader {
  public:
   TextReader() = default;
-  // Opens `path` for reading; false when it cannot be opened (or is a
-  // directory).
-  bool Open(const std::string& path);
+  // Opens `path` for reading through `files`; false when it cannot be
+  // opened or is no regular file (fault() says which).
+  bool Open(FileServices& files, const std::string& path);
   // Reads from an in-memory text instead of a file (tests, fuzzing).
   void OpenText(std::string text);
   bool IsOpen() const { return file_ != nullptr || memory_; }
   void Close();
+  // Why the last Open failed.
+  OpenFault fault() const { return fault_; }
 
   // Appends characters of the next line to `out`, up to and including its
   // "\n", at most `limit` characters. Returns false when nothing could be
@@ -31,23 +35,24 @@ class TextReader {
  private:
   int Next();  // next character after the text-mode translation, or EOF
   int Raw();
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  bool Fill();  // false when no further byte can be had
+  std::unique_ptr<InputFile> file_;
+  OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
-  std::string text_;
-  size_t textPos_ = 0;
+  // The bytes not yet taken: the whole text in memory mode, else the last
+  // block read from the file.
+  std::string buffer_;
+  size_t bufferPos_ = 0;
   int pushed_ = EOF - 1;  // a character read ahead, or none
   bool ended_ = false;
-  char buffer_[1 << 16];
-  size_t bufferPos_ = 0, bufferEnd_ = 0;
 };
 
 class TextWriter {
  public:
-  // Creates or replaces `path`; false when it cannot be opened.
-  bool Open(const std::string& path);
+  // Starts writing `path` through `files`, whole-or-nothing: the file at
+  // `path` stays as it was until Close succeeds. False when it cannot be
+  // started (fault() says why).
+  bool Open(FileServices& files, const std::string& path);
   // Collects the output in memory instead of a file.
   void OpenMemory();
   bool IsOpen() const { return file_ != nullptr || memory_; }
@@ -55,27 +60,33 @@ class TextWriter {
   void Write(std::string_view text);
   // True when nothing was written yet or the last text written ended a line.
   bool AtLineStart() const { return atLineStart_; }
+  // True once a write has failed: nothing more can make the file whole.
+  bool Failed() const { return failed_; }
+  // Finishes the file and puts it in place of the target; false when a
+  // write failed at any point or it could not be put in place, and the
+  // target then stays as it was.
   // The number of "\n" written since the file was opened.
   size_t LinesWritten() const { return lines_; }
-  // Flushes and closes; false when a write failed at any point.
   bool Close();
+  // Drops what was written; the target stays as it was.
+  void Abort();
+  // Why the last Open failed.
+  OpenFault fault() const { return fault_; }
   // What was written so far, in memory mode (with "\r\n").
-  const std::string& memory() const { return text_; }
+  const std::string& memory() const { return buffer_; }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  // Hands the buffered bytes to the file and empties the buffer.
+  void Flush();
+  std::unique_ptr<OutputFile> file_;
+  OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
   bool failed_ = false;
   bool atLineStart_ = true;
   size_t lines_ = 0;
-  std::string text_;
+  // The translated bytes not yet handed to the file; in memory mode all of
+  // the output.
+  std::string buffer_;
 };
-
-// True when something (a file, a directory, ...) exists at `path`, readable
-// or not: tells a missing file from one that cannot be opened.
-bool PathExists(const std::string& path);
 
 }  // namespace yarshift

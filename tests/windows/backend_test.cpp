@@ -99,6 +99,94 @@ void HostOperations(const std::string& workFolder) {
   Check(!host->RemoveFile(file), "removing a missing file fails");
 }
 
+size_t FilesIn(const std::string& folder) {
+  size_t count = 0;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..") ++count;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return count;
+}
+
+std::string Bytes(const std::string& path) {
+  std::string bytes;
+  return wt::ReadFileBytes(path, bytes) ? bytes : "(missing)";
+}
+
+// Outputs are whole or nothing; what is no disk file is never read.
+void FileOperations() {
+  std::unique_ptr<Host> host = CreateHost();
+  const std::string folder = CurrentDirectory() + "files\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string target = folder + "out.ya3";
+  wt::WriteFileBytes(target, "old");
+  OpenFault fault = OpenFault::kNone;
+  {
+    std::unique_ptr<OutputFile> out = host->CreateOutput(target, fault);
+    Check(out != nullptr && fault == OpenFault::kNone, "an output is started");
+    if (out) out->Write("new text", 8);
+    CheckEqual(Bytes(target), "old", "the old output stays until the new one is committed");
+    Check(out && out->Commit(), "the output is committed");
+  }
+  CheckEqual(Bytes(target), "new text", "the committed output replaced the old one");
+  Check(FilesIn(folder) == 1, "no temporary file is left after a commit");
+  {
+    std::unique_ptr<OutputFile> dropped = host->CreateOutput(target, fault);
+    if (dropped) dropped->Write("half", 4);
+  }
+  CheckEqual(Bytes(target), "new text", "an output given up leaves the old one");
+  Check(FilesIn(folder) == 1, "no temporary file is left when an output is given up");
+  Check(host->CreateOutput(folder, fault) == nullptr && fault == OpenFault::kDirectory,
+        "a directory at the output name is refused");
+
+  Check(host->OpenInput(target, fault) != nullptr, "a disk file opens for reading");
+  Check(host->OpenInput("NUL", fault) == nullptr && fault == OpenFault::kNotRegular,
+        "a device is refused for reading");
+  Check(host->OpenInput(folder + "missing.yar", fault) == nullptr && fault == OpenFault::kMissing,
+        "a missing file is told apart");
+  Check(host->KindOf(target) == FileKind::kRegular &&
+            host->KindOf(folder) == FileKind::kDirectory &&
+            host->KindOf(folder + "missing") == FileKind::kMissing,
+        "kinds of paths");
+}
+
+// A second holder of a script's lock waits until the first lets go; the
+// locked script stays readable, as the first phase reads it.
+void ScriptLocks() {
+  std::unique_ptr<Host> host = CreateHost();
+  const std::string script = CurrentDirectory() + "locked.yar";
+  wt::WriteFileBytes(script, "Say, hi\n");
+  std::unique_ptr<ScriptLock> first = host->LockScript(script, [] {});
+  Check(first != nullptr, "a script is locked");
+  CheckEqual(Bytes(script), "Say, hi\n", "a locked script can still be read");
+  HANDLE waiting = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  struct Second {
+    Host* host;
+    std::string script;
+    HANDLE waiting, taken;
+  } second{host.get(), script, waiting, taken};
+  auto run = [](void* data) -> DWORD {
+    auto* s = static_cast<Second*>(data);
+    std::unique_ptr<ScriptLock> lock =
+        s->host->LockScript(s->script, [s] { SetEvent(s->waiting); });
+    if (lock) SetEvent(s->taken);
+    return 0;
+  };
+  HANDLE thread = CreateThread(nullptr, 0, run, &second, 0, nullptr);
+  Check(WaitForSingleObject(waiting, 5000) == WAIT_OBJECT_0, "the second holder says it waits");
+  Check(WaitForSingleObject(taken, 300) == WAIT_TIMEOUT, "the second holder waits");
+  first.reset();
+  Check(WaitForSingleObject(taken, 5000) == WAIT_OBJECT_0, "the second holder gets the lock");
+  WaitForSingleObject(thread, 5000);
+  CloseHandle(thread);
+  CloseHandle(waiting);
+  CloseHandle(taken);
+}
+
 void VersionResource(const std::string& program) {
   MessageLog log;
   std::unique_ptr<Shell> shell = CreateWindowShell(log, LogWindow{});
@@ -262,6 +350,9 @@ int main(int argc, char** argv) {
   CreateDirectoryA(argv[2], nullptr);
   PathTexts();
   HostOperations(argv[2]);
+  // In the work folder, which HostOperations made the current directory.
+  FileOperations();
+  ScriptLocks();
   VersionResource(program);
   Placements();
   Window();

@@ -8,7 +8,10 @@ namespace yarshift::posix {
 
 namespace {
 
+// An empty element is written as two quotes, which read back as an empty
+// file argument; left out, it would move the next one into its place.
 bool NeedsQuotes(std::string_view element) {
+  if (element.empty()) return true;
   if (element.find_first_of(" \t") != std::string_view::npos) return true;
   return !element.empty() && element[0] == '/' && element.find('/', 1) != std::string_view::npos;
 }
@@ -21,6 +24,13 @@ struct Choice {
 };
 
 }  // namespace
+
+bool CarriesFaithfully(std::string_view element) {
+  if (element.find('"') == std::string_view::npos) return true;
+  // A quote inside a quoted element ends it early, and an element that
+  // begins with a quote is read up to the next quote.
+  return !NeedsQuotes(element) && element[0] != '"';
+}
 
 std::string JoinArguments(const std::vector<std::string>& arguments) {
   std::string text;
@@ -45,7 +55,9 @@ bool SplitArguments(std::string_view text, std::vector<std::string>& arguments) 
   // can be written, worked out from the end so that a wrong guess about
   // where a quoted element ends cannot strand the elements after it.
   std::vector<Choice> choice(n + 1);
-  choice[n] = {true, n, std::string_view(), false};
+  // A text that ends in a blank would end in an empty element, which joins
+  // as two quotes: no vector gives it back, the marker form carries it.
+  choice[n] = {false, n, std::string_view(), false};
   for (size_t i = n; i-- > 0;) {
     auto rest_ok = [&](size_t end) { return end == n || choice[end + 1].ok; };
     size_t blank = text.find(' ', i);
@@ -85,10 +97,14 @@ std::vector<std::string> ChildArguments(std::string_view text) {
   return {std::string(kArgumentTextMarker), std::string(text)};
 }
 
-std::string ArgumentTextFromArgv(int argc, const char* const* argv) {
+std::string ArgumentTextFromArgv(int argc, const char* const* argv, std::string& unfaithful) {
+  unfaithful.clear();
   if (argc == 3 && argv[1] == kArgumentTextMarker) return argv[2];
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    arguments.emplace_back(argv[i]);
+    if (unfaithful.empty() && !CarriesFaithfully(arguments.back())) unfaithful = arguments.back();
+  }
   return JoinArguments(arguments);
 }
 

@@ -1,10 +1,6 @@
 // The POSIX side of the batch program.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,8 +10,6 @@
 namespace yarshift {
 
 namespace {
-
-std::atomic<unsigned> temporaryCounter{0};
 
 class PosixBatchSystem : public BatchSystem {
  public:
@@ -36,38 +30,6 @@ class PosixBatchSystem : public BatchSystem {
   }
 
   bool StandardErrorIsTerminal() override { return ::isatty(STDERR_FILENO) == 1; }
-
-  bool WriteWholeFile(const std::string& path, std::string_view bytes,
-                      std::string& error) override {
-    // A name of its own in the same folder, so the rename cannot cross file
-    // systems and no other writer picks the same one.
-    std::string temporary =
-        path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    bool written = done == bytes.size() && ::fsync(fd) == 0;
-    if (!written) error = std::strerror(errno);
-    if (::close(fd) != 0 && written) {
-      written = false;
-      error = std::strerror(errno);
-    }
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-      written = false;
-      error = std::strerror(errno);
-    }
-    if (!written) ::unlink(temporary.c_str());
-    return written;
-  }
 };
 
 }  // namespace

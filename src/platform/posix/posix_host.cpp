@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "model/paths.h"
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
 
 extern char** environ;
 
@@ -55,21 +57,50 @@ class PosixHost : public Host {
   }
 
   // Names compare without regard to ASCII case, as they do where the
-  // converted scripts run, so a conversion gives the same result here.
+  // converted scripts run, so a conversion gives the same result here. The
+  // environment is read once, at the first question: a conversion asks for
+  // every variable of the script.
   bool EnvironmentHas(std::string_view name) override {
     if (name.empty()) return false;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-      std::string_view variable(*entry);
-      size_t equals = variable.find('=');
-      if (equals != name.size() || equals + 1 >= variable.size()) continue;
-      bool same = true;
-      for (size_t i = 0; i < equals && same; ++i) same = Lower(variable[i]) == Lower(name[i]);
-      if (same) return true;
-    }
-    return false;
+    if (!environmentRead_) ReadEnvironment();
+    lowered_.assign(name);
+    for (char& c : lowered_) c = Lower(c);
+    return environment_.count(lowered_) != 0;
   }
 
   bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  FileKind KindOf(const std::string& path) override { return posix::KindOfPath(path); }
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
+    return posix::OpenInputFile(path, fault);
+  }
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
+    return posix::CreateOutputFile(path, fault);
+  }
+  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                         const std::function<void()>& onWait) override {
+    return posix::LockScriptFile(path, onWait);
+  }
+
+ private:
+  // The lower-cased names of the variables with a non-empty value.
+  void ReadEnvironment() {
+    environmentRead_ = true;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+      std::string_view variable(*entry);
+      size_t equals = variable.find('=');
+      if (equals == 0 || equals == std::string_view::npos || equals + 1 >= variable.size()) {
+        continue;
+      }
+      std::string key(variable.substr(0, equals));
+      for (char& c : key) c = Lower(c);
+      environment_.insert(std::move(key));
+    }
+  }
+
+  bool environmentRead_ = false;
+  std::unordered_set<std::string> environment_;
+  std::string lowered_;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The POSIX Shell: the executable's path and version, the terminal in place
 // of the file-open dialog and the log window, and the phase-one child.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -44,11 +47,45 @@ bool TakeNumber(std::string_view text, size_t& at, unsigned& number) {
 // finds it again, so a file without it has no version.
 [[gnu::used]] extern const char kEmbeddedVersion[] = "YARSHIFT-FILE-VERSION:" YARSHIFT_FILE_VERSION;
 
+namespace {
+
+// A file mapped into memory for reading, whole; empty when it cannot be.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      void* data =
+          ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (data != MAP_FAILED) {
+        data_ = static_cast<const char*>(data);
+        size_ = static_cast<size_t>(info.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  std::string_view text() const { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+}  // namespace
+
 bool ReadEmbeddedVersion(const std::string& path, std::string& version) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::string_view text(content);
+  // Mapped rather than copied: the search reads only as far as the marker,
+  // and the start of every process pays for it.
+  MappedFile file(path);
+  std::string_view text = file.text();
+  if (text.empty()) return false;
   for (size_t found = text.find(kVersionKey); found != std::string_view::npos;
        found = text.find(kVersionKey, found + 1)) {
     size_t at = found + kVersionKey.size();
@@ -71,7 +108,11 @@ bool ReadEmbeddedVersion(const std::string& path, std::string& version) {
 
 std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
   std::string out;
-  out.reserve(piece.size() + 1);
+  AppendLineFeeds(piece, pendingReturn, out);
+  return out;
+}
+
+void AppendLineFeeds(std::string_view piece, bool& pendingReturn, std::string& out) {
   size_t i = 0;
   if (pendingReturn && !piece.empty()) {
     pendingReturn = false;
@@ -82,20 +123,26 @@ std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
       out += '\r';
     }
   }
-  for (; i < piece.size(); ++i) {
-    char c = piece[i];
-    if (c != '\r') {
-      out += c;
-    } else if (i + 1 == piece.size()) {
+  // Runs without "\r" are copied whole.
+  while (i < piece.size()) {
+    size_t stop = piece.find('\r', i);
+    if (stop == std::string_view::npos) {
+      out.append(piece.substr(i));
+      return;
+    }
+    out.append(piece.substr(i, stop - i));
+    if (stop + 1 == piece.size()) {
       pendingReturn = true;
-    } else if (piece[i + 1] == '\n') {
+      return;
+    }
+    if (piece[stop + 1] == '\n') {
       out += '\n';
-      ++i;
+      i = stop + 2;
     } else {
       out += '\r';
+      i = stop + 1;
     }
   }
-  return out;
 }
 
 }  // namespace posix
@@ -149,21 +196,54 @@ class PosixShell : public Shell {
     return true;
   }
 
-  void RunChildAndWait(const std::string& executable, const std::string& argumentText) override {
+  // The child's log goes into a pipe, not to the terminal: the user sees it
+  // only when the first phase fails. Its standard input is empty, so nothing
+  // of it waits for a user who cannot see it.
+  ChildResult RunChildAndWait(const std::string& executable,
+                              const std::string& argumentText) override {
+    ChildResult result;
     std::vector<std::string> arguments = posix::ChildArguments(argumentText);
     arguments.insert(arguments.begin(), executable);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    // What this process logged so far comes before the child's log.
-    std::fflush(stdout);
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     pid_t child;
-    if (::posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-      return;
+    int spawned =
+        ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+      ::close(pipeEnds[0]);
+      return result;
     }
-    int status;
+    result.started = true;
+    std::string shown;
+    char buffer[1 << 14];
+    while (true) {
+      ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (got > 0) {
+        shown.append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    result.signalled = WIFSIGNALED(status);
+    result.status = result.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+    for (char c : shown) {
+      if (c == '\n') result.log += '\r';
+      result.log += c;
+    }
+    return result;
   }
 
   // Beside the program, then where an installation keeps its data.
@@ -216,12 +296,27 @@ std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) {
 }
 
 std::unique_ptr<Shell> CreateShell(MessageLog& log) {
-  auto pendingReturn = std::make_shared<bool>(false);
-  log.sink = [pendingReturn](std::string_view piece, bool) {
-    std::string shown = posix::ToLineFeeds(piece, *pendingReturn);
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-    std::fflush(stdout);
+  // Standard output shows the log: line by line on a terminal, in large
+  // blocks otherwise. It is flushed before the phase-one child starts, before
+  // waiting for the user and when the process ends, so the order of the
+  // lines stays that of the messages.
+  if (::isatty(STDOUT_FILENO)) {
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  } else {
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  }
+  struct Shown {
+    bool pendingReturn = false;
+    std::string text;
   };
+  auto shown = std::make_shared<Shown>();
+  log.sink = [shown](std::string_view piece, bool) {
+    shown->text.clear();
+    posix::AppendLineFeeds(piece, shown->pendingReturn, shown->text);
+    std::fwrite(shown->text.data(), 1, shown->text.size(), stdout);
+  };
+  // Nothing on this system reads the log back: standard output is its copy.
+  log.keepText = false;
   return std::make_unique<PosixShell>();
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,13 @@ bool CreateLogWindow(HINSTANCE instance, int showState, LogWindow& window);
 
 // Adds `piece` at the end of the log control, or replaces its whole text.
 void ShowInLog(HWND log, std::string_view piece, bool replace);
+
+// The file services of the Win32 Host (see Host for what each promises).
+FileKind KindOfPath(const std::string& path);
+std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fault);
+std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);
+std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
+                                           const std::function<void()>& onWait);
 
 // Splits a Windows path: "C:" drive, directory up to the last "\" or "/"
 // (kept), base name and the extension after the last dot of the name.

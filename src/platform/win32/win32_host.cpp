@@ -45,6 +45,18 @@ class Win32Host : public Host {
   }
 
   bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+
+  FileKind KindOf(const std::string& path) override { return win32::KindOfPath(path); }
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
+    return win32::OpenInputFile(path, fault);
+  }
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
+    return win32::CreateOutputFile(path, fault);
+  }
+  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                         const std::function<void()>& onWait) override {
+    return win32::LockScriptFile(path, onWait);
+  }
 };
 
 }  // namespace

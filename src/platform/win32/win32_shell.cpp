@@ -63,9 +63,11 @@ class Win32Shell : public Shell {
     return true;
   }
 
-  // A child that cannot be started is not reported: the parent converts
-  // without the reference file the child would have left.
-  void RunChildAndWait(const std::string& executable, const std::string& argumentText) override {
+  // The child shows its log in a window of its own; only how it ended is
+  // read here.
+  ChildResult RunChildAndWait(const std::string& executable,
+                              const std::string& argumentText) override {
+    ChildResult result;
     std::string line = ChildCommandLine(executable, argumentText);
     std::vector<char> commandLine(line.begin(), line.end());
     commandLine.push_back('\0');
@@ -76,11 +78,18 @@ class Win32Shell : public Shell {
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process)) {
-      return;
+      return result;
     }
+    result.started = true;
     WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    if (!GetExitCodeProcess(process.hProcess, &code)) code = 1;
+    // A process ended from outside (TerminateProcess, an unhandled fault)
+    // has the code it was given, which is no status of this program.
+    result.status = static_cast<int>(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return result;
   }
 
   void MessageLoop() override {

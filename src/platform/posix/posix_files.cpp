@@ -1,0 +1,208 @@
+// Files on POSIX systems: inputs opened without blocking on what is no
+// regular file, outputs written whole-or-nothing through a temporary file
+// renamed over the target, and the per-script lock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/posix/posix.h"
+
+namespace yarshift::posix {
+
+namespace {
+
+OpenFault FaultOf(int error) {
+  return error == ENOENT || error == ENOTDIR ? OpenFault::kMissing : OpenFault::kFailed;
+}
+
+OpenFault FaultOfMode(mode_t mode) {
+  return S_ISDIR(mode) ? OpenFault::kDirectory : OpenFault::kNotRegular;
+}
+
+// Opens a regular file for reading. O_NONBLOCK makes the open of a FIFO
+// return at once instead of waiting for a writer; the file is checked before
+// anything is read from it.
+int OpenRegular(const std::string& path, OpenFault& fault) {
+  fault = OpenFault::kNone;
+  if (path.empty()) {
+    fault = OpenFault::kMissing;
+    return -1;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat info;
+  if (fd < 0) {
+    fault = FaultOf(errno);
+    // A socket cannot be opened at all; it is still no regular file.
+    if (fault == OpenFault::kFailed && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      fault = FaultOfMode(info.st_mode);
+    }
+    return -1;
+  }
+  bool known = ::fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    fault = known ? FaultOfMode(info.st_mode) : OpenFault::kFailed;
+    ::close(fd);
+    return -1;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+class PosixInputFile : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : fd_(fd) {}
+  ~PosixInputFile() override { ::close(fd_); }
+  size_t Read(char* data, size_t size) override {
+    while (true) {
+      ssize_t got = ::read(fd_, data, size);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) return 0;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// The writer hands over blocks of its own buffer: they go to the file as
+// they come.
+class PosixOutputFile : public OutputFile {
+ public:
+  PosixOutputFile(std::string target, std::string temporary, int fd)
+      : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
+  ~PosixOutputFile() override { Drop(); }
+
+  bool Write(const char* data, size_t size) override {
+    while (!failed_ && size > 0) {
+      ssize_t written = ::write(fd_, data, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        failed_ = true;
+        break;
+      }
+      data += written;
+      size -= static_cast<size_t>(written);
+    }
+    return !failed_;
+  }
+
+  bool Commit() override {
+    if (fd_ < 0) return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+      committed_ = true;
+      return true;
+    }
+    Drop();
+    return false;
+  }
+
+ private:
+  void Drop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!committed_) ::unlink(temporary_.c_str());
+    committed_ = true;
+  }
+
+  std::string target_;
+  std::string temporary_;
+  int fd_;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+class PosixScriptLock : public ScriptLock {
+ public:
+  explicit PosixScriptLock(int fd) : fd_(fd) {}
+  ~PosixScriptLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+// The mode a new file gets, as if created with 0666 through the umask.
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+FileKind KindOfPath(const std::string& path) {
+  struct stat info;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return FileKind::kMissing;
+  if (S_ISREG(info.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(info.st_mode)) return FileKind::kDirectory;
+  return FileKind::kOther;
+}
+
+std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fault) {
+  int fd = OpenRegular(path, fault);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixInputFile>(fd);
+}
+
+std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault) {
+  fault = OpenFault::kNone;
+  if (path.empty() || path.back() == '/') {
+    fault = OpenFault::kFailed;
+    return nullptr;
+  }
+  // The name itself is looked at, not what a link there points to: a link
+  // is replaced by the rename, whatever it points to.
+  struct stat info;
+  mode_t mode = NewFileMode();
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISREG(info.st_mode)) {
+      mode = info.st_mode & 07777;
+    } else if (!S_ISLNK(info.st_mode)) {
+      fault = FaultOfMode(info.st_mode);
+      return nullptr;
+    }
+  } else if (errno != ENOENT) {
+    fault = FaultOf(errno);
+    return nullptr;
+  }
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string pattern = folder + "." + name + ".XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) {
+    fault = OpenFault::kFailed;
+    return nullptr;
+  }
+  std::string temporary(buffer.data());
+  ::fchmod(fd, mode);
+  return std::make_unique<PosixOutputFile>(path, std::move(temporary), fd);
+}
+
+std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
+                                           const std::function<void()>& onWait) {
+  OpenFault fault;
+  int fd = OpenRegular(path, fault);
+  if (fd < 0) return nullptr;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK && onWait) onWait();
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd);
+        return nullptr;
+      }
+    }
+  }
+  return std::make_unique<PosixScriptLock>(fd);
+}
+
+}  // namespace yarshift::posix

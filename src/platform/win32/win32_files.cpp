@@ -1,0 +1,216 @@
+// Files on Windows: inputs checked to be disk files before they are read,
+// outputs written whole-or-nothing through a temporary file that
+// MoveFileExA puts over the target, and the per-script lock.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32.h"
+
+namespace yarshift::win32 {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+OpenFault FaultOfError(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OpenFault::kMissing
+                                                                        : OpenFault::kFailed;
+}
+
+// Opens an existing file for reading; a directory, a pipe or a device is
+// refused. Named pipes and devices do not block an open as a FIFO does, but
+// reading them might.
+HANDLE OpenDiskFile(const std::string& path, OpenFault& fault) {
+  fault = OpenFault::kNone;
+  if (path.empty()) {
+    fault = OpenFault::kMissing;
+    return INVALID_HANDLE_VALUE;
+  }
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    fault = OpenFault::kDirectory;
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    fault = FaultOfError(GetLastError());
+    return file;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    fault = OpenFault::kNotRegular;
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+class Win32InputFile : public InputFile {
+ public:
+  explicit Win32InputFile(HANDLE file) : file_(file) {}
+  ~Win32InputFile() override { CloseHandle(file_); }
+  size_t Read(char* data, size_t size) override {
+    DWORD got = 0;
+    DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    if (!ReadFile(file_, data, wanted, &got, nullptr)) return 0;
+    return got;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+class Win32OutputFile : public OutputFile {
+ public:
+  Win32OutputFile(std::string target, std::string temporary, HANDLE file)
+      : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
+  ~Win32OutputFile() override { Drop(); }
+
+  bool Write(const char* data, size_t size) override {
+    if (failed_) return false;
+    pending_.append(data, size);
+    if (pending_.size() >= (1u << 16)) Flush();
+    return !failed_;
+  }
+
+  bool Commit() override {
+    if (file_ == INVALID_HANDLE_VALUE) return false;
+    Flush();
+    bool ok = !failed_ && FlushFileBuffers(file_);
+    ok = CloseHandle(file_) && ok;
+    file_ = INVALID_HANDLE_VALUE;
+    if (ok && MoveFileExA(temporary_.c_str(), target_.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      committed_ = true;
+      return true;
+    }
+    Drop();
+    return false;
+  }
+
+ private:
+  void Flush() {
+    size_t at = 0;
+    while (!failed_ && at < pending_.size()) {
+      DWORD written = 0;
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(pending_.size() - at, 1u << 20));
+      if (!WriteFile(file_, pending_.data() + at, chunk, &written, nullptr) || written == 0) {
+        failed_ = true;
+      }
+      at += written;
+    }
+    pending_.clear();
+  }
+
+  void Drop() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (!committed_) DeleteFileA(temporary_.c_str());
+    committed_ = true;
+  }
+
+  std::string target_;
+  std::string temporary_;
+  HANDLE file_;
+  std::string pending_;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+class Win32ScriptLock : public ScriptLock {
+ public:
+  explicit Win32ScriptLock(HANDLE file) : file_(file) {}
+  ~Win32ScriptLock() override { CloseHandle(file_); }
+
+ private:
+  HANDLE file_;
+};
+
+// The lock covers one byte far beyond the end of any script: a Windows lock
+// also bars reading, and the first phase reads the script while its parent
+// holds the lock.
+OVERLAPPED LockPlace() {
+  OVERLAPPED place{};
+  place.Offset = 0;
+  place.OffsetHigh = 0x7FFFFFFF;
+  return place;
+}
+
+}  // namespace
+
+FileKind KindOfPath(const std::string& path) {
+  if (path.empty()) return FileKind::kMissing;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kDirectory;
+  OpenFault fault;
+  HANDLE file = OpenDiskFile(path, fault);
+  if (file == INVALID_HANDLE_VALUE) {
+    return fault == OpenFault::kNotRegular ? FileKind::kOther : FileKind::kRegular;
+  }
+  CloseHandle(file);
+  return FileKind::kRegular;
+}
+
+std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fault) {
+  HANDLE file = OpenDiskFile(path, fault);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32InputFile>(file);
+}
+
+std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault) {
+  fault = OpenFault::kNone;
+  if (path.empty()) {
+    fault = OpenFault::kFailed;
+    return nullptr;
+  }
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  // A link (a reparse point) is replaced by the move, whatever it points to.
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      fault = OpenFault::kDirectory;
+      return nullptr;
+    }
+    if (KindOfPath(path) == FileKind::kOther) {
+      fault = OpenFault::kNotRegular;
+      return nullptr;
+    }
+  }
+  PathParts parts = SplitWindowsPath(path);
+  std::string folder = parts.drive + parts.directory;
+  if (folder.empty()) folder = ".";
+  std::vector<char> name(MAX_PATH + 1);
+  if (GetTempFileNameA(folder.c_str(), "ya", 0, name.data()) == 0) {
+    fault = OpenFault::kFailed;
+    return nullptr;
+  }
+  std::string temporary(name.data());
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DeleteFileA(temporary.c_str());
+    fault = OpenFault::kFailed;
+    return nullptr;
+  }
+  return std::make_unique<Win32OutputFile>(path, std::move(temporary), file);
+}
+
+std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
+                                           const std::function<void()>& onWait) {
+  OpenFault fault;
+  HANDLE file = OpenDiskFile(path, fault);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  OVERLAPPED place = LockPlace();
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {
+    if (onWait) onWait();
+    place = LockPlace();
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) {
+      CloseHandle(file);
+      return nullptr;
+    }
+  }
+  return std::make_unique<Win32ScriptLock>(file);
+}
+
+}  // namespace yarshift::win32

@@ -1,0 +1,101 @@
+// The files the program reads and writes, as the system gives them: inputs
+// that are regular files, outputs written whole or not at all, and the lock
+// of a script. The system backends implement them (through their Host);
+// the text files of text_file.h read and write through them.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace yarshift {
+
+// What a path names, links followed.
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
+// Why a file could not be opened.
+enum class OpenFault {
+  kNone,
+  kMissing,     // nothing at the path
+  kDirectory,   // a directory
+  kNotRegular,  // a FIFO, device or socket: never opened for blocking I/O
+  kFailed,      // there, but it cannot be opened or created (permission, ...)
+};
+
+// A file opened for reading.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads at most `size` bytes into `data`; returns how many, 0 at the end
+  // of the file or after a read error.
+  virtual size_t Read(char* data, size_t size) = 0;
+};
+
+// A file written whole or not at all: the bytes go to a new temporary file in
+// the target's folder, which Commit renames over the target. Whatever stood
+// at the target name (a file, a link) stays as it was until then, and a link
+// is replaced, never written through.
+class OutputFile {
+ public:
+  // Removes the temporary file unless Commit succeeded.
+  virtual ~OutputFile() = default;
+  // False when the bytes could not be written (disk full, ...); the file
+  // then cannot be committed.
+  virtual bool Write(const char* data, size_t size) = 0;
+  // Flushes the temporary file to the disk and renames it over the target.
+  // False when any write, the flush or the rename failed: the temporary file
+  // is removed and the target is untouched.
+  virtual bool Commit() = 0;
+};
+
+// The exclusive right to convert one script, held until destroyed.
+class ScriptLock {
+ public:
+  virtual ~ScriptLock() = default;
+};
+
+// The services themselves. A FileServices without files (a test's Host)
+// keeps the defaults, which find nothing and refuse everything; the system
+// backends override them all.
+class FileServices {
+ public:
+  virtual ~FileServices() = default;
+
+  // What `path` names, links followed.
+  virtual FileKind KindOf(const std::string& path);
+  // Opens a regular file for reading. Anything else is refused without a
+  // blocking open: null, with the reason in `fault`.
+  virtual std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault);
+  // Starts writing `path` whole-or-nothing (see OutputFile). Refused (null,
+  // the reason in `fault`) when the target name holds something that is no
+  // regular file and no link, or when no temporary file can be made beside it.
+  virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault);
+  // Takes the exclusive lock of conversions of the script at `path`, shared
+  // by every process and every name of the same file. When another process
+  // holds it, `onWait` is called once and the call waits until it is free.
+  // Null when the script cannot be opened as a regular file: there is
+  // nothing to convert and so nothing to guard.
+  virtual std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                                 const std::function<void()>& onWait);
+};
+
+inline FileKind FileServices::KindOf(const std::string&) { return FileKind::kMissing; }
+
+inline std::unique_ptr<InputFile> FileServices::OpenInput(const std::string&, OpenFault& fault) {
+  fault = OpenFault::kMissing;
+  return nullptr;
+}
+
+inline std::unique_ptr<OutputFile> FileServices::CreateOutput(const std::string&,
+                                                              OpenFault& fault) {
+  fault = OpenFault::kFailed;
+  return nullptr;
+}
+
+inline std::unique_ptr<ScriptLock> FileServices::LockScript(const std::string&,
+                                                            const std::function<void()>&) {
+  return nullptr;
+}
+
+}  // namespace yarshift

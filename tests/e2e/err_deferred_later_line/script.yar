@@ -1,0 +1,9 @@
+Exec, job
+next:
+; a comment
+
+Check, ERRORLEVEL
+Exec, job2
+again:
+Show, x
+Check, ERRORLEVEL

@@ -1,0 +1,64 @@
+#include "model/name_index.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace yarshift {
+namespace {
+
+struct Names {
+  std::vector<std::string> entries;
+  std::string_view operator()(size_t n) const { return entries[n]; }
+};
+
+TEST(NameIndex, FirstEntryOfANameWinsWithoutRegardToCase) {
+  NameIndex index;
+  Names names{{"Count", "COUNT", "other"}};
+  EXPECT_EQ(FindName(index, "count", names), -1);
+  for (uint32_t n = 0; n < names.entries.size(); ++n) {
+    InsertName(index, names.entries[n], n, names);
+  }
+  EXPECT_EQ(index.count, 2u);
+  EXPECT_EQ(FindName(index, "cOuNt", names), 0);
+  EXPECT_EQ(FindName(index, "OTHER", names), 2);
+  EXPECT_EQ(FindName(index, "counts", names), -1);
+  EraseName(index, "COUNT", names);
+  EXPECT_EQ(FindName(index, "count", names), -1);
+  EraseName(index, "count", names);  // gone already: nothing happens
+  EXPECT_EQ(index.count, 1u);
+}
+
+// Growth and erasing inside runs of occupied slots, checked against a map
+// of the lowered names.
+TEST(NameIndex, StaysExactThroughGrowthAndErasing) {
+  std::mt19937 random(7);
+  Names names;
+  NameIndex index;
+  std::map<std::string, int64_t> model;
+  for (int round = 0; round < 20000; ++round) {
+    std::string name = "v" + std::to_string(random() % 3000);
+    if (random() % 2) name[0] = 'V';
+    std::string key = LowerKey(name);
+    if (random() % 4 == 0) {
+      EraseName(index, name, names);
+      model.erase(key);
+      continue;
+    }
+    names.entries.push_back(name);
+    InsertName(index, name, static_cast<uint32_t>(names.entries.size() - 1), names);
+    model.emplace(key, static_cast<int64_t>(names.entries.size() - 1));
+  }
+  ASSERT_EQ(index.count, model.size());
+  for (int n = 0; n < 3000; ++n) {
+    std::string key = "v" + std::to_string(n);
+    auto found = model.find(key);
+    EXPECT_EQ(FindName(index, key, names), found == model.end() ? -1 : found->second) << key;
+  }
+}
+
+}  // namespace
+}  // namespace yarshift

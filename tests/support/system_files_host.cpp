@@ -1,0 +1,32 @@
+#include "support/system_files_host.h"
+
+#include "platform/platform.h"
+
+namespace yarshift {
+
+namespace {
+
+Host& SystemHost() {
+  static std::unique_ptr<Host> host = CreateHost();
+  return *host;
+}
+
+}  // namespace
+
+FileKind SystemFilesHost::KindOf(const std::string& path) { return SystemHost().KindOf(path); }
+
+std::unique_ptr<InputFile> SystemFilesHost::OpenInput(const std::string& path, OpenFault& fault) {
+  return SystemHost().OpenInput(path, fault);
+}
+
+std::unique_ptr<OutputFile> SystemFilesHost::CreateOutput(const std::string& path,
+                                                          OpenFault& fault) {
+  return SystemHost().CreateOutput(path, fault);
+}
+
+std::unique_ptr<ScriptLock> SystemFilesHost::LockScript(const std::string& path,
+                                                        const std::function<void()>& onWait) {
+  return SystemHost().LockScript(path, onWait);
+}
+
+}  // namespace yarshift

@@ -1,0 +1,19 @@
+// A Host base whose files are the system's: opening, writing
+// whole-or-nothing and locking go to the platform backend, so that tests
+// with their own path rules still read and write real files.
+#pragma once
+
+#include "model/host.h"
+
+namespace yarshift {
+
+class SystemFilesHost : public Host {
+ public:
+  FileKind KindOf(const std::string& path) override;
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override;
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override;
+  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                         const std::function<void()>& onWait) override;
+};
+
+}  // namespace yarshift

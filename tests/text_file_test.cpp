@@ -1,0 +1,141 @@
+#include "text/text_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace yarshift {
+namespace {
+
+// The text-mode rules applied one character at a time: "\r\n" reads "\n",
+// a Ctrl+Z ends the text.
+std::string ReadModel(const std::string& raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == 26) break;
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    out += raw[i];
+  }
+  return out;
+}
+
+// Raw bytes rich in the characters the rules touch, long enough to cross
+// several of the reader's blocks, so that a "\r" and its "\n" fall on both
+// sides of a block's end.
+std::string SpecialText(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\r', '\n', 'z'};
+  std::string text;
+  for (size_t i = 0; i < size; ++i) text += alphabet[random() % sizeof alphabet];
+  return text;
+}
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "yarshift-text-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Path(const char* name) const { return dir_ + "/" + name; }
+  std::string dir_;
+  std::unique_ptr<Host> host_ = CreateHost();
+};
+
+// Pieces of at most `limit` characters until the end, joined.
+std::string ReadPieces(TextReader& reader, size_t limit, size_t& pieces) {
+  std::string all;
+  std::string piece;
+  pieces = 0;
+  while ((piece.clear(), reader.ReadPiece(piece, limit))) {
+    EXPECT_LE(piece.size(), limit);
+    // A piece ends at its line feed, never later.
+    size_t feed = piece.find('\n');
+    EXPECT_TRUE(feed == std::string::npos || feed + 1 == piece.size()) << pieces;
+    all += piece;
+    ++pieces;
+  }
+  return all;
+}
+
+TEST_F(TextFileTest, ReaderFollowsTheRulesAcrossBlocksInFileAndMemory) {
+  struct Case {
+    const char* what;
+    std::string raw;
+  };
+  std::string blockEdge(65535, 'x');  // "\r" last in the first block
+  const Case cases[] = {
+      {"mixed", SpecialText(200000, 1)},
+      {"return at a block end, line feed after", blockEdge + "\r\nnext\n"},
+      {"return at a block end, no line feed", blockEdge + "\rx\n"},
+      {"Ctrl+Z in a later block", SpecialText(100000, 2) + "\x1a" + "after\n"},
+      {"return then Ctrl+Z", "ab\r\x1a\n"},
+      {"return at the end", "ab\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(Path("in.txt"), std::ios::binary) << c.raw;
+    for (size_t limit : {size_t{1022}, size_t{1} << 20}) {
+      TextReader file;
+      ASSERT_TRUE(file.Open(*host_, Path("in.txt")));
+      size_t filePieces = 0, memoryPieces = 0;
+      EXPECT_EQ(ReadPieces(file, limit, filePieces), ReadModel(c.raw));
+      TextReader memory;
+      memory.OpenText(c.raw);
+      EXPECT_EQ(ReadPieces(memory, limit, memoryPieces), ReadModel(c.raw));
+      EXPECT_EQ(filePieces, memoryPieces);
+    }
+  }
+}
+
+TEST_F(TextFileTest, WriterTranslatesLineFeedsInPiecesOfAnySize) {
+  std::string text = SpecialText(300000, 3);
+  std::string expected;
+  for (char c : text) {
+    if (c == '\n') expected += '\r';
+    expected += c;
+  }
+  TextWriter file;
+  ASSERT_TRUE(file.Open(*host_, Path("out.txt")));
+  TextWriter memory;
+  memory.OpenMemory();
+  std::mt19937 random(4);
+  for (size_t at = 0; at < text.size();) {
+    size_t size = std::min<size_t>(random() % 5000, text.size() - at);
+    std::string_view piece = std::string_view(text).substr(at, size);
+    file.Write(piece);
+    memory.Write(piece);
+    if (!piece.empty()) {
+      EXPECT_EQ(file.AtLineStart(), piece.back() == '\n');
+    }
+    at += size;
+  }
+  ASSERT_TRUE(file.Close());
+  std::stringstream written;
+  written << std::ifstream(Path("out.txt"), std::ios::binary).rdbuf();
+  EXPECT_EQ(written.str(), expected);
+  EXPECT_EQ(memory.memory(), expected);
+
+  // A writer opened again starts empty.
+  ASSERT_TRUE(file.Open(*host_, Path("out.txt")));
+  file.Write("one\n");
+  ASSERT_TRUE(file.Close());
+  written.str("");
+  written << std::ifstream(Path("out.txt"), std::ios::binary).rdbuf();
+  EXPECT_EQ(written.str(), "one\r\n");
+  // A device is no file to write whole: it is refused at once.
+  EXPECT_FALSE(file.Open(*host_, "/dev/full"));
+  EXPECT_EQ(file.fault(), OpenFault::kNotRegular);
+}
+
+}  // namespace
+}  // namespace yarshift
