@@ -28,7 +28,7 @@ seconds() { # COMMAND...: the median wall time of five runs, in seconds
   local start end i
   for i in 1 2 3 4 5; do
     start=$(date +%s.%N)
-    "$@" >/dev/null
+    "$@" >/dev/null || true
     end=$(date +%s.%N)
     echo "$start $end" | awk '{ printf "%.4f\n", $2 - $1 }'
   done | sort -n | sed -n 3p
@@ -55,6 +55,7 @@ dir=$work/labels
 mkdir -p "$dir"
 printf 'Labels benchmark\nlabels and one statement\nSay, <String>\n-> Say(#1)\n' >"$dir/Yarshift.dat"
 awk 'BEGIN { for (i = 1; i <= 4000; ++i) { print "label_" i ":"; print "Say, line " i } }' >"$dir/l.yar"
-"$program" "$dir/l.yar" /1 /Q "$dir/Yarshift.dat" >/dev/null
+# Exit status 2: converted, with the loops nothing closes marked.
+"$program" "$dir/l.yar" /1 /Q "$dir/Yarshift.dat" >/dev/null || [ $? -eq 2 ]
 echo "4000 $(stat -c %s "$dir/l.yar") $(stat -c %s "$dir/l.ya3")" |
   awk '{ printf "%6d  %8d  %10d (%.2f MB)\n", $1, $2, $3, $3 / 1e6 }'

@@ -86,7 +86,8 @@ for case in tests/e2e/*/; do
   [ -f "$args" ] && seed arguments 00 "$args" && seed arguments 01 "$args"
 done
 empty=$(mktemp)
-for ini in $(find tests/e2e examples -name '*.ini' -o -name '*.in_' | grep -v /expected/); do
+# Files only: a case may hold a folder under a reference file's name.
+for ini in $(find tests/e2e examples -type f \( -name '*.ini' -o -name '*.in_' \) | grep -v /expected/); do
   seed reference 02 "$ini" tests/e2e/ref_include/lib.ini
   seed reference 82 "$ini" "$empty"
 done

@@ -100,49 +100,79 @@ int SourceLineOf(const ConversionState& s, int outputLine) {
 // logged as an error at its source line and marked by a line inserted into
 // the output before the line where it shows; the output is rewritten only
 // when there is a fault. Notes whether the output holds marker lines.
+// The offset at which line `line` (from 1) of `text` begins; the size of the
+// text for a line past its end.
+size_t LineStart(std::string_view text, int line) {
+  size_t pos = 0;
+  for (int i = 1; i < line && pos < text.size(); ++i) {
+    size_t end = text.find('\n', pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  return pos;
+}
+
+// Writes `text` in slices, so that the writer's line-end translation never
+// holds a copy of the whole script.
+void WriteInSlices(TextWriter& file, std::string_view text) {
+  constexpr size_t kSlice = 1 << 20;
+  for (size_t at = 0; at < text.size(); at += kSlice) file.Write(text.substr(at, kSlice));
+}
+
+// True when a line of `text` is a marker line.
+bool HoldsMarkerLine(std::string_view text) {
+  for (std::string_view mark : {"*** ", "*   Warning"}) {
+    for (size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1)) {
+      size_t begin = text.rfind('\n', at);
+      begin = begin == std::string_view::npos ? 0 : begin + 1;
+      size_t end = text.find('\n', at);
+      if (IsMarkerLine(text.substr(begin, end == std::string_view::npos ? end : end - begin))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Checks the block structure of the script just written, up to the epilogue
+// that begins at line `epilogueLine` (0: none). Each fault is logged as an
+// error at its source line and marked by a line inserted into the output
+// before the line where it shows; the output is rewritten only when there is
+// a fault. Notes whether the output holds marker lines.
 void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
   std::string text;
   if (!ReadWholeText(ctx.memoryFiles, ctx.host, outputPath, text)) return;
-  std::vector<std::string> lines;
-  size_t bodyEnd = text.size();
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    if (static_cast<int>(lines.size()) + 1 == epilogueLine) bodyEnd = pos;
-    lines.emplace_back(text, pos, end - pos);
-    pos = end + 1;
-  }
   // The epilogue is the definitions file's text and the declarations: only
   // the blocks of the converted lines are checked.
-  const std::vector<StructureProblem> problems =
+  const size_t bodyEnd = epilogueLine > 0 ? LineStart(text, epilogueLine) : text.size();
+  std::vector<StructureProblem> problems =
       CheckStructure(std::string_view(text).substr(0, bodyEnd), {});
-  for (const std::string& line : lines) {
-    if (IsMarkerLine(line)) ctx.state.outputHasMarkers = true;
-  }
+  if (HoldsMarkerLine(text)) ctx.state.outputHasMarkers = true;
   if (problems.empty()) return;
   ctx.state.outputHasMarkers = true;
 
   const int32_t lineNumber = ctx.log.lineNumber;
-  std::vector<std::string> markers(lines.size() + 1);
-  for (const StructureProblem& problem : problems) {
-    const int openLine = SourceLineOf(ctx.state, problem.openLine);
-    const std::string what = DescribeFault(problem, openLine);
-    ctx.log.lineNumber = SourceLineOf(ctx.state, problem.line);
-    ReportError(ctx.log, "Block structure :", what);
-    size_t at = std::min(static_cast<size_t>(problem.line - 1), lines.size());
-    markers[at] += "*** FATAL ERROR Block structure : " + what + "\n";
-  }
-  ctx.log.lineNumber = lineNumber;
-
+  std::stable_sort(
+      problems.begin(), problems.end(),
+      [](const StructureProblem& a, const StructureProblem& b) { return a.line < b.line; });
   TextWriter rewrite;
   if (!OpenForWriting(ctx.memoryFiles, ctx.host, rewrite, outputPath)) return;
-  for (size_t i = 0; i <= lines.size(); ++i) {
-    rewrite.Write(markers[i]);
-    if (i < lines.size()) {
-      rewrite.Write(lines[i]);
-      if (i + 1 < lines.size() || text.back() == '\n') rewrite.Write("\n");
-    }
+  size_t copied = 0;
+  int line = 1;
+  size_t lineStart = 0;
+  for (const StructureProblem& problem : problems) {
+    const std::string what = DescribeFault(problem, SourceLineOf(ctx.state, problem.openLine));
+    ctx.log.lineNumber = SourceLineOf(ctx.state, problem.line);
+    ReportError(ctx.log, "Block structure :", what);
+    // The lines are walked once, from the last marker on.
+    lineStart += LineStart(std::string_view(text).substr(lineStart), problem.line - line + 1);
+    line = problem.line;
+    WriteInSlices(rewrite, std::string_view(text).substr(copied, lineStart - copied));
+    copied = lineStart;
+    if (copied == text.size() && !text.empty() && text.back() != '\n') rewrite.Write("\n");
+    rewrite.Write("*** FATAL ERROR Block structure : " + what + "\n");
   }
+  WriteInSlices(rewrite, std::string_view(text).substr(copied));
+  ctx.log.lineNumber = lineNumber;
   if (!CloseWritten(ctx.memoryFiles, rewrite, outputPath)) {
     ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
   }
@@ -247,7 +277,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
 
   ctx.input.Close();
   if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) return FailOutput(ctx, outputPath);
-  CheckWrittenScript(ctx, outputPath, epilogueLine);
+  // The first phase's output is replaced by the second's: only a final
+  // output is checked.
+  if (ctx.options.phase != Phase::kPhaseOne) CheckWrittenScript(ctx, outputPath, epilogueLine);
   return 0;
 }
 

@@ -52,9 +52,7 @@ bool BindLoopExit(Context& ctx, LabelEntry& target) {
   s.openLoops.back().jumps.push_back({line, &target});
   // A label with a loop or function role is no place after a loop's end.
   if (target.role < kRoleNone || target.role >= kRoleWhile) return false;
-  if (std::find(s.loopExitLines.begin(), s.loopExitLines.end(), line) == s.loopExitLines.end()) {
-    return false;
-  }
+  if (!std::binary_search(s.loopExitLines.begin(), s.loopExitLines.end(), line)) return false;
   target.loopExitTarget = true;
   s.loopExitLabel = &target;
   s.loopExitLine = line;
@@ -74,9 +72,6 @@ bool LandLoopExits(Context& ctx, LabelEntry& label) {
       if (jump.target == &label) s.loopExitsFound.push_back(jump.line);
     }
   }
-  std::sort(s.loopExitsFound.begin(), s.loopExitsFound.end());
-  s.loopExitsFound.erase(std::unique(s.loopExitsFound.begin(), s.loopExitsFound.end()),
-                         s.loopExitsFound.end());
   // Reached only by loop exits, the label ends no block.
   return label.role == kRoleNone && label.loopExitTarget;
 }

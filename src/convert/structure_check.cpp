@@ -65,6 +65,27 @@ const std::set<std::string>& Keywords() {
   return words;
 }
 
+// True when the first word of the line is one of the block keywords, in
+// any letter case.
+bool StartsWithBlockKeyword(std::string_view line) {
+  static constexpr std::string_view kBlockKeywords[] = {
+      "func", "endfunc", "if", "else", "endif", "while", "wend", "for", "next", "do", "until"};
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return false;
+  size_t end = start;
+  while (end < line.size() && IsWordChar(line[end])) ++end;
+  const std::string_view word = line.substr(start, end - start);
+  for (std::string_view keyword : kBlockKeywords) {
+    if (word.size() != keyword.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < word.size(); ++i) {
+      same = std::tolower(static_cast<unsigned char>(word[i])) == keyword[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
 // The blocks open while the script is walked, and what was found so far.
 struct Walk {
   struct Open {
@@ -217,6 +238,9 @@ std::vector<StructureProblem> CheckStructure(std::string_view script,
     if (options.errorLines && IsErrorLine(line)) {
       w.problems.push_back({StructureFault::kErrorLine, number, CodeOf(line), "", 0});
     }
+    // Only lines that begin with a block keyword matter to the blocks; the
+    // others are looked at closely only when calls are checked too.
+    if (!options.knownFunctions && !StartsWithBlockKeyword(line)) continue;
     std::string code = CodeOf(line);
     if (!code.empty()) CodeLine(w, number, code);
   }

@@ -49,6 +49,11 @@ struct TextBuilder {
   }
 };
 
+// A character that AppendLiteral copies as it is, and that ends no argument.
+bool IsPlainLiteral(char c, char endChar) {
+  return c != '%' && c != '\\' && c != '\'' && c != '\0' && c != endChar;
+}
+
 bool AllDigits(std::string_view text) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
@@ -110,6 +115,14 @@ std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
     }
     b.AppendLiteral(c, false);
     ++cursor;
+    // Once the literal is open (or an Immediat expression has begun), every
+    // following plain character is only copied: take them as one run.
+    if (b.quoteOpen || (typeIndex == kImmediat && !b.joinPending && b.out.size() > 1)) {
+      size_t end = static_cast<size_t>(cursor);
+      while (end < line.size() && IsPlainLiteral(line[end], endChar)) ++end;
+      b.out.append(line.substr(static_cast<size_t>(cursor), end - static_cast<size_t>(cursor)));
+      cursor = static_cast<int>(end);
+    }
   }
   if (CharAt(line, cursor) == ',' && endChar == ',') ++cursor;
 

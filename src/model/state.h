@@ -132,7 +132,7 @@ struct ConversionState {
   // phase finds them (loopExitsFound, carried by the reference file), the
   // next one writes them (loopExitLines).
   std::string loopExitForm;               // what #T writes for a loop exit; empty: none are written
-  std::vector<int32_t> loopExitLines;     // lines to write as loop exits, as read
+  std::vector<int32_t> loopExitLines;     // lines to write as loop exits, sorted
   std::vector<int32_t> loopExitsFound;    // lines found in this run
   std::vector<OpenLoop> openLoops;        // innermost last
   std::vector<LoopJump> closedLoopJumps;  // the jumps of the loop that ended last

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "log/format.h"
 #include "text/scanner.h"
@@ -190,6 +191,13 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   return true;
 }
 
+// One "[LoopExit]" line; the list stays sorted (the writer writes it so)
+// for the search at every conditional jump.
+void AddLoopExitLine(ConversionState& state, int32_t line) {
+  std::vector<int32_t>& lines = state.loopExitLines;
+  lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
+}
+
 // One "[ReturnError]" line. The list holds kReturnErrorLimit numbers; one
 // more is reported once per file and nothing is stored past the list.
 void ReadReturnErrorLine(Context& ctx, const std::string& line, const std::string& path,
@@ -296,7 +304,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
           if (!findsAfresh) ReadReturnErrorLine(ctx, line, filePath, overflowReported);
           break;
         case Section::kLoopExit:
-          if (!findsAfresh) state.loopExitLines.push_back(ReadNumber(line));
+          if (!findsAfresh) AddLoopExitLine(state, ReadNumber(line));
           break;
         case Section::kGlobal:
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
@@ -405,9 +413,14 @@ bool WriteVariableSections(const Context& ctx, TextWriter& file) {
 // after it is lost.
 void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool endsWithBlank) {
   if (state.loopExitsFound.empty()) return;
+  // In line order, each line once (a jump found twice, as in a loop that
+  // two jumps back close, is one exit).
+  std::vector<int32_t> lines = state.loopExitsFound;
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   if (!endsWithBlank) file.Write("\n");
   file.Write("[LoopExit]\n");
-  for (int32_t line : state.loopExitsFound) file.Write(Printf("%d\n", line));
+  for (int32_t line : lines) file.Write(Printf("%d\n", line));
 }
 
 // The reference file of the script at `path` (its name is `filePath`).

@@ -303,7 +303,12 @@ std::unique_ptr<Shell> CreateShell(MessageLog& log) {
   if (::isatty(STDOUT_FILENO)) {
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   } else {
-    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    // stdio would pick a block of the file system's size (4 KB) for a
+    // buffer it allocates itself. It uses this one until the process has
+    // ended, after every destructor, so it is never freed.
+    constexpr size_t kLogBlock = 1 << 16;
+    static char* const block = new char[kLogBlock];
+    std::setvbuf(stdout, block, _IOFBF, kLogBlock);
   }
   struct Shown {
     bool pendingReturn = false;
