@@ -1,5 +1,6 @@
 // The batch program run as users run it: the real executable on real folder
 // trees, its report, exit status and the files it leaves.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -312,12 +313,17 @@ TEST_F(BatchFolder, JsonIsOneDocumentWithEveryScript) {
 // the failed one.
 TEST_F(BatchFolder, BadInputIsReportedWhileTheOthersConvert) {
   Copy(std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat", Path("tree/Yarshift.dat"));
+  // A FIFO at the output's name is neither read nor written (either would
+  // block the run for good).
+  WriteFileBytes(Path("tree/fifo.yar"), kClean);
+  ASSERT_EQ(::mkfifo(Path("tree/fifo.ya3").c_str(), 0644), 0);
   Outcome run = Batch("tree missing tree/Yarshift.dat");
   EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("tree/fifo.yar: error: tree/fifo.ya3 not a regular file"));
   EXPECT_THAT(run.err, HasSubstr("missing: error: no such script or folder\n"));
   EXPECT_THAT(run.err, HasSubstr("tree/Yarshift.dat: error: a definitions file, not a script"));
   EXPECT_THAT(run.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
-  EXPECT_THAT(run.out, HasSubstr(", 2 failed; "));
+  EXPECT_THAT(run.out, HasSubstr(", 3 failed; "));
   EXPECT_TRUE(fs::exists(Path("tree/a.ya3")));
   EXPECT_FALSE(fs::exists(Path("tree/Yarshift.ya3")));
 }
