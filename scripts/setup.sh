@@ -14,10 +14,11 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 [ -f /usr/include/dtl/dtl.hpp ] || missing+=(libdtl-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 # The package tests: dpkg-shlibdeps and file for the .deb, man to render the
-# manual pages.
+# manual pages, unzip to look into the Windows zip.
 command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
 command -v file >/dev/null 2>&1 || missing+=(file)
 command -v man >/dev/null 2>&1 || missing+=(man-db)
+command -v unzip >/dev/null 2>&1 || missing+=(unzip)
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"

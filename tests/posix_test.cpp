@@ -342,7 +342,7 @@ int RunOnTerminal(const std::vector<std::string>& arguments, std::string& out, s
 TEST(PosixBinary, OnATerminalSaysOnStandardErrorThatItWaits) {
   std::string out, err;
   EXPECT_EQ(RunOnTerminal({"/1"}, out, err), 1);
-  EXPECT_EQ(err, "Press Enter or Escape to end (/Q ends without waiting).\n");
+  EXPECT_EQ(err, "Press Enter or Escape to end.\n");
   // The log is what it is without a terminal.
   EXPECT_EQ(out, std::string(kBanner) + "\nERROR : Bad Command line : /1\n" + kUsageAfterFirstLine);
 }

@@ -257,7 +257,7 @@ class PosixShell : public Shell {
     std::fflush(stdout);
     // Without it a program waiting here looks hung. Standard error keeps
     // the hint out of the log, which is standard output.
-    std::fputs("Press Enter or Escape to end (/Q ends without waiting).\n", stderr);
+    std::fputs("Press Enter or Escape to end.\n", stderr);
     std::fflush(stderr);
     termios saved;
     bool raw = ::tcgetattr(STDIN_FILENO, &saved) == 0;
