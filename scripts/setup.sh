@@ -9,6 +9,10 @@ command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
+# The batch program's command line, diffs and JSON report.
+[ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
+[ -f /usr/include/dtl/dtl.hpp ] || missing+=(libdtl-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 # The package tests: dpkg-shlibdeps and file for the .deb, man to render the
 # manual pages, unzip to look into the Windows zip.
 command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)

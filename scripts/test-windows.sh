@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Windows program with the MinGW-w64 cross compiler into build-win
 # and runs its tests under Wine on a virtual X display: the backend's own
-# tests, the end-to-end cases against Yarshift.exe, the window test, the
-# program in a folder with a non-ANSI name and the program with no display.
-# Leaves build-win/yarshift-window.png and build-win/yarshift-cafe.png (the
-# log of a Windows-1252 script in that folder) to look at.
+# tests, the end-to-end cases against Yarshift.exe, yarshift-batch.exe on a
+# folder of the examples (outputs as on Linux), the window test, the program
+# in a folder with a non-ANSI name and the program with no display. Leaves
+# build-win/yarshift-window.png and build-win/yarshift-cafe.png (the log of a
+# Windows-1252 script in that folder) to look at.
 #
 # Installs the cross compiler, Wine, Xvfb and ImageMagick with apt-get when
 # they are missing. Exits non-zero when a build step or a test fails.
@@ -33,8 +34,43 @@ install_missing() {
 build_program() {
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-  ninja -C "$build" -j4 yarshift yarshift_backend_test yarshift_gui_test yarshift_e2e \
-    yarshift_folder_test
+  ninja -C "$build" -j4 yarshift yarshift-batch yarshift_backend_test yarshift_gui_test \
+    yarshift_e2e yarshift_folder_test
+}
+
+# yarshift-batch.exe converts a copy of the examples in folders with blanks;
+# every output must equal the Linux batch's (when build/ holds it) and the
+# checked-in one, and a --check run right after must find nothing to change.
+batch_test() {
+  local work="$build/batch work"
+  rm -rf "$work"
+  mkdir -p "$work/win tree/sub dir" "$work/linux tree/sub dir"
+  cp "$root"/examples/*.yar "$root"/examples/*.ini "$work/win tree/sub dir/"
+  cp "$root"/examples/*.yar "$root"/examples/*.ini "$work/linux tree/sub dir/"
+  local status=0
+  (cd "$work" && wine "$build/yarshift-batch.exe" "win tree" >batch.log 2>&1) || status=1
+  (cd "$work" && wine "$build/yarshift-batch.exe" --check "win tree" >check.log 2>&1) || status=1
+  local reference="$root/examples"
+  if [ -x "$root/build/yarshift-batch" ]; then
+    (cd "$work" && "$root/build/yarshift-batch" "linux tree" >/dev/null 2>&1) || status=1
+    reference="$work/linux tree/sub dir"
+  fi
+  local count=0
+  for script in "$root"/examples/*.yar; do
+    local name
+    name=$(basename "$script" .yar)
+    cmp -s "$work/win tree/sub dir/$name.ya3" "$reference/$name.ya3" || {
+      echo "test-windows: batch output $name.ya3 differs from $reference"
+      status=1
+    }
+    count=$((count + 1))
+  done
+  if [ $status -eq 0 ]; then
+    echo "test-windows: yarshift-batch.exe converted $count scripts as on Linux"
+  else
+    echo "test-windows: yarshift-batch.exe FAILED (logs in $work)"
+  fi
+  return $status
 }
 
 # Runs inside the virtual display.
@@ -62,6 +98,7 @@ run_tests() {
   wine tests/windows/yarshift_e2e.exe Yarshift.exe "$(winepath -w "$root/tests/e2e")" \
     "e2e work" \
     2>/dev/null || status=1
+  batch_test || status=1
   rm -f yarshift-window.bmp yarshift-window.png
   wine tests/windows/yarshift_gui_test.exe Yarshift.exe "$(winepath -w "$root/tests/windows/gui")" \
     . 2>/dev/null || status=1

@@ -23,8 +23,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"reference", {"reference", "model", "log", "text"}},
     {"convert", {"convert", "reference", "model", "definitions", "log", "text"}},
     {"app", {"app", "convert", "reference", "model", "definitions", "log", "text"}},
+    {"batch", {"batch", "app", "convert", "reference", "model", "definitions", "log", "text"}},
     {"platform",
-     {"platform", "app", "convert", "reference", "model", "definitions", "log", "text"}},
+     {"platform", "batch", "app", "convert", "reference", "model", "definitions", "log", "text"}},
 };
 
 // The folder of a quoted include such as "model/context.h", or "" for one

@@ -140,11 +140,7 @@ bool HoldsMarkerLine(std::string_view text) {
 // a fault. Notes whether the output holds marker lines.
 void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
   std::string text;
-  TextReader written;
-  if (!written.Open(ctx.host, outputPath)) return;
-  while (written.ReadPiece(text, std::string::npos)) {
-  }
-  written.Close();
+  if (!ReadWholeText(ctx.memoryFiles, ctx.host, outputPath, text)) return;
   // The epilogue is the definitions file's text and the declarations: only
   // the blocks of the converted lines are checked.
   const size_t bodyEnd = epilogueLine > 0 ? LineStart(text, epilogueLine) : text.size();
@@ -159,7 +155,7 @@ void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogu
       problems.begin(), problems.end(),
       [](const StructureProblem& a, const StructureProblem& b) { return a.line < b.line; });
   TextWriter rewrite;
-  if (!rewrite.Open(ctx.host, outputPath)) return;
+  if (!OpenForWriting(ctx.memoryFiles, ctx.host, rewrite, outputPath)) return;
   size_t copied = 0;
   int line = 1;
   size_t lineStart = 0;
@@ -177,7 +173,9 @@ void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogu
   }
   WriteInSlices(rewrite, std::string_view(text).substr(copied));
   ctx.log.lineNumber = lineNumber;
-  if (!rewrite.Close()) ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  if (!CloseWritten(ctx.memoryFiles, rewrite, outputPath)) {
+    ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  }
 }
 
 }  // namespace
@@ -215,7 +213,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ctx.input.Close();
     return 1;
   }
-  if (!ctx.output.Open(ctx.host, outputPath)) {
+  if (!OpenForWriting(ctx.memoryFiles, ctx.host, ctx.output, outputPath)) {
     ReportError(ctx.log,
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
@@ -278,7 +276,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (epilogue) Write(ctx, "; End Epilogue\n");
 
   ctx.input.Close();
-  if (!ctx.output.Close()) return FailOutput(ctx, outputPath);
+  if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) return FailOutput(ctx, outputPath);
   // The first phase's output is replaced by the second's: only a final
   // output is checked.
   if (ctx.options.phase != Phase::kPhaseOne) CheckWrittenScript(ctx, outputPath, epilogueLine);

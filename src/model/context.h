@@ -11,6 +11,7 @@
 #include "model/host.h"
 #include "model/state.h"
 #include "model/symbols.h"
+#include "text/memory_files.h"
 #include "text/text_file.h"
 
 namespace yarshift {
@@ -54,6 +55,9 @@ struct Context {
   ArgumentChain chain;
   TextReader input;   // the script being converted
   TextWriter output;  // the version-3 script being written
+  // When set, the output and reference files are written into memory and
+  // read back from there first; nothing of them reaches the disk.
+  MemoryFiles* memoryFiles = nullptr;
   // The run converted, but something the user asked for was not done (a
   // reference file not written, a first phase that failed).
   bool needsAttention = false;

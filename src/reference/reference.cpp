@@ -250,7 +250,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     return false;
   }
   TextReader file;
-  if (!file.Open(ctx.host, filePath)) {
+  if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) {
     // No reference file is normal; one that is there but cannot be read
     // (a directory, no permission) loses what earlier runs learned.
     if (file.fault() == OpenFault::kNotRegular) {
@@ -430,7 +430,7 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
   } else if (IsDefinitionsFile(ctx, filePath)) {
     ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
-  } else if (!file.Open(ctx.host, filePath)) {
+  } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, file, filePath)) {
     ReportError(ctx.log,
                 file.fault() == OpenFault::kNotRegular
                     ? "Reference file is not a regular file, not written : "
@@ -440,7 +440,7 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     WriteLabelSections(ctx, file);
     WriteReturnErrorSection(ctx.state, file);
     WriteLoopExitSection(ctx.state, file, WriteVariableSections(ctx, file));
-    if (file.Close()) return;
+    if (CloseWritten(ctx.memoryFiles, file, filePath)) return;
     ReportError(ctx.log, "Cannot write Reference file : ", filePath);
   }
   // The user asked for the file: the run has not done all it was asked.
@@ -454,6 +454,8 @@ void RemovePassedFile(Context& ctx, std::string_view path, const std::string& fi
     ReportWarning(ctx.log, "Reference file is the script itself, not deleted : ", passed);
   } else if (IsDefinitionsFile(ctx, passed)) {
     ReportWarning(ctx.log, "Reference file is the definitions file, not deleted : ", passed);
+  } else if (ctx.memoryFiles) {
+    ctx.memoryFiles->files.erase(passed);
   } else {
     ctx.host.RemoveFile(passed);
   }

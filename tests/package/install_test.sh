@@ -44,6 +44,19 @@ grep -q "End of Conversion of hello.yar" "$tmp/installed/hello.yar.log" ||
   fail "the installed program did not convert: $(cat "$tmp/installed/hello.yar.log")"
 diff -r "$tmp/built" "$tmp/installed" >&2 || fail "the installed program converts differently"
 
+# The installed batch program finds the installed definitions file too and
+# writes what the built single-script program wrote.
+if [ -e "$prefix/bin/yarshift-batch" ]; then
+  mkdir -p "$tmp/batch"
+  cp "$source"/examples/*.yar "$source"/examples/*.ini "$tmp/batch"
+  (cd "$tmp" && "$prefix/bin/yarshift-batch" batch >"$tmp/batch.log" 2>&1) ||
+    fail "the installed batch program failed: $(cat "$tmp/batch.log")"
+  for output in "$tmp"/built/*.ya3; do
+    cmp -s "$output" "$tmp/batch/$(basename "$output")" ||
+      fail "the installed batch program converts $(basename "$output") differently"
+  done
+fi
+
 # Nothing beside the program and no installation around it.
 mkdir -p "$tmp/lone/bin"
 cp "$prefix/bin/yarshift" "$tmp/lone/bin/"

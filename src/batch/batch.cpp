@@ -1,0 +1,173 @@
+#include "batch/batch.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/run_control.h"
+#include "batch/job.h"
+#include "batch/report.h"
+#include "definitions/definitions.h"
+#include "text/text_file.h"
+#include "version.h"
+
+namespace yarshift::batch {
+
+namespace {
+
+bool HasExtension(Host& host, const std::string& path, std::string_view extension) {
+  std::string found = host.SplitPath(path).extension;
+  if (found.size() != extension.size()) return false;
+  for (size_t i = 0; i < found.size(); ++i) {
+    char c = found[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != extension[i]) return false;
+  }
+  return true;
+}
+
+// The definitions file of the run: the one named, or the shipped one,
+// looked for where the single-script program looks. `places` receives the
+// places looked at, for the message when none holds it.
+std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem& system,
+                            std::vector<std::string>& places) {
+  if (!options.definitionsPath.empty()) return host.FullPath(options.definitionsPath);
+  PathParts parts = host.SplitPath(system.ExecutablePath());
+  parts.base = "Yarshift";
+  parts.extension = "dat";
+  places = system.DefinitionsPlaces(host.JoinPath(parts));
+  if (places.empty()) places.push_back(host.JoinPath(parts));
+  return ChooseDefinitionsPlace(places);
+}
+
+// Loads the definitions that every conversion shares, and reports their
+// problems against the definitions file. False when they cannot be read.
+bool LoadSharedDefinitions(BatchSetup& setup, Host& host, const std::vector<std::string>& places,
+                           std::ostream& err) {
+  MessageLog log;
+  log.sink = [&](std::string_view piece, bool) {
+    if (std::optional<ScriptMessage> message = ParseLoggedMessage(piece)) {
+      err << setup.definitionsPath;
+      if (message->line > 0) err << ":" << message->line;
+      err << (message->error ? ": error: " : ": warning: ") << message->text << "\n";
+    }
+  };
+  if (LoadDefinitions(host, setup.definitions, log, false, setup.definitionsPath) != 0) {
+    err << "yarshift-batch: cannot load the definitions file " << setup.definitionsPath;
+    if (host.KindOf(setup.definitionsPath) == FileKind::kMissing) {
+      for (size_t i = 1; i < places.size(); ++i) err << ", nor " << places[i];
+    }
+    err << "\n";
+    return false;
+  }
+  return true;
+}
+
+Options ConversionOptions(const BatchOptions& o) {
+  Options options;
+  options.phase = o.onePhase ? Phase::kSingle : Phase::kTwoPhases;
+  options.writeReference = o.reference;
+  options.insertSource = o.insertSource;
+  options.forceErrorLevel = o.forceErrorLevel;
+  options.neutralHeader = o.neutralHeader;
+  options.quitWhenDone = true;
+  return options;
+}
+
+// With --reference in place, every script's reference file as it is now:
+// the conversions read these instead of what the batch writes meanwhile.
+FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& host) {
+  FrozenFiles frozen;
+  for (const ScriptEntry& entry : scripts) {
+    if (!entry.problem.empty()) continue;
+    PathParts parts = host.SplitPath(host.FullPath(entry.path));
+    parts.extension = "ini";
+    std::string path = host.JoinPath(parts);
+    std::string bytes;
+    if (ReadFileBytes(host, path, bytes)) {
+      frozen[path] = std::move(bytes);
+    } else if (host.KindOf(path) == FileKind::kMissing) {
+      frozen[path] = std::nullopt;
+    }
+  }
+  return frozen;
+}
+
+ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
+  if (summary.failed > 0) return ExitStatus::kFailed;
+  if (options.check && summary.changes > 0) return ExitStatus::kFailed;
+  if (summary.toCheck > 0) return ExitStatus::kToCheck;
+  return ExitStatus::kClean;
+}
+
+void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
+             const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter) {
+  unsigned jobs = setup.options.jobs;
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::unique_ptr<Host> host = makeHost();
+    for (size_t i = next++; i < scripts.size(); i = next++) {
+      reporter.Done(i, RunJob(setup, scripts[i], *host));
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& arguments,
+             const std::function<std::unique_ptr<Host>()>& makeHost, BatchSystem& system,
+             std::ostream& out, std::ostream& err) {
+  auto start = std::chrono::steady_clock::now();
+  BatchSetup setup;
+  std::string text;
+  switch (ParseCommandLine(arguments, setup.options, text)) {
+    case ParseResult::kDone:
+      out << text;
+      return static_cast<int>(ExitStatus::kClean);
+    case ParseResult::kBad:
+      err << text;
+      return static_cast<int>(ExitStatus::kFailed);
+    case ParseResult::kRun:
+      break;
+  }
+  const BatchOptions& o = setup.options;
+  std::unique_ptr<Host> host = makeHost();
+  if (!o.definitionsPath.empty() && HasExtension(*host, o.definitionsPath, "yar")) {
+    err << "yarshift-batch: " << o.definitionsPath
+        << " is a script, not a definitions file: nothing converted\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  std::vector<std::string> places;
+  setup.definitionsPath = DefinitionsPath(o, *host, system, places);
+  std::string version = YARSHIFT_FILE_VERSION;
+  // As in the single-script program: "1.0.5.0" reads "1.0.5".
+  setup.versionText = version.size() >= 2 ? version.substr(0, version.size() - 2) : "";
+  setup.conversion = ConversionOptions(o);
+  if (!LoadSharedDefinitions(setup, *host, places, err))
+    return static_cast<int>(ExitStatus::kFailed);
+
+  std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes);
+  if (o.toStdout && scripts.size() != 1) {
+    err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  if (scripts.empty()) err << "yarshift-batch: no scripts found\n";
+  FrozenFiles frozen;
+  if (o.reference && o.outputDir.empty() && !o.check && !o.diff && !o.toStdout) {
+    frozen = FreezeReferenceFiles(scripts, *host);
+    setup.frozen = &frozen;
+  }
+
+  Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
+  RunPool(setup, scripts, makeHost, reporter);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<int>(StatusOf(o, reporter.Finish(seconds)));
+}
+
+}  // namespace yarshift::batch

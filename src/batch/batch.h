@@ -1,0 +1,29 @@
+// The batch program: many scripts converted in one process, in parallel.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_system.h"
+#include "model/host.h"
+
+namespace yarshift::batch {
+
+// The exit statuses of the batch program.
+enum class ExitStatus {
+  kClean = 0,    // every script converted cleanly (with --check: nothing would change)
+  kFailed = 1,   // a script failed, a bad command line, or (--check) an output would change
+  kToCheck = 2,  // every script converted, some need checking
+};
+
+// The whole run for `arguments` (the command line after the program name).
+// `makeHost` gives each conversion thread a Host of its own; the report goes
+// to `out` and `err`. Returns the exit status.
+int RunBatch(const std::vector<std::string>& arguments,
+             const std::function<std::unique_ptr<Host>()>& makeHost, BatchSystem& system,
+             std::ostream& out, std::ostream& err);
+
+}  // namespace yarshift::batch

@@ -1,0 +1,253 @@
+#include "batch/job.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+#include "app/memory_run.h"
+#include "batch/diff.h"
+#include "convert/structure_check.h"
+
+namespace yarshift::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// One output file of a script: where it goes, what it would hold, what is
+// there now.
+struct Target {
+  std::string path;
+  std::string bytes;
+  bool exists = false;
+  bool differs = true;
+  bool newerThanScript = false;
+};
+
+void Inspect(Host& host, Target& target, fs::file_time_type scriptTime) {
+  std::string now;
+  target.exists = host.KindOf(target.path) != FileKind::kMissing;
+  if (!ReadFileBytes(host, target.path, now)) return;
+  target.differs = now != target.bytes;
+  std::error_code error;
+  fs::file_time_type time = fs::last_write_time(target.path, error);
+  target.newerThanScript = !error && time > scriptTime;
+}
+
+// Writes the target whole or not at all; false with the reason in `error`.
+bool Write(Host& host, const Target& target, std::string& error) {
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<OutputFile> file = host.CreateOutput(target.path, fault);
+  if (!file) {
+    error = fault == OpenFault::kNotRegular ? "not a regular file" : "cannot be created";
+    return false;
+  }
+  if (!file->Write(target.bytes.data(), target.bytes.size()) || !file->Commit()) {
+    error = "cannot be written";
+    return false;
+  }
+  return true;
+}
+
+void Fail(ScriptReport& report, std::string text) {
+  report.result = Result::kFailed;
+  report.messages.push_back({0, true, std::move(text)});
+}
+
+// A definitions file named as a script would be converted as one and its
+// output would sit beside it; it is refused before anything is read.
+bool IsDefinitionsFile(const BatchSetup& setup, Host& host, const ScriptEntry& entry) {
+  PathParts parts = host.SplitPath(entry.path);
+  if (EqualsNoCase(parts.extension, "dat")) return true;
+  return host.SamePath(host.FullPath(entry.path), setup.definitionsPath);
+}
+
+// Converts the script into memory; false (with the reason reported) when no
+// output came of it.
+bool Convert(const BatchSetup& setup, const ScriptEntry& entry, Host& host, ScriptReport& report,
+             MemoryConversion& conversion) {
+  auto prepare = [&](Context& ctx, bool finalPhase) {
+    ctx.versionText = setup.versionText;
+    ctx.definitionsPath = setup.definitionsPath;
+    if (finalPhase) {
+      ctx.log.sink = [&report](std::string_view piece, bool) {
+        if (std::optional<ScriptMessage> message = ParseLoggedMessage(piece)) {
+          report.messages.push_back(std::move(*message));
+        }
+      };
+    }
+  };
+  MessageLog log;
+  conversion = ConvertInMemory(host, setup.definitions, setup.conversion, entry.path, prepare, log,
+                               setup.frozen);
+  report.lines = conversion.lines;
+  if (conversion.status != 0) {
+    report.result = Result::kFailed;
+    if (report.messages.empty()) report.messages.push_back({0, true, "not converted"});
+    return false;
+  }
+  return true;
+}
+
+// Decides and carries out what happens to the outputs.
+void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
+             std::vector<Target>& targets, ScriptReport& report) {
+  const BatchOptions& o = setup.options;
+  std::error_code error;
+  fs::file_time_type scriptTime = fs::last_write_time(entry.path, error);
+  bool changes = false, created = false;
+  for (Target& target : targets) {
+    Inspect(host, target, scriptTime);
+    if (!target.differs) continue;
+    changes = true;
+    created = created || !target.exists;
+  }
+  // A version-3 script newer than its script was edited after its
+  // conversion (written outputs get the time of their script). A reference
+  // file is not: it is edited to steer the next conversion, which reads it.
+  const Target& script = targets.front();
+  bool edited = script.differs && script.exists && script.newerThanScript;
+  if (!changes) return;
+  if (edited && !o.force) {
+    report.result = Result::kKept;
+    return;
+  }
+  report.change = created ? Change::kCreate : Change::kReplace;
+  if (o.diff) {
+    for (const Target& target : targets) {
+      if (!target.differs) continue;
+      std::string before;
+      if (target.exists) ReadFileBytes(host, target.path, before);
+      report.diff += UnifiedDiff(before, target.bytes, target.path, !target.exists);
+    }
+  }
+  if (o.check || o.diff) return;
+  for (const Target& target : targets) {
+    if (!target.differs) continue;
+    if (!o.outputDir.empty()) {
+      fs::create_directories(fs::path(target.path).parent_path(), error);
+    }
+    std::string reason;
+    if (!Write(host, target, reason)) {
+      Fail(report, target.path + " " + reason + ", not written");
+      return;
+    }
+    if (scriptTime != fs::file_time_type()) fs::last_write_time(target.path, scriptTime, error);
+  }
+}
+
+}  // namespace
+
+bool ReadFileBytes(FileServices& files, const std::string& path, std::string& bytes) {
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<InputFile> file = files.OpenInput(path, fault);
+  if (!file) return false;
+  bytes.clear();
+  char buffer[1 << 16];
+  for (size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  return true;
+}
+
+int CountMarkers(std::string_view output) {
+  int markers = 0;
+  while (!output.empty()) {
+    size_t end = output.find('\n');
+    std::string_view line = output.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (IsMarkerLine(line)) ++markers;
+    if (end == std::string_view::npos) break;
+    output.remove_prefix(end + 1);
+  }
+  return markers;
+}
+
+std::optional<ScriptMessage> ParseLoggedMessage(std::string_view piece) {
+  ScriptMessage message;
+  constexpr std::string_view kError = "\r\nERROR at line : ";
+  constexpr std::string_view kWarning = "\r\nWarning at line : ";
+  if (StartsWith(piece, kError)) {
+    piece.remove_prefix(kError.size());
+  } else if (StartsWith(piece, kWarning)) {
+    piece.remove_prefix(kWarning.size());
+    message.error = false;
+  } else {
+    return std::nullopt;
+  }
+  size_t digits = 0;
+  bool negative = !piece.empty() && piece[0] == '-';
+  if (negative) ++digits;
+  int64_t line = 0;
+  for (; digits < piece.size() && piece[digits] >= '0' && piece[digits] <= '9'; ++digits) {
+    if (line < INT32_MAX) line = line * 10 + (piece[digits] - '0');
+  }
+  message.line = static_cast<int32_t>(negative ? -line : std::min<int64_t>(line, INT32_MAX));
+  piece.remove_prefix(digits);
+  if (StartsWith(piece, "\r\n\t")) piece.remove_prefix(3);
+  // One message is one line of the report, whatever its text holds.
+  for (char c : piece) message.text.push_back(c == '\r' || c == '\n' ? ' ' : c);
+  while (!message.text.empty() && (message.text.back() == ' ' || message.text.back() == '\t')) {
+    message.text.pop_back();
+  }
+  return message;
+}
+
+std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntry& entry,
+                       const char* extension) {
+  std::string path = entry.path;
+  if (!options.outputDir.empty()) {
+    path = options.outputDir;
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    path += entry.relative;
+  }
+  PathParts parts = host.SplitPath(path);
+  parts.extension = extension;
+  return host.JoinPath(parts);
+}
+
+ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
+  auto start = std::chrono::steady_clock::now();
+  ScriptReport report;
+  report.path = entry.path;
+  MemoryConversion conversion;
+  if (!entry.problem.empty()) {
+    Fail(report, entry.problem);
+  } else if (IsDefinitionsFile(setup, host, entry)) {
+    Fail(report, "a definitions file, not a script: not converted");
+  } else if (Convert(setup, entry, host, report, conversion)) {
+    report.markers = CountMarkers(conversion.output);
+    report.result =
+        report.markers > 0 || !report.messages.empty() ? Result::kToCheck : Result::kConverted;
+    if (setup.options.toStdout) {
+      report.output = std::move(conversion.output);
+    } else {
+      std::vector<Target> targets(1);
+      targets[0].path = TargetPath(host, setup.options, entry, "ya3");
+      targets[0].bytes = std::move(conversion.output);
+      if (conversion.referenceWritten) {
+        targets.push_back(
+            {TargetPath(host, setup.options, entry, "ini"), std::move(conversion.reference)});
+      }
+      Deliver(setup, entry, host, targets, report);
+    }
+  }
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return report;
+}
+
+}  // namespace yarshift::batch

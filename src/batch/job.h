@@ -1,0 +1,76 @@
+// One script of a batch: its conversion in memory, what it would change on
+// disk, and the report of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/batch_system.h"
+#include "batch/options.h"
+#include "batch/scripts.h"
+#include "model/context.h"
+
+namespace yarshift::batch {
+
+enum class Result { kConverted, kToCheck, kKept, kFailed };
+
+// What the run does (or, writing nothing, would do) to a script's outputs.
+enum class Change { kNone, kCreate, kReplace };
+
+struct ScriptMessage {
+  int32_t line = 0;   // 0: not at a line of the script
+  bool error = true;  // false: a warning
+  std::string text;
+};
+
+struct ScriptReport {
+  std::string path;
+  Result result = Result::kFailed;
+  Change change = Change::kNone;
+  int markers = 0;
+  int32_t lines = 0;
+  double seconds = 0;
+  std::vector<ScriptMessage> messages;
+  std::string diff;    // with --diff
+  std::string output;  // with --stdout: the version-3 script
+};
+
+// What every job of a batch shares; read-only while the jobs run.
+struct BatchSetup {
+  BatchOptions options;
+  Options conversion;           // the switches of each conversion
+  std::string definitionsPath;  // full path
+  std::string versionText;
+  // Loaded once; every conversion on every thread reads them.
+  Definitions definitions;
+  // Reference files as they were when the batch started: conversions read
+  // them from here, so that none sees a file that another one wrote.
+  const FrozenFiles* frozen = nullptr;
+};
+
+// Converts one script and writes (or compares) its outputs as the options
+// say, through `host` (whole or not at all), which this thread alone uses.
+ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host);
+
+// The bytes of the regular file at `path`, read through `files` (never
+// blocking on a FIFO or device); false when it is not a readable file.
+bool ReadFileBytes(FileServices& files, const std::string& path, std::string& bytes);
+
+// The marker lines of an output: errors, warnings and structure faults
+// written into the script, lines that must be checked by hand.
+int CountMarkers(std::string_view output);
+
+// The message that the log holds in `piece` (one error or warning as the
+// log writes it), or nullopt for any other piece.
+std::optional<ScriptMessage> ParseLoggedMessage(std::string_view piece);
+
+// The path of a script's output with extension `extension`: beside the
+// script, or under `outputDir` at the script's place below its PATH.
+std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntry& entry,
+                       const char* extension);
+
+}  // namespace yarshift::batch

@@ -1,0 +1,205 @@
+#include "batch/report.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace yarshift::batch {
+
+namespace {
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const char* ChangeText(Change change) {
+  switch (change) {
+    case Change::kCreate:
+      return "create";
+    case Change::kReplace:
+      return "replace";
+    case Change::kNone:
+      break;
+  }
+  return "none";
+}
+
+std::string Markers(int markers) {
+  return std::to_string(markers) + (markers == 1 ? " marker" : " markers");
+}
+
+// What happened to the outputs, as the end of the script's line says it.
+std::string ChangeNote(const BatchOptions& options, const ScriptReport& report) {
+  if (report.result == Result::kFailed) return "";
+  if (report.result == Result::kKept) {
+    return " (output edited after its conversion; --force replaces it)";
+  }
+  bool dry = options.check || options.diff;
+  switch (report.change) {
+    case Change::kCreate:
+      return dry ? ", would be created" : "";
+    case Change::kReplace:
+      return dry ? ", would change" : "";
+    case Change::kNone:
+      break;
+  }
+  return dry ? ", up to date" : ", unchanged";
+}
+
+std::string MessageLine(const ScriptReport& report, const ScriptMessage& message) {
+  std::string line = report.path;
+  if (message.line > 0) line += ":" + std::to_string(message.line);
+  line += message.error ? ": error: " : ": warning: ";
+  line += message.text;
+  line += "\n";
+  return line;
+}
+
+nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& report) {
+  nlohmann::ordered_json messages = nlohmann::ordered_json::array();
+  for (const ScriptMessage& message : report.messages) {
+    messages.push_back({{"line", message.line},
+                        {"severity", message.error ? "error" : "warning"},
+                        {"text", message.text}});
+  }
+  nlohmann::ordered_json object = {{"path", report.path},
+                                   {"result", ResultText(report.result)},
+                                   {"markers", report.markers},
+                                   {"lines", report.lines},
+                                   {"change", ChangeText(report.change)},
+                                   {"messages", messages},
+                                   {"seconds", report.seconds}};
+  if (options.diff) object["diff"] = report.diff;
+  return object;
+}
+
+}  // namespace
+
+const char* ResultText(Result result) {
+  switch (result) {
+    case Result::kConverted:
+      return "converted";
+    case Result::kToCheck:
+      return "converted with things to check";
+    case Result::kKept:
+      return "kept";
+    case Result::kFailed:
+      break;
+  }
+  return "failed";
+}
+
+Reporter::Reporter(const BatchOptions& options, size_t total, std::ostream& out, std::ostream& err,
+                   bool progress)
+    : options_(options), out_(out), err_(err), progress_(progress), waiting_(total) {
+  summary_.scripts = static_cast<int>(total);
+  started_ = Now();
+}
+
+void Reporter::Done(size_t index, ScriptReport report) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++done_;
+  summary_.lines += report.lines;
+  waiting_[index] = std::move(report);
+  while (next_ < waiting_.size() && waiting_[next_]) {
+    Print(*waiting_[next_]);
+    waiting_[next_].reset();
+    ++next_;
+  }
+  DrawProgress(false);
+}
+
+void Reporter::Print(const ScriptReport& report) {
+  switch (report.result) {
+    case Result::kConverted:
+      ++summary_.converted;
+      break;
+    case Result::kToCheck:
+      ++summary_.toCheck;
+      break;
+    case Result::kKept:
+      ++summary_.kept;
+      break;
+    case Result::kFailed:
+      ++summary_.failed;
+      break;
+  }
+  if (report.change != Change::kNone) ++summary_.changes;
+  if (options_.format == ReportFormat::kJson) {
+    all_.push_back(report);
+    all_.back().output.clear();
+    return;
+  }
+  ClearProgress();
+  std::string errors;
+  for (const ScriptMessage& message : report.messages) errors += MessageLine(report, message);
+  // Standard error is unbuffered: the messages of a script go out at once,
+  // as one piece. Standard output is left to its own buffering (by lines on
+  // a terminal); flushing it for each script would hold the other threads.
+  err_ << errors;
+  if (options_.toStdout) {
+    out_ << report.output;
+    return;
+  }
+  out_ << report.path << ": " << ResultText(report.result);
+  if (report.result != Result::kFailed) out_ << ", " << Markers(report.markers);
+  out_ << ChangeNote(options_, report) << "\n" << report.diff;
+}
+
+void Reporter::DrawProgress(bool force) {
+  if (!progress_) return;
+  double now = Now();
+  if (!force && now - lastDrawn_ < 0.1 && done_ < waiting_.size()) return;
+  lastDrawn_ = now;
+  constexpr size_t kWidth = 30;
+  size_t total = waiting_.size();
+  size_t filled = total == 0 ? kWidth : done_ * kWidth / total;
+  double elapsed = now - started_;
+  long rate = elapsed > 0 ? static_cast<long>(static_cast<double>(summary_.lines) / elapsed) : 0;
+  err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << done_
+       << "/" << total << " scripts, " << rate << " lines/s " << std::flush;
+  barShown_ = true;
+}
+
+void Reporter::ClearProgress() {
+  if (!barShown_) return;
+  err_ << "\r" << std::string(79, ' ') << "\r" << std::flush;
+  barShown_ = false;
+}
+
+Summary Reporter::Finish(double seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ClearProgress();
+  summary_.seconds = seconds;
+  const Summary& s = summary_;
+  if (options_.format == ReportFormat::kJson) {
+    nlohmann::ordered_json scripts = nlohmann::ordered_json::array();
+    for (const ScriptReport& report : all_) scripts.push_back(ToJson(options_, report));
+    nlohmann::ordered_json document = {{"scripts", scripts},
+                                       {"summary",
+                                        {{"scripts", s.scripts},
+                                         {"converted", s.converted},
+                                         {"toCheck", s.toCheck},
+                                         {"kept", s.kept},
+                                         {"failed", s.failed},
+                                         {"changes", s.changes},
+                                         {"lines", s.lines},
+                                         {"seconds", s.seconds}}}};
+    out_ << document.dump(2) << "\n" << std::flush;
+    return summary_;
+  }
+  if (options_.toStdout) return summary_;
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f", seconds);
+  out_ << s.scripts << (s.scripts == 1 ? " script: " : " scripts: ") << s.converted
+       << " converted, " << s.toCheck << " to check, " << s.kept << " kept, " << s.failed
+       << " failed; " << s.lines << " lines in " << time << " s";
+  if (options_.check || options_.diff) {
+    out_ << "; " << s.changes
+         << (s.changes == 1 ? " output would change" : " outputs would change");
+  }
+  out_ << "\n" << std::flush;
+  return summary_;
+}
+
+}  // namespace yarshift::batch

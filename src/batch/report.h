@@ -1,0 +1,59 @@
+// The report of a batch: one line per script on standard output and its
+// messages on standard error, in the order of the script list whatever
+// order the threads finish in; or one JSON document; a progress bar on a
+// terminal; the summary.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "batch/job.h"
+
+namespace yarshift::batch {
+
+struct Summary {
+  int scripts = 0, converted = 0, toCheck = 0, kept = 0, failed = 0, changes = 0;
+  int64_t lines = 0;
+  double seconds = 0;
+};
+
+class Reporter {
+ public:
+  // `progress`: draw a progress bar on `err` (a terminal).
+  Reporter(const BatchOptions& options, size_t total, std::ostream& out, std::ostream& err,
+           bool progress);
+
+  // Takes the report of script `index`; prints every report that is now next
+  // in line. Safe to call from any thread.
+  void Done(size_t index, ScriptReport report);
+
+  // Prints what is left (the JSON document, the summary) after the last
+  // Done; returns the totals.
+  Summary Finish(double seconds);
+
+ private:
+  void Print(const ScriptReport& report);
+  void DrawProgress(bool force);
+  void ClearProgress();
+
+  const BatchOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool progress_;
+  std::mutex mutex_;
+  std::vector<std::optional<ScriptReport>> waiting_;
+  std::vector<ScriptReport> all_;  // JSON only
+  size_t next_ = 0;
+  size_t done_ = 0;
+  Summary summary_;
+  bool barShown_ = false;
+  double started_ = 0;
+  double lastDrawn_ = -1;
+};
+
+// "converted", "converted with things to check", "kept", "failed".
+const char* ResultText(Result result);
+
+}  // namespace yarshift::batch

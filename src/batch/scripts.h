@@ -1,0 +1,35 @@
+// Finding the scripts of a batch: the PATH arguments walked into a sorted
+// list of scripts, each with where its outputs go.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yarshift::batch {
+
+struct ScriptEntry {
+  std::string path;      // as found: the PATH argument, then the folders below it
+  std::string relative;  // below the PATH argument (its file name for a script)
+  std::string problem;   // why it cannot be converted, or empty
+};
+
+// True when `name` matches `pattern`: "*" any run of characters but "/",
+// "**" any run at all, "?" one character but "/", "[...]" a set ("!" or "^"
+// first negates, "a-z" a range); letters compare without regard to case.
+bool MatchGlob(std::string_view pattern, std::string_view name);
+
+// True when `relative` (below a PATH argument, "/"-separated) is left out by
+// one of `excludes`: a pattern without "/" is matched against every single
+// name of the path, one with "/" against the whole relative path.
+bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relative);
+
+// Walks `paths`: a file is taken as it is named, a folder is searched
+// recursively for files whose extension is "yar" in any case (links to
+// folders are not followed). The result is sorted by path, each script once;
+// a PATH that does not exist, or cannot be walked, gives an entry with its
+// problem set.
+std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
+                                     const std::vector<std::string>& excludes);
+
+}  // namespace yarshift::batch

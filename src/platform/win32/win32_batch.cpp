@@ -1,0 +1,40 @@
+// The Win32 side of the batch program.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_system.h"
+#include "platform/platform.h"
+
+namespace yarshift {
+
+namespace {
+
+class Win32BatchSystem : public BatchSystem {
+ public:
+  std::string ExecutablePath() override {
+    std::vector<char> buffer(MAX_PATH);
+    while (true) {
+      DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (length == 0) return std::string();
+      if (length < buffer.size()) return std::string(buffer.data(), length);
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
+    return yarshift::DefinitionsPlaces(besideProgram);
+  }
+
+  bool StandardErrorIsTerminal() override {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<BatchSystem> CreateBatchSystem() { return std::make_unique<Win32BatchSystem>(); }
+
+}  // namespace yarshift

@@ -1,0 +1,457 @@
+// The batch program run as users run it: the real executable on real folder
+// trees, its report, exit status and the files it leaves.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "batch/scripts.h"
+#include "e2e_support.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace yarshift {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+const std::string kExamples = std::string(YARSHIFT_SOURCE_DIR) + "/examples";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs `command` in `folder` through the shell, standard output and error
+// collected.
+Outcome Shell(const std::string& folder, const std::string& command) {
+  Outcome run;
+  std::string out = folder + "/.out", err = folder + "/.err";
+  int raw = std::system(
+      ("cd " + Quote(folder) + " && " + command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  ReadFileBytes(out, run.out);
+  ReadFileBytes(err, run.err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+Outcome BatchIn(const std::string& folder, const std::string& arguments) {
+  return Shell(folder, Quote(YARSHIFT_BATCH_BINARY) + " " + arguments);
+}
+
+std::string Bytes(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
+  return bytes;
+}
+
+void Copy(const std::string& from, const std::string& to) {
+  fs::create_directories(fs::path(to).parent_path());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// Makes `path` look edited `seconds` after its script was.
+void Age(const std::string& path, int seconds) {
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(seconds));
+}
+
+// Every file below `root`, relative, sorted.
+std::vector<std::string> Files(const std::string& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A script that converts cleanly, one that leaves a marker and a logged
+// error, both from the shipped language.
+constexpr const char* kClean = "; a clean one\r\nLet, x, 1\r\nSay, %x%\r\n";
+constexpr const char* kMarked = "Let, x, 1\r\nBogus, 1\r\n";
+
+// The examples copied 40 times into folders with blanks (600 scripts and
+// more), converted once by the batch and script by script by the
+// single-script program: every output is the same, byte for byte.
+TEST(BatchTree, SixHundredScriptsMatchSingleRuns) {
+  TempFolder temp;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kExamples)) {
+    if (entry.path().extension() == ".yar") names.push_back(entry.path().stem().string());
+  }
+  ASSERT_GE(names.size(), 15u);
+  std::vector<std::string> scripts;
+  for (int copy = 0; copy < 40; ++copy) {
+    std::string folder = "group " + std::to_string(copy % 4) + "/copy " + std::to_string(copy);
+    for (const std::string& name : names) {
+      for (const char* root : {"/single/", "/batch/"}) {
+        Copy(kExamples + "/" + name + ".yar", temp.path() + root + folder + "/" + name + ".yar");
+        if (fs::exists(kExamples + "/" + name + ".ini")) {
+          Copy(kExamples + "/" + name + ".ini", temp.path() + root + folder + "/" + name + ".ini");
+        }
+      }
+      scripts.push_back(folder + "/" + name + ".yar");
+    }
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<int> failures{0};
+  auto single = [&] {
+    for (size_t i = next++; i < scripts.size(); i = next++) {
+      fs::path script = fs::path(temp.path() + "/single") / scripts[i];
+      int raw = std::system(("cd " + Quote(script.parent_path().string()) + " && " +
+                             Quote(YARSHIFT_BINARY) + " " + Quote(script.filename().string()) +
+                             " /Q >/dev/null")
+                                .c_str());
+      if (raw != 0) ++failures;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) threads.emplace_back(single);
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_EQ(failures, 0);
+
+  Outcome run = BatchIn(temp.path(), "batch");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string count = std::to_string(scripts.size());
+  EXPECT_THAT(run.out, HasSubstr(count + " scripts: " + count + " converted, 0 to check, 0 kept"));
+  EXPECT_EQ(Files(temp.path() + "/single"), Files(temp.path() + "/batch"));
+  for (const std::string& script : scripts) {
+    std::string output = fs::path(script).replace_extension(".ya3").string();
+    ASSERT_EQ(Bytes(temp.path() + "/batch/" + output), Bytes(temp.path() + "/single/" + output))
+        << output;
+  }
+}
+
+// A folder of two clean scripts and one with a marker, converted once.
+class BatchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(Path("tree/sub dir"));
+    WriteFileBytes(Path("tree/a.yar"), kClean);
+    WriteFileBytes(Path("tree/sub dir/b.YAR"), kClean);
+    WriteFileBytes(Path("tree/sub dir/notes.txt"), "not a script");
+  }
+  std::string Path(const std::string& relative) { return temp_.path() + "/" + relative; }
+  Outcome Batch(const std::string& arguments) { return BatchIn(temp_.path(), arguments); }
+  TempFolder temp_;
+};
+
+TEST_F(BatchFolder, ConvertsBesideEachScriptAndReportsEveryOne) {
+  WriteFileBytes(Path("tree/c.yar"), kMarked);
+  Outcome run = Batch("tree");
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
+  EXPECT_THAT(run.out, HasSubstr("tree/sub dir/b.YAR: converted, 0 markers\n"));
+  EXPECT_THAT(run.out, HasSubstr("tree/c.yar: converted with things to check, 1 marker\n"));
+  EXPECT_THAT(run.out, HasSubstr("3 scripts: 2 converted, 1 to check, 0 kept, 0 failed; "));
+  // Every message is one line naming the script and the line.
+  EXPECT_THAT(run.err, HasSubstr("tree/c.yar:2: error: "));
+  for (size_t start = 0; start < run.err.size();) {
+    size_t end = run.err.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(run.err.compare(start, 11, "tree/c.yar:"), 0) << run.err.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_TRUE(fs::exists(Path("tree/sub dir/b.ya3")));
+  EXPECT_THAT(Bytes(Path("tree/c.ya3")), HasSubstr("*** INTERNAL ERROR"));
+  EXPECT_FALSE(fs::exists(Path("tree/a.in_")));
+  EXPECT_FALSE(fs::exists(Path("tree/a.ini")));
+}
+
+TEST_F(BatchFolder, StdoutPrintsTheBytesTheFileWouldHold) {
+  Outcome printed = Batch("--stdout tree/a.yar");
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_FALSE(fs::exists(Path("tree/a.ya3")));
+  Batch("tree/a.yar");
+  EXPECT_EQ(printed.out, Bytes(Path("tree/a.ya3")));
+  EXPECT_EQ(Batch("--stdout tree").status, 1);
+}
+
+TEST_F(BatchFolder, CheckWritesNothingAndTellsWhetherOutputsWouldChange) {
+  Outcome fresh = Batch("--check tree");
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_THAT(fresh.out, HasSubstr("tree/a.yar: converted, 0 markers, would be created\n"));
+  EXPECT_THAT(fresh.out, HasSubstr("; 2 outputs would change\n"));
+  EXPECT_EQ(Files(Path("tree")),
+            (std::vector<std::string>{"a.yar", "sub dir/b.YAR", "sub dir/notes.txt"}));
+
+  ASSERT_EQ(Batch("tree").status, 0);
+  Outcome current = Batch("--check tree");
+  EXPECT_EQ(current.status, 0) << current.out;
+  EXPECT_THAT(current.out, HasSubstr("tree/a.yar: converted, 0 markers, up to date\n"));
+
+  // A changed script whose output is older than it.
+  WriteFileBytes(Path("tree/a.yar"), std::string(kClean) + "Say, more\r\n");
+  Age(Path("tree/a.yar"), 10);
+  std::string before = Bytes(Path("tree/a.ya3"));
+  Outcome changed = Batch("--check tree");
+  EXPECT_EQ(changed.status, 1);
+  EXPECT_THAT(changed.out, HasSubstr("tree/a.yar: converted, 0 markers, would change\n"));
+  EXPECT_EQ(Bytes(Path("tree/a.ya3")), before);
+}
+
+TEST_F(BatchFolder, DiffShowsEveryChangeAndWritesNothing) {
+  ASSERT_EQ(Batch("tree").status, 0);
+  WriteFileBytes(Path("tree/a.yar"), "; a clean one\r\nLet, x, 2\r\nSay, %x%\r\n");
+  Age(Path("tree/a.yar"), 10);
+  std::string before = Bytes(Path("tree/a.ya3"));
+  Outcome run = Batch("--diff tree");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("--- tree/a.ya3\n+++ tree/a.ya3\n@@ "));
+  EXPECT_THAT(run.out, HasSubstr("\n-$x = 1\n+$x = 2\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("b.ya3\n")));
+  EXPECT_EQ(Bytes(Path("tree/a.ya3")), before);
+}
+
+TEST_F(BatchFolder, OutputDirMirrorsTheTreeAndLeavesTheSourceAlone) {
+  Outcome run = Batch("--reference --output-dir 'out put' tree");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Files(Path("tree")),
+            (std::vector<std::string>{"a.yar", "sub dir/b.YAR", "sub dir/notes.txt"}));
+  EXPECT_EQ(Files(Path("out put")),
+            (std::vector<std::string>{"a.ini", "a.ya3", "sub dir/b.ini", "sub dir/b.ya3"}));
+  // The same bytes as beside the script.
+  ASSERT_EQ(Batch("--reference tree").status, 0);
+  EXPECT_EQ(Bytes(Path("out put/a.ya3")), Bytes(Path("tree/a.ya3")));
+  EXPECT_EQ(Bytes(Path("out put/sub dir/b.ini")), Bytes(Path("tree/sub dir/b.ini")));
+}
+
+TEST_F(BatchFolder, HandEditedOutputSurvivesUntilForced) {
+  ASSERT_EQ(Batch("tree").status, 0);
+  std::string edited = Bytes(Path("tree/a.ya3")) + "; fixed by hand\r\n";
+  WriteFileBytes(Path("tree/a.ya3"), edited);
+  Age(Path("tree/a.ya3"), 10);
+
+  Outcome rerun = Batch("tree");
+  EXPECT_EQ(rerun.status, 0);
+  EXPECT_THAT(rerun.out, HasSubstr("tree/a.yar: kept, 0 markers"));
+  EXPECT_THAT(rerun.out, HasSubstr("1 kept"));
+  EXPECT_EQ(Bytes(Path("tree/a.ya3")), edited);
+  EXPECT_EQ(Batch("--check tree").status, 0);
+
+  // The script edited after the output: converted again.
+  Age(Path("tree/a.yar"), 20);
+  Outcome newer = Batch("tree");
+  EXPECT_THAT(newer.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
+  EXPECT_NE(Bytes(Path("tree/a.ya3")), edited);
+
+  WriteFileBytes(Path("tree/a.ya3"), edited);
+  Age(Path("tree/a.ya3"), 30);
+  Outcome forced = Batch("--force tree");
+  EXPECT_THAT(forced.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
+  EXPECT_NE(Bytes(Path("tree/a.ya3")), edited);
+}
+
+TEST_F(BatchFolder, ExcludeLeavesOutMatchingNamesAndPaths) {
+  WriteFileBytes(Path("tree/old.yar"), kClean);
+  struct Case {
+    const char* excludes;
+    const char* converted;
+  } cases[] = {
+      {"--exclude 'sub dir'", "a.ya3 old.ya3"},
+      {"--exclude 'OLD.*'", "a.ya3 b.ya3"},
+      {"--exclude '*/b.yar' --exclude a.yar", "old.ya3"},
+      {"--exclude '[ao]*'", "b.ya3"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Batch(std::string("--check ") + c.excludes + " tree");
+    std::string converted;
+    for (const char* name : {"a", "b", "old"}) {
+      if (run.out.find(std::string("/") + name + ".") != std::string::npos) {
+        converted += std::string(converted.empty() ? "" : " ") + name + ".ya3";
+      }
+    }
+    EXPECT_EQ(converted, c.converted) << c.excludes << "\n" << run.out;
+  }
+}
+
+TEST_F(BatchFolder, JsonIsOneDocumentWithEveryScript) {
+  WriteFileBytes(Path("tree/c.yar"), kMarked);
+  Outcome run = Batch("--format json tree missing.yar");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  nlohmann::json document = nlohmann::json::parse(run.out);
+  ASSERT_EQ(document["scripts"].size(), 4u);
+  const nlohmann::json& missing = document["scripts"][0];
+  EXPECT_EQ(missing["path"], "missing.yar");
+  EXPECT_EQ(missing["result"], "failed");
+  const nlohmann::json& marked = document["scripts"][2];
+  EXPECT_EQ(marked["path"], "tree/c.yar");
+  EXPECT_EQ(marked["result"], "converted with things to check");
+  EXPECT_EQ(marked["markers"], 1);
+  EXPECT_EQ(marked["messages"][0]["line"], 2);
+  EXPECT_EQ(marked["messages"][0]["severity"], "error");
+  EXPECT_TRUE(marked["seconds"].is_number());
+  EXPECT_EQ(document["summary"]["scripts"], 4);
+  EXPECT_EQ(document["summary"]["failed"], 1);
+  EXPECT_EQ(document["summary"]["toCheck"], 1);
+}
+
+// Bad input fails the run but not the other scripts, and writes nothing for
+// the failed one.
+TEST_F(BatchFolder, BadInputIsReportedWhileTheOthersConvert) {
+  Copy(std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat", Path("tree/Yarshift.dat"));
+  // A FIFO at the output's name is neither read nor written (either would
+  // block the run for good).
+  WriteFileBytes(Path("tree/fifo.yar"), kClean);
+  ASSERT_EQ(::mkfifo(Path("tree/fifo.ya3").c_str(), 0644), 0);
+  Outcome run = Batch("tree missing tree/Yarshift.dat");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("tree/fifo.yar: error: tree/fifo.ya3 not a regular file"));
+  EXPECT_THAT(run.err, HasSubstr("missing: error: no such script or folder\n"));
+  EXPECT_THAT(run.err, HasSubstr("tree/Yarshift.dat: error: a definitions file, not a script"));
+  EXPECT_THAT(run.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
+  EXPECT_THAT(run.out, HasSubstr(", 3 failed; "));
+  EXPECT_TRUE(fs::exists(Path("tree/a.ya3")));
+  EXPECT_FALSE(fs::exists(Path("tree/Yarshift.ya3")));
+}
+
+TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
+  WriteFileBytes(Path("bad.dat"), "");
+  struct Case {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--no-such-option tree", "yarshift-batch: "},
+      {"", "PATH is required"},
+      {"-j 0 tree", "--jobs"},
+      {"-d tree/a.yar tree", "is a script, not a definitions file"},
+      {"-d missing.dat tree", "cannot load the definitions file"},
+      {"--stdout --check tree/a.yar", "excludes"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Batch(c.arguments);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_THAT(run.err, HasSubstr(c.message)) << c.arguments;
+    EXPECT_FALSE(fs::exists(Path("tree/a.ya3"))) << c.arguments;
+  }
+  Outcome help = Batch("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("--output-dir"));
+  EXPECT_THAT(Batch("--version").out, HasSubstr("yarshift-batch 1.0.5.0"));
+}
+
+// With --reference every conversion reads the reference files as they were
+// when the batch started, so the order of a tree's conversions cannot change
+// what an include contributes; a second run brings in what the first wrote.
+TEST_F(BatchFolder, IncludesReadReferenceFilesAsTheBatchFoundThem) {
+  fs::remove_all(Path("tree"));
+  fs::create_directories(Path("tree"));
+  WriteFileBytes(Path("tree/main.yar"), "Include, lib.yar\r\nCall, Pad\r\n");
+  WriteFileBytes(Path("tree/lib.yar"), "; the library\r\n");
+  // An include reads function sections only up to the first other one, so
+  // the signature here reaches main only once lib's conversion has written
+  // its reference file again, function sections first.
+  const std::string start = "[Global]\r\n\r\n[Func]\r\nPad ( $a) = $r\r\n";
+  for (const char* jobs : {"1", "2"}) {
+    WriteFileBytes(Path("tree/lib.ini"), start);
+    Outcome run = Batch(std::string("--reference -j ") + jobs + " tree");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(Bytes(Path("tree/main.ya3")), HasSubstr("\r\nPad ( )\r\n")) << jobs;
+    EXPECT_THAT(Bytes(Path("tree/lib.ini")), HasSubstr("[Func]\r\nPad ( $a) = $r\r\n\r\n[Global]"));
+  }
+  ASSERT_EQ(Batch("--reference tree").status, 0);
+  EXPECT_THAT(Bytes(Path("tree/main.ya3")), HasSubstr("\r\n$r = Pad ( $a)\r\n"));
+}
+
+// Every end-to-end case of the single-script program that converts one
+// script with switches the batch has: the batch writes the same files, and
+// its exit status is the program's.
+TEST(BatchEndToEnd, CasesConvertAsTheSingleScriptProgram) {
+  const std::map<std::string, std::string> switches = {
+      {"/1", "--one-phase"},     {"/x", "--neutral-header"},   {"/r", "--reference"},
+      {"/c", "--insert-source"}, {"/g", "--force-errorlevel"},
+  };
+  int compared = 0;
+  for (const auto& entry :
+       fs::directory_iterator(std::string(YARSHIFT_SOURCE_DIR) + "/tests/e2e")) {
+    std::string args;
+    ReadFileBytes((entry.path() / "args").string(), args);
+    std::istringstream words(args);
+    std::vector<std::string> parts(std::istream_iterator<std::string>(words), {});
+    if (parts.size() < 2 || parts.front() != "script.yar" || parts.back() != "Yarshift.dat")
+      continue;
+    std::string options;
+    bool supported = true;
+    for (size_t i = 1; i + 1 < parts.size(); ++i) {
+      std::string word = parts[i];
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      auto found = switches.find(word);
+      supported = supported && found != switches.end();
+      if (found != switches.end()) options += found->second + " ";
+    }
+    // The batch passes the first phase's reference file in memory and never
+    // reads or removes an .in_ on disk: cases about a stale one concern the
+    // single-script program alone.
+    if (!supported || fs::exists(entry.path() / "script.in_")) continue;
+    TempFolder temp;
+    for (const auto& file : fs::recursive_directory_iterator(entry.path())) {
+      std::string relative = fs::relative(file.path(), entry.path()).string();
+      if (file.is_regular_file() && relative.rfind("expected", 0) != 0) {
+        Copy(file.path().string(), temp.path() + "/" + relative);
+      }
+    }
+    Outcome run = Shell(temp.path(), "YARSHIFT_E2E_ENV=1 " + Quote(YARSHIFT_BATCH_BINARY) + " " +
+                                         options + "-d Yarshift.dat script.yar");
+    std::string name = entry.path().filename().string(), status = "0";
+    ReadFileBytes((entry.path() / "expected/status").string(), status);
+    EXPECT_EQ(std::to_string(run.status), status.substr(0, status.find('\n'))) << name << run.err;
+    for (const char* output : {"script.ya3", "script.ini"}) {
+      std::string expected;
+      if (!ReadFileBytes((entry.path() / "expected" / output).string(), expected)) continue;
+      EXPECT_EQ(Bytes(temp.path() + "/" + output), expected) << name << " " << output;
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 40);
+}
+
+TEST(BatchGlob, MatchesAsShellPatternsDo) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.yar", "a.yar", true},
+      {"*.yar", "A.YAR", true},
+      {"*.yar", "d/a.yar", false},
+      {"**.yar", "d/a.yar", true},
+      {"a?c", "abc", true},
+      {"a?c", "a/c", false},
+      {"[a-c]x", "Bx", true},
+      {"[!a-c]x", "dx", true},
+      {"[!a-c]x", "ax", false},
+      {"[ab", "[ab", true},
+      {"old", "older", false},
+      {"", "", true},
+      {"d/*/x.yar", "d/e/x.yar", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(batch::MatchGlob(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace yarshift
