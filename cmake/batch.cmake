@@ -19,7 +19,7 @@ target_link_libraries(yarshift_batch PUBLIC yarshift_core)
 target_include_directories(yarshift_batch SYSTEM PUBLIC ${YARSHIFT_HEADER_LIBRARIES})
 
 if(WIN32)
-  add_executable(yarshift-batch src/platform/win32/batch_main.cpp)
+  add_executable(yarshift-batch src/platform/win32/batch_main.cpp src/platform/win32/batch.rc)
   if(MINGW)
     target_link_options(yarshift-batch PRIVATE -static)
   endif()

@@ -38,28 +38,30 @@ build_program() {
     yarshift_e2e yarshift_folder_test
 }
 
-# yarshift-batch.exe converts a copy of the examples in folders with blanks;
+# yarshift-batch.exe converts a copy of the examples in folders with blanks
+# and a name outside every single-byte code page;
 # every output must equal the Linux batch's (when build/ holds it) and the
 # checked-in one, and a --check run right after must find nothing to change.
 batch_test() {
   local work="$build/batch work"
+  local sub="sub dir работа 日本"
   rm -rf "$work"
-  mkdir -p "$work/win tree/sub dir" "$work/linux tree/sub dir"
-  cp "$root"/examples/*.yar "$root"/examples/*.ini "$work/win tree/sub dir/"
-  cp "$root"/examples/*.yar "$root"/examples/*.ini "$work/linux tree/sub dir/"
+  mkdir -p "$work/win tree/$sub" "$work/linux tree/$sub"
+  cp "$root"/examples/*.yar "$root"/examples/*.ini "$work/win tree/$sub/"
+  cp "$root"/examples/*.yar "$root"/examples/*.ini "$work/linux tree/$sub/"
   local status=0
   (cd "$work" && wine "$build/yarshift-batch.exe" "win tree" >batch.log 2>&1) || status=1
   (cd "$work" && wine "$build/yarshift-batch.exe" --check "win tree" >check.log 2>&1) || status=1
   local reference="$root/examples"
   if [ -x "$root/build/yarshift-batch" ]; then
     (cd "$work" && "$root/build/yarshift-batch" "linux tree" >/dev/null 2>&1) || status=1
-    reference="$work/linux tree/sub dir"
+    reference="$work/linux tree/$sub"
   fi
   local count=0
   for script in "$root"/examples/*.yar; do
     local name
     name=$(basename "$script" .yar)
-    cmp -s "$work/win tree/sub dir/$name.ya3" "$reference/$name.ya3" || {
+    cmp -s "$work/win tree/$sub/$name.ya3" "$reference/$name.ya3" || {
       echo "test-windows: batch output $name.ya3 differs from $reference"
       status=1
     }
