@@ -95,42 +95,31 @@ int SourceLineOf(const ConversionState& s, int outputLine) {
   return static_cast<int>(after - before.begin());
 }
 
-// Checks the block structure of the script just written, up to the epilogue
-// that begins at line `epilogueLine` (0: none). Each fault is
-// logged as an error at its source line and marked by a line inserted into
-// the output before the line where it shows; the output is rewritten only
-// when there is a fault. Notes whether the output holds marker lines.
-// The offset at which line `line` (from 1) of `text` begins; the size of the
-// text for a line past its end.
-size_t LineStart(std::string_view text, int line) {
-  size_t pos = 0;
-  for (int i = 1; i < line && pos < text.size(); ++i) {
-    size_t end = text.find('\n', pos);
-    pos = end == std::string_view::npos ? text.size() : end + 1;
-  }
-  return pos;
-}
-
-// Writes `text` in slices, so that the writer's line-end translation never
-// holds a copy of the whole script.
-void WriteInSlices(TextWriter& file, std::string_view text) {
-  constexpr size_t kSlice = 1 << 20;
-  for (size_t at = 0; at < text.size(); at += kSlice) file.Write(text.substr(at, kSlice));
-}
-
-// True when a line of `text` is a marker line.
-bool HoldsMarkerLine(std::string_view text) {
-  for (std::string_view mark : {"*** ", "*   Warning"}) {
-    for (size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1)) {
-      size_t begin = text.rfind('\n', at);
-      begin = begin == std::string_view::npos ? 0 : begin + 1;
-      size_t end = text.find('\n', at);
-      if (IsMarkerLine(text.substr(begin, end == std::string_view::npos ? end : end - begin))) {
-        return true;
-      }
+// Walks the script just written line by line, as it reads back, through
+// the block structure check up to the epilogue that begins at line
+// `epilogueLine` (0: none), and notes whether it holds marker lines. The
+// script is never held whole: it may be far larger than anything else the
+// conversion keeps. Finds nothing when it cannot be read.
+std::vector<StructureProblem> WalkWrittenScript(Context& ctx, const std::string& outputPath,
+                                                int epilogueLine) {
+  TextReader written;
+  if (!written.Open(ctx.host, outputPath)) return {};
+  StructureWalk walk;
+  std::string piece;
+  int number = 0;
+  while (piece.clear(), written.ReadPiece(piece, std::string::npos)) {
+    std::string_view line(piece);
+    if (line.back() == '\n') line.remove_suffix(1);
+    ++number;
+    // The epilogue is the definitions file's text and the declarations: only
+    // the blocks of the converted lines are checked.
+    if (epilogueLine <= 0 || number < epilogueLine) CheckStructureLine(walk, line);
+    if (!ctx.state.outputHasMarkers && line.find('*') != std::string_view::npos &&
+        IsMarkerLine(line)) {
+      ctx.state.outputHasMarkers = true;
     }
   }
-  return false;
+  return FinishStructureCheck(walk);
 }
 
 // Checks the block structure of the script just written, up to the epilogue
@@ -139,43 +128,42 @@ bool HoldsMarkerLine(std::string_view text) {
 // before the line where it shows; the output is rewritten only when there is
 // a fault. Notes whether the output holds marker lines.
 void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
-  std::string text;
-  TextReader written;
-  if (!written.Open(ctx.host, outputPath)) return;
-  while (written.ReadPiece(text, std::string::npos)) {
-  }
-  written.Close();
-  // The epilogue is the definitions file's text and the declarations: only
-  // the blocks of the converted lines are checked.
-  const size_t bodyEnd = epilogueLine > 0 ? LineStart(text, epilogueLine) : text.size();
-  std::vector<StructureProblem> problems =
-      CheckStructure(std::string_view(text).substr(0, bodyEnd), {});
-  if (HoldsMarkerLine(text)) ctx.state.outputHasMarkers = true;
+  std::vector<StructureProblem> problems = WalkWrittenScript(ctx, outputPath, epilogueLine);
   if (problems.empty()) return;
   ctx.state.outputHasMarkers = true;
 
+  TextReader written;
+  if (!written.Open(ctx.host, outputPath)) return;
   const int32_t lineNumber = ctx.log.lineNumber;
   std::stable_sort(
       problems.begin(), problems.end(),
       [](const StructureProblem& a, const StructureProblem& b) { return a.line < b.line; });
   TextWriter rewrite;
   if (!rewrite.Open(ctx.host, outputPath)) return;
-  size_t copied = 0;
-  int line = 1;
-  size_t lineStart = 0;
-  for (const StructureProblem& problem : problems) {
+  auto mark = [&](const StructureProblem& problem) {
     const std::string what = DescribeFault(problem, SourceLineOf(ctx.state, problem.openLine));
     ctx.log.lineNumber = SourceLineOf(ctx.state, problem.line);
     ReportError(ctx.log, "Block structure :", what);
-    // The lines are walked once, from the last marker on.
-    lineStart += LineStart(std::string_view(text).substr(lineStart), problem.line - line + 1);
-    line = problem.line;
-    WriteInSlices(rewrite, std::string_view(text).substr(copied, lineStart - copied));
-    copied = lineStart;
-    if (copied == text.size() && !text.empty() && text.back() != '\n') rewrite.Write("\n");
     rewrite.Write("*** FATAL ERROR Block structure : " + what + "\n");
+  };
+  // The script is copied line by line, each marker before the line where
+  // its fault shows; markers past the last line follow it, on lines of
+  // their own.
+  size_t next = 0;
+  int number = 1;
+  bool endsLine = true;
+  std::string piece;
+  while (piece.clear(), written.ReadPiece(piece, std::string::npos)) {
+    for (; next < problems.size() && problems[next].line <= number; ++next) mark(problems[next]);
+    rewrite.Write(piece);
+    endsLine = piece.back() == '\n';
+    ++number;
   }
-  WriteInSlices(rewrite, std::string_view(text).substr(copied));
+  written.Close();
+  for (; next < problems.size(); ++next) {
+    if (!endsLine) rewrite.Write("\n");
+    mark(problems[next]);
+  }
   ctx.log.lineNumber = lineNumber;
   if (!rewrite.Close()) ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
 }

@@ -86,19 +86,7 @@ bool StartsWithBlockKeyword(std::string_view line) {
   return false;
 }
 
-// The blocks open while the script is walked, and what was found so far.
-struct Walk {
-  struct Open {
-    std::string keyword;
-    int line;
-    bool hasElse = false;
-  };
-  const StructureCheckOptions& options;
-  std::vector<StructureProblem> problems;
-  std::vector<Open> open;
-  std::set<std::string> defined;
-  std::multimap<std::string, int> called;
-};
+using Walk = StructureWalk;
 
 void Add(Walk& w, StructureFault fault, int line, std::string word) {
   StructureProblem problem{fault, line, std::move(word), "", 0};
@@ -221,31 +209,38 @@ void Finish(Walk& w, int lastLine) {
 
 std::vector<StructureProblem> CheckStructure(std::string_view script,
                                              const StructureCheckOptions& options) {
-  Walk w{options, {}, {}, {}, {}};
-  int number = 0;
+  Walk w;
+  w.options = options;
   size_t pos = 0;
   while (pos < script.size()) {
     size_t end = script.find('\n', pos);
     if (end == std::string_view::npos) end = script.size();
-    std::string_view line = script.substr(pos, end - pos);
+    CheckStructureLine(w, script.substr(pos, end - pos));
     pos = end + 1;
-    ++number;
-    if (number == options.epilogueLine && w.open.size() == 1 && w.open.back().keyword == "func") {
-      // Nothing closes the last function of a script: the support functions
-      // of the epilogue follow it directly.
-      w.open.pop_back();
-    }
-    if (options.errorLines && IsErrorLine(line)) {
-      w.problems.push_back({StructureFault::kErrorLine, number, CodeOf(line), "", 0});
-    }
-    // Only lines that begin with a block keyword matter to the blocks; the
-    // others are looked at closely only when calls are checked too.
-    if (!options.knownFunctions && !StartsWithBlockKeyword(line)) continue;
-    std::string code = CodeOf(line);
-    if (!code.empty()) CodeLine(w, number, code);
   }
-  Finish(w, options.epilogueLine > 0 ? options.epilogueLine : number + 1);
-  return w.problems;
+  return FinishStructureCheck(w);
+}
+
+void CheckStructureLine(StructureWalk& w, std::string_view line) {
+  const int number = ++w.number;
+  if (number == w.options.epilogueLine && w.open.size() == 1 && w.open.back().keyword == "func") {
+    // Nothing closes the last function of a script: the support functions
+    // of the epilogue follow it directly.
+    w.open.pop_back();
+  }
+  if (w.options.errorLines && IsErrorLine(line)) {
+    w.problems.push_back({StructureFault::kErrorLine, number, CodeOf(line), "", 0});
+  }
+  // Only lines that begin with a block keyword matter to the blocks; the
+  // others are looked at closely only when calls are checked too.
+  if (!w.options.knownFunctions && !StartsWithBlockKeyword(line)) return;
+  std::string code = CodeOf(line);
+  if (!code.empty()) CodeLine(w, number, code);
+}
+
+std::vector<StructureProblem> FinishStructureCheck(StructureWalk& w) {
+  Finish(w, w.options.epilogueLine > 0 ? w.options.epilogueLine : w.number + 1);
+  return std::move(w.problems);
 }
 
 std::string DescribeFault(const StructureProblem& p, int openLine) {
