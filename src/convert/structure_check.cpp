@@ -8,38 +8,54 @@ namespace yarshift {
 
 namespace {
 
+// The program never changes the C library's locale: in the "C" locale
+// these are the ASCII rules, here without a library call per character.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 std::string Lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = LowerAscii(c);
   return out;
 }
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
-// The code of a line without its comment and without the contents of its
-// single-quoted strings (a backslash escapes the next character inside them).
-std::string CodeOf(std::string_view line) {
-  std::string code;
+// Puts into `code` the code of a line without its comment and without the
+// contents of its single-quoted strings (a backslash escapes the next
+// character inside them), without surrounding blanks. Outside quotes the
+// text is copied in runs.
+void CodeOf(std::string_view line, std::string& code) {
+  code.clear();
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
     if (quoted) {
-      if (c == '\\' && i + 1 < line.size()) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
         ++i;
-      } else if (c == '\'') {
+      } else if (line[i] == '\'') {
         quoted = false;
         code.push_back('\'');
       }
       continue;
     }
-    if (c == ';') break;
-    if (c == '\'') quoted = true;
-    code.push_back(c);
+    size_t end = i;
+    while (end < line.size() && line[end] != ';' && line[end] != '\'') ++end;
+    code.append(line.substr(i, end - i));
+    if (end == line.size() || line[end] == ';') break;
+    code.push_back('\'');
+    quoted = true;
+    i = end;
   }
   size_t end = code.find_last_not_of(" \t\r");
   code.erase(end == std::string::npos ? 0 : end + 1);
   size_t start = code.find_first_not_of(" \t");
   code.erase(0, start == std::string::npos ? code.size() : start);
+}
+
+std::string CodeOf(std::string_view line) {
+  std::string code;
+  CodeOf(line, code);
   return code;
 }
 
@@ -50,11 +66,12 @@ std::string FirstWord(std::string_view code) {
 }
 
 bool EndsWithWord(std::string_view code, std::string_view word) {
-  std::string lower = Lower(code);
-  if (lower.size() < word.size()) return false;
-  if (lower.compare(lower.size() - word.size(), word.size(), word) != 0) return false;
-  size_t before = lower.size() - word.size();
-  return before == 0 || !IsWordChar(lower[before - 1]);
+  if (code.size() < word.size()) return false;
+  const size_t before = code.size() - word.size();
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (LowerAscii(code[before + i]) != word[i]) return false;
+  }
+  return before == 0 || !IsWordChar(code[before - 1]);
 }
 
 const std::set<std::string>& Keywords() {
@@ -79,7 +96,7 @@ bool StartsWithBlockKeyword(std::string_view line) {
     if (word.size() != keyword.size()) continue;
     bool same = true;
     for (size_t i = 0; same && i < word.size(); ++i) {
-      same = std::tolower(static_cast<unsigned char>(word[i])) == keyword[i];
+      same = LowerAscii(word[i]) == keyword[i];
     }
     if (same) return true;
   }
@@ -234,8 +251,8 @@ void CheckStructureLine(StructureWalk& w, std::string_view line) {
   // Only lines that begin with a block keyword matter to the blocks; the
   // others are looked at closely only when calls are checked too.
   if (!w.options.knownFunctions && !StartsWithBlockKeyword(line)) return;
-  std::string code = CodeOf(line);
-  if (!code.empty()) CodeLine(w, number, code);
+  CodeOf(line, w.code);
+  if (!w.code.empty()) CodeLine(w, number, w.code);
 }
 
 std::vector<StructureProblem> FinishStructureCheck(StructureWalk& w) {

@@ -64,7 +64,8 @@ struct StructureWalk {
   std::vector<Open> open;  // the blocks open at the line walked last
   std::set<std::string> defined;
   std::multimap<std::string, int> called;
-  int number = 0;  // lines walked so far
+  int number = 0;    // lines walked so far
+  std::string code;  // the code of the line walked last, its buffer kept
 };
 void CheckStructureLine(StructureWalk& walk, std::string_view line);
 std::vector<StructureProblem> FinishStructureCheck(StructureWalk& walk);
