@@ -87,8 +87,8 @@ const std::set<std::string>& Keywords() {
 bool StartsWithBlockKeyword(std::string_view line) {
   static constexpr std::string_view kBlockKeywords[] = {
       "func", "endfunc", "if", "else", "endif", "while", "wend", "for", "next", "do", "until"};
-  size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return false;
+  size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
   size_t end = start;
   while (end < line.size() && IsWordChar(line[end])) ++end;
   const std::string_view word = line.substr(start, end - start);
