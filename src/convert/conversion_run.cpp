@@ -95,40 +95,41 @@ int SourceLineOf(const ConversionState& s, int outputLine) {
   return static_cast<int>(after - before.begin());
 }
 
-// Walks the script just written line by line, as it reads back, through
-// the block structure check up to the epilogue that begins at line
-// `epilogueLine` (0: none), and notes whether it holds marker lines. The
-// script is never held whole: it may be far larger than anything else the
-// conversion keeps. Finds nothing when it cannot be read.
-std::vector<StructureProblem> WalkWrittenScript(Context& ctx, const std::string& outputPath,
-                                                int epilogueLine) {
-  TextReader written;
-  if (!written.Open(ctx.host, outputPath)) return {};
+// The block structure check of the script being written, fed by the writer
+// line by line: the lines exactly as the file reads back (without the
+// byte-order mark a reader skips, and ending at a Ctrl+Z), so the script is
+// never read again nor held whole. Checks up to the epilogue, and notes
+// whether the script holds marker lines.
+struct WrittenScriptWalk {
   StructureWalk walk;
-  std::string piece;
-  int number = 0;
-  while (piece.clear(), written.ReadPiece(piece, std::string::npos)) {
-    std::string_view line(piece);
-    if (line.back() == '\n') line.remove_suffix(1);
-    ++number;
-    // The epilogue is the definitions file's text and the declarations: only
-    // the blocks of the converted lines are checked.
-    if (epilogueLine <= 0 || number < epilogueLine) CheckStructureLine(walk, line);
-    if (!ctx.state.outputHasMarkers && line.find('*') != std::string_view::npos &&
-        IsMarkerLine(line)) {
-      ctx.state.outputHasMarkers = true;
+  bool checking = true;  // false from the epilogue on: the definitions file's text
+  bool firstLine = true;
+  bool ended = false;
+  bool holdsMarkers = false;
+
+  void operator()(std::string_view line) {
+    if (ended) return;
+    if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    firstLine = false;
+    if (size_t eof = line.find('\x1A'); eof != std::string_view::npos) {
+      ended = true;
+      line = line.substr(0, eof);
+      if (line.empty()) return;
+    }
+    if (checking) CheckStructureLine(walk, line);
+    if (!holdsMarkers && line.find('*') != std::string_view::npos && IsMarkerLine(line)) {
+      holdsMarkers = true;
     }
   }
-  return FinishStructureCheck(walk);
-}
+};
 
-// Checks the block structure of the script just written, up to the epilogue
-// that begins at line `epilogueLine` (0: none). Each fault is logged as an
-// error at its source line and marked by a line inserted into the output
-// before the line where it shows; the output is rewritten only when there is
-// a fault. Notes whether the output holds marker lines.
-void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
-  std::vector<StructureProblem> problems = WalkWrittenScript(ctx, outputPath, epilogueLine);
+// Acts on the block structure check of the script just written. Each fault
+// is logged as an error at its source line and marked by a line inserted
+// into the output before the line where it shows; the output is rewritten
+// only when there is a fault. Notes whether the output holds marker lines.
+void CheckWrittenScript(Context& ctx, const std::string& outputPath, WrittenScriptWalk& check) {
+  if (check.holdsMarkers) ctx.state.outputHasMarkers = true;
+  std::vector<StructureProblem> problems = FinishStructureCheck(check.walk);
   if (problems.empty()) return;
   ctx.state.outputHasMarkers = true;
 
@@ -166,6 +167,32 @@ void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogu
   }
   ctx.log.lineNumber = lineNumber;
   if (!rewrite.Close()) ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+}
+
+// Keeps the writer's observer only as long as the conversion runs.
+struct ObserverGuard {
+  TextWriter& writer;
+  ~ObserverGuard() { writer.ObserveLines({}); }
+};
+
+// Writes what follows the converted lines: the epilogue with its support
+// functions (where the structure check stops: it is the definitions
+// file's text and the declarations), the reference file and the init body.
+void WriteEpilogue(Context& ctx, const std::string& scriptPath, WrittenScriptWalk& check) {
+  const ConversionState& s = ctx.state;
+  bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
+  if (epilogue) {
+    check.checking = false;
+    WriteBlock(ctx, "#EndCode");
+    if (s.usesCmp) WriteBlock(ctx, "#Func__cmp");
+    if (s.usesErr) WriteBlock(ctx, "#Func__err");
+    if (s.usesIdx) WriteBlock(ctx, "#Func__idx");
+    if (s.usesInit) WriteBlock(ctx, "#Func__init");
+    CheckEnvironment(ctx);
+  }
+  WriteReferenceFile(ctx, scriptPath);
+  if (ctx.state.usesInit) WriteInitBody(ctx);
+  if (epilogue) Write(ctx, "; End Epilogue\n");
 }
 
 }  // namespace
@@ -213,6 +240,13 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     return 1;
   }
 
+  // The first phase's output is replaced by the second's: only a final
+  // output is checked.
+  WrittenScriptWalk check;
+  const bool checked = ctx.options.phase != Phase::kPhaseOne;
+  ObserverGuard observing{ctx.output};
+  if (checked) ctx.output.ObserveLines([&check](std::string_view line) { check(line); });
+
   StartLoopExits(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
@@ -250,26 +284,11 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (ctx.output.Failed()) return FailOutput(ctx, outputPath);
   Write(ctx, "\n");
 
-  const ConversionState& s = ctx.state;
-  bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
-  const int epilogueLine = epilogue ? static_cast<int>(ctx.output.LinesWritten()) + 1 : 0;
-  if (epilogue) {
-    WriteBlock(ctx, "#EndCode");
-    if (s.usesCmp) WriteBlock(ctx, "#Func__cmp");
-    if (s.usesErr) WriteBlock(ctx, "#Func__err");
-    if (s.usesIdx) WriteBlock(ctx, "#Func__idx");
-    if (s.usesInit) WriteBlock(ctx, "#Func__init");
-    CheckEnvironment(ctx);
-  }
-  WriteReferenceFile(ctx, scriptPath);
-  if (ctx.state.usesInit) WriteInitBody(ctx);
-  if (epilogue) Write(ctx, "; End Epilogue\n");
+  WriteEpilogue(ctx, scriptPath, check);
 
   ctx.input.Close();
   if (!ctx.output.Close()) return FailOutput(ctx, outputPath);
-  // The first phase's output is replaced by the second's: only a final
-  // output is checked.
-  if (ctx.options.phase != Phase::kPhaseOne) CheckWrittenScript(ctx, outputPath, epilogueLine);
+  if (checked) CheckWrittenScript(ctx, outputPath, check);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace yarshift {
 
@@ -150,11 +151,13 @@ void TextWriter::Write(std::string_view text) {
     size_t feed = text.find('\n', from);
     if (feed == std::string_view::npos) {
       buffer_.append(text.substr(from));
+      if (observer_) partial_.append(text.substr(from));
       break;
     }
     buffer_.append(text.substr(from, feed - from));
     buffer_.append("\r\n", 2);
     ++lines_;
+    if (observer_) ObserveLine(text.substr(from, feed - from));
     from = feed + 1;
   }
   if (!memory_ && buffer_.size() >= kBlockSize) Flush();
@@ -166,7 +169,26 @@ void TextWriter::Flush() {
   buffer_.clear();
 }
 
+void TextWriter::ObserveLines(std::function<void(std::string_view)> observer) {
+  observer_ = std::move(observer);
+  partial_.clear();
+}
+
+void TextWriter::ObserveLine(std::string_view end) {
+  if (partial_.empty()) {
+    observer_(end);
+    return;
+  }
+  partial_.append(end);
+  observer_(partial_);
+  partial_.clear();
+}
+
 bool TextWriter::Close() {
+  if (observer_ && !partial_.empty()) {
+    observer_(partial_);
+    partial_.clear();
+  }
   if (file_) {
     Flush();
     if (failed_ || !file_->Commit()) failed_ = true;
@@ -181,6 +203,7 @@ bool TextWriter::Close() {
 void TextWriter::Abort() {
   file_.reset();
   buffer_.clear();
+  partial_.clear();
   memory_ = false;
 }
 
