@@ -32,7 +32,10 @@ void WriteIndent(Context& ctx, int delta) {
       ReportWarning(ctx.log, "Blocks nested deeper than 99 levels, indentation kept at 99 : ", "");
     }
   }
-  for (int i = levels; i > 0; --i) ctx.output.Write("    ");
+  if (levels <= 0) return;
+  // The deepest indentation in one piece: a level is four blanks.
+  static const std::string kBlanks(static_cast<size_t>(kIndentLimit) * 4, ' ');
+  ctx.output.Write(std::string_view(kBlanks).substr(0, static_cast<size_t>(levels) * 4));
 }
 
 void Outdent(Context& ctx) {
