@@ -41,7 +41,8 @@ once() {
   local name=$1
   shift
   local start=$EPOCHREALTIME
-  /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1
+  # A conversion that needs checking exits 2: that is no failure of the run.
+  /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1 || true
   local end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" -v kb="$(tail -n 1 "$work/time")" \
     'BEGIN { printf "%.6f %d\n", b - a, kb }' >>"$work/$name"

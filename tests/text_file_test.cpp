@@ -98,7 +98,8 @@ TEST_F(TextFileTest, ReaderFollowsTheRulesAcrossBlocksInFileAndMemory) {
 }
 
 TEST_F(TextFileTest, WriterTranslatesLineFeedsInPiecesOfAnySize) {
-  std::string text = SpecialText(300000, 3);
+  // The last line has no line feed: the observer has it only at Close.
+  std::string text = SpecialText(300000, 3) + "tail";
   std::string expected;
   for (char c : text) {
     if (c == '\n') expected += '\r';
@@ -106,6 +107,12 @@ TEST_F(TextFileTest, WriterTranslatesLineFeedsInPiecesOfAnySize) {
   }
   TextWriter file;
   ASSERT_TRUE(file.Open(*host_, Path("out.txt")));
+  // The observer sees every line whole, however the pieces cut it.
+  std::string observed;
+  file.ObserveLines([&observed](std::string_view line) {
+    EXPECT_EQ(line.find('\n'), std::string_view::npos);
+    observed.append(line).append("\n");
+  });
   TextWriter memory;
   memory.OpenMemory();
   std::mt19937 random(4);
@@ -124,6 +131,8 @@ TEST_F(TextFileTest, WriterTranslatesLineFeedsInPiecesOfAnySize) {
   written << std::ifstream(Path("out.txt"), std::ios::binary).rdbuf();
   EXPECT_EQ(written.str(), expected);
   EXPECT_EQ(memory.memory(), expected);
+  EXPECT_EQ(observed, text + "\n");
+  file.ObserveLines({});
 
   // A writer opened again starts empty.
   ASSERT_TRUE(file.Open(*host_, Path("out.txt")));

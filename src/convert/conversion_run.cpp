@@ -95,87 +95,106 @@ int SourceLineOf(const ConversionState& s, int outputLine) {
   return static_cast<int>(after - before.begin());
 }
 
-// Checks the block structure of the script just written, up to the epilogue
-// that begins at line `epilogueLine` (0: none). Each fault is
-// logged as an error at its source line and marked by a line inserted into
-// the output before the line where it shows; the output is rewritten only
-// when there is a fault. Notes whether the output holds marker lines.
-// The offset at which line `line` (from 1) of `text` begins; the size of the
-// text for a line past its end.
-size_t LineStart(std::string_view text, int line) {
-  size_t pos = 0;
-  for (int i = 1; i < line && pos < text.size(); ++i) {
-    size_t end = text.find('\n', pos);
-    pos = end == std::string_view::npos ? text.size() : end + 1;
-  }
-  return pos;
-}
+// The block structure check of the script being written, fed by the writer
+// line by line: the lines exactly as the file reads back (without the
+// byte-order mark a reader skips, and ending at a Ctrl+Z), so the script is
+// never read again nor held whole. Checks up to the epilogue, and notes
+// whether the script holds marker lines.
+struct WrittenScriptWalk {
+  StructureWalk walk;
+  bool checking = true;  // false from the epilogue on: the definitions file's text
+  bool firstLine = true;
+  bool ended = false;
+  bool holdsMarkers = false;
 
-// Writes `text` in slices, so that the writer's line-end translation never
-// holds a copy of the whole script.
-void WriteInSlices(TextWriter& file, std::string_view text) {
-  constexpr size_t kSlice = 1 << 20;
-  for (size_t at = 0; at < text.size(); at += kSlice) file.Write(text.substr(at, kSlice));
-}
-
-// True when a line of `text` is a marker line.
-bool HoldsMarkerLine(std::string_view text) {
-  for (std::string_view mark : {"*** ", "*   Warning"}) {
-    for (size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1)) {
-      size_t begin = text.rfind('\n', at);
-      begin = begin == std::string_view::npos ? 0 : begin + 1;
-      size_t end = text.find('\n', at);
-      if (IsMarkerLine(text.substr(begin, end == std::string_view::npos ? end : end - begin))) {
-        return true;
-      }
+  void operator()(std::string_view line) {
+    if (ended) return;
+    if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    firstLine = false;
+    if (size_t eof = line.find('\x1A'); eof != std::string_view::npos) {
+      ended = true;
+      line = line.substr(0, eof);
+      if (line.empty()) return;
+    }
+    if (checking) CheckStructureLine(walk, line);
+    if (!holdsMarkers && line.find('*') != std::string_view::npos && IsMarkerLine(line)) {
+      holdsMarkers = true;
     }
   }
-  return false;
-}
+};
 
-// Checks the block structure of the script just written, up to the epilogue
-// that begins at line `epilogueLine` (0: none). Each fault is logged as an
-// error at its source line and marked by a line inserted into the output
-// before the line where it shows; the output is rewritten only when there is
-// a fault. Notes whether the output holds marker lines.
-void CheckWrittenScript(Context& ctx, const std::string& outputPath, int epilogueLine) {
-  std::string text;
-  if (!ReadWholeText(ctx.memoryFiles, ctx.host, outputPath, text)) return;
-  // The epilogue is the definitions file's text and the declarations: only
-  // the blocks of the converted lines are checked.
-  const size_t bodyEnd = epilogueLine > 0 ? LineStart(text, epilogueLine) : text.size();
-  std::vector<StructureProblem> problems =
-      CheckStructure(std::string_view(text).substr(0, bodyEnd), {});
-  if (HoldsMarkerLine(text)) ctx.state.outputHasMarkers = true;
+// Acts on the block structure check of the script just written. Each fault
+// is logged as an error at its source line and marked by a line inserted
+// into the output before the line where it shows; the output is rewritten
+// only when there is a fault. Notes whether the output holds marker lines.
+void CheckWrittenScript(Context& ctx, const std::string& outputPath, WrittenScriptWalk& check) {
+  if (check.holdsMarkers) ctx.state.outputHasMarkers = true;
+  std::vector<StructureProblem> problems = FinishStructureCheck(check.walk);
   if (problems.empty()) return;
   ctx.state.outputHasMarkers = true;
 
+  TextReader written;
+  if (!OpenForReading(ctx.memoryFiles, ctx.host, written, outputPath)) return;
   const int32_t lineNumber = ctx.log.lineNumber;
   std::stable_sort(
       problems.begin(), problems.end(),
       [](const StructureProblem& a, const StructureProblem& b) { return a.line < b.line; });
   TextWriter rewrite;
   if (!OpenForWriting(ctx.memoryFiles, ctx.host, rewrite, outputPath)) return;
-  size_t copied = 0;
-  int line = 1;
-  size_t lineStart = 0;
-  for (const StructureProblem& problem : problems) {
+  auto mark = [&](const StructureProblem& problem) {
     const std::string what = DescribeFault(problem, SourceLineOf(ctx.state, problem.openLine));
     ctx.log.lineNumber = SourceLineOf(ctx.state, problem.line);
     ReportError(ctx.log, "Block structure :", what);
-    // The lines are walked once, from the last marker on.
-    lineStart += LineStart(std::string_view(text).substr(lineStart), problem.line - line + 1);
-    line = problem.line;
-    WriteInSlices(rewrite, std::string_view(text).substr(copied, lineStart - copied));
-    copied = lineStart;
-    if (copied == text.size() && !text.empty() && text.back() != '\n') rewrite.Write("\n");
     rewrite.Write("*** FATAL ERROR Block structure : " + what + "\n");
+  };
+  // The script is copied line by line, each marker before the line where
+  // its fault shows; markers past the last line follow it, on lines of
+  // their own.
+  size_t next = 0;
+  int number = 1;
+  bool endsLine = true;
+  std::string piece;
+  while (piece.clear(), written.ReadPiece(piece, std::string::npos)) {
+    for (; next < problems.size() && problems[next].line <= number; ++next) mark(problems[next]);
+    rewrite.Write(piece);
+    endsLine = piece.back() == '\n';
+    ++number;
   }
-  WriteInSlices(rewrite, std::string_view(text).substr(copied));
+  written.Close();
+  for (; next < problems.size(); ++next) {
+    if (!endsLine) rewrite.Write("\n");
+    mark(problems[next]);
+  }
   ctx.log.lineNumber = lineNumber;
   if (!CloseWritten(ctx.memoryFiles, rewrite, outputPath)) {
     ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
   }
+}
+
+// Keeps the writer's observer only as long as the conversion runs.
+struct ObserverGuard {
+  TextWriter& writer;
+  ~ObserverGuard() { writer.ObserveLines({}); }
+};
+
+// Writes what follows the converted lines: the epilogue with its support
+// functions (where the structure check stops: it is the definitions
+// file's text and the declarations), the reference file and the init body.
+void WriteEpilogue(Context& ctx, const std::string& scriptPath, WrittenScriptWalk& check) {
+  const ConversionState& s = ctx.state;
+  bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
+  if (epilogue) {
+    check.checking = false;
+    WriteBlock(ctx, "#EndCode");
+    if (s.usesCmp) WriteBlock(ctx, "#Func__cmp");
+    if (s.usesErr) WriteBlock(ctx, "#Func__err");
+    if (s.usesIdx) WriteBlock(ctx, "#Func__idx");
+    if (s.usesInit) WriteBlock(ctx, "#Func__init");
+    CheckEnvironment(ctx);
+  }
+  WriteReferenceFile(ctx, scriptPath);
+  if (ctx.state.usesInit) WriteInitBody(ctx);
+  if (epilogue) Write(ctx, "; End Epilogue\n");
 }
 
 }  // namespace
@@ -223,6 +242,13 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     return 1;
   }
 
+  // The first phase's output is replaced by the second's: only a final
+  // output is checked.
+  WrittenScriptWalk check;
+  const bool checked = ctx.options.phase != Phase::kPhaseOne;
+  ObserverGuard observing{ctx.output};
+  if (checked) ctx.output.ObserveLines([&check](std::string_view line) { check(line); });
+
   StartLoopExits(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
@@ -260,26 +286,11 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (ctx.output.Failed()) return FailOutput(ctx, outputPath);
   Write(ctx, "\n");
 
-  const ConversionState& s = ctx.state;
-  bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
-  const int epilogueLine = epilogue ? static_cast<int>(ctx.output.LinesWritten()) + 1 : 0;
-  if (epilogue) {
-    WriteBlock(ctx, "#EndCode");
-    if (s.usesCmp) WriteBlock(ctx, "#Func__cmp");
-    if (s.usesErr) WriteBlock(ctx, "#Func__err");
-    if (s.usesIdx) WriteBlock(ctx, "#Func__idx");
-    if (s.usesInit) WriteBlock(ctx, "#Func__init");
-    CheckEnvironment(ctx);
-  }
-  WriteReferenceFile(ctx, scriptPath);
-  if (ctx.state.usesInit) WriteInitBody(ctx);
-  if (epilogue) Write(ctx, "; End Epilogue\n");
+  WriteEpilogue(ctx, scriptPath, check);
 
   ctx.input.Close();
   if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) return FailOutput(ctx, outputPath);
-  // The first phase's output is replaced by the second's: only a final
-  // output is checked.
-  if (ctx.options.phase != Phase::kPhaseOne) CheckWrittenScript(ctx, outputPath, epilogueLine);
+  if (checked) CheckWrittenScript(ctx, outputPath, check);
   return 0;
 }
 

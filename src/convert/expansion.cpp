@@ -346,9 +346,8 @@ bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::strin
   }
   const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), true);
   if (link != nullptr) {
-    std::string text(pending);
-    text += TargetText(*link);
-    Write(ctx, text);
+    Write(ctx, pending);
+    Write(ctx, TargetText(*link));
   } else if (digit == '1') {
     // The text before the first argument belongs to the statement itself.
     Write(ctx, pending);

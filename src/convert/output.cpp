@@ -9,9 +9,9 @@ namespace yarshift {
 void Write(Context& ctx, std::string_view text) { ctx.output.Write(text); }
 
 void WriteLine(Context& ctx, std::string_view text) {
-  std::string line(text);
-  line += '\n';
-  ctx.output.Write(line);
+  // Two writes make the same bytes as one, without a copy of the line.
+  ctx.output.Write(text);
+  ctx.output.Write("\n");
 }
 
 void WriteFormat(Context& ctx, const char* format, std::string_view arg) {
@@ -32,7 +32,10 @@ void WriteIndent(Context& ctx, int delta) {
       ReportWarning(ctx.log, "Blocks nested deeper than 99 levels, indentation kept at 99 : ", "");
     }
   }
-  for (int i = levels; i > 0; --i) ctx.output.Write("    ");
+  if (levels <= 0) return;
+  // The deepest indentation in one piece: a level is four blanks.
+  static const std::string kBlanks(static_cast<size_t>(kIndentLimit) * 4, ' ');
+  ctx.output.Write(std::string_view(kBlanks).substr(0, static_cast<size_t>(levels) * 4));
 }
 
 void Outdent(Context& ctx) {

@@ -8,38 +8,54 @@ namespace yarshift {
 
 namespace {
 
+// The program never changes the C library's locale: in the "C" locale
+// these are the ASCII rules, here without a library call per character.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 std::string Lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = LowerAscii(c);
   return out;
 }
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
-// The code of a line without its comment and without the contents of its
-// single-quoted strings (a backslash escapes the next character inside them).
-std::string CodeOf(std::string_view line) {
-  std::string code;
+// Puts into `code` the code of a line without its comment and without the
+// contents of its single-quoted strings (a backslash escapes the next
+// character inside them), without surrounding blanks. Outside quotes the
+// text is copied in runs.
+void CodeOf(std::string_view line, std::string& code) {
+  code.clear();
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
     if (quoted) {
-      if (c == '\\' && i + 1 < line.size()) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
         ++i;
-      } else if (c == '\'') {
+      } else if (line[i] == '\'') {
         quoted = false;
         code.push_back('\'');
       }
       continue;
     }
-    if (c == ';') break;
-    if (c == '\'') quoted = true;
-    code.push_back(c);
+    size_t end = i;
+    while (end < line.size() && line[end] != ';' && line[end] != '\'') ++end;
+    code.append(line.substr(i, end - i));
+    if (end == line.size() || line[end] == ';') break;
+    code.push_back('\'');
+    quoted = true;
+    i = end;
   }
   size_t end = code.find_last_not_of(" \t\r");
   code.erase(end == std::string::npos ? 0 : end + 1);
   size_t start = code.find_first_not_of(" \t");
   code.erase(0, start == std::string::npos ? code.size() : start);
+}
+
+std::string CodeOf(std::string_view line) {
+  std::string code;
+  CodeOf(line, code);
   return code;
 }
 
@@ -50,11 +66,12 @@ std::string FirstWord(std::string_view code) {
 }
 
 bool EndsWithWord(std::string_view code, std::string_view word) {
-  std::string lower = Lower(code);
-  if (lower.size() < word.size()) return false;
-  if (lower.compare(lower.size() - word.size(), word.size(), word) != 0) return false;
-  size_t before = lower.size() - word.size();
-  return before == 0 || !IsWordChar(lower[before - 1]);
+  if (code.size() < word.size()) return false;
+  const size_t before = code.size() - word.size();
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (LowerAscii(code[before + i]) != word[i]) return false;
+  }
+  return before == 0 || !IsWordChar(code[before - 1]);
 }
 
 const std::set<std::string>& Keywords() {
@@ -70,8 +87,8 @@ const std::set<std::string>& Keywords() {
 bool StartsWithBlockKeyword(std::string_view line) {
   static constexpr std::string_view kBlockKeywords[] = {
       "func", "endfunc", "if", "else", "endif", "while", "wend", "for", "next", "do", "until"};
-  size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return false;
+  size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
   size_t end = start;
   while (end < line.size() && IsWordChar(line[end])) ++end;
   const std::string_view word = line.substr(start, end - start);
@@ -79,26 +96,14 @@ bool StartsWithBlockKeyword(std::string_view line) {
     if (word.size() != keyword.size()) continue;
     bool same = true;
     for (size_t i = 0; same && i < word.size(); ++i) {
-      same = std::tolower(static_cast<unsigned char>(word[i])) == keyword[i];
+      same = LowerAscii(word[i]) == keyword[i];
     }
     if (same) return true;
   }
   return false;
 }
 
-// The blocks open while the script is walked, and what was found so far.
-struct Walk {
-  struct Open {
-    std::string keyword;
-    int line;
-    bool hasElse = false;
-  };
-  const StructureCheckOptions& options;
-  std::vector<StructureProblem> problems;
-  std::vector<Open> open;
-  std::set<std::string> defined;
-  std::multimap<std::string, int> called;
-};
+using Walk = StructureWalk;
 
 void Add(Walk& w, StructureFault fault, int line, std::string word) {
   StructureProblem problem{fault, line, std::move(word), "", 0};
@@ -221,31 +226,38 @@ void Finish(Walk& w, int lastLine) {
 
 std::vector<StructureProblem> CheckStructure(std::string_view script,
                                              const StructureCheckOptions& options) {
-  Walk w{options, {}, {}, {}, {}};
-  int number = 0;
+  Walk w;
+  w.options = options;
   size_t pos = 0;
   while (pos < script.size()) {
     size_t end = script.find('\n', pos);
     if (end == std::string_view::npos) end = script.size();
-    std::string_view line = script.substr(pos, end - pos);
+    CheckStructureLine(w, script.substr(pos, end - pos));
     pos = end + 1;
-    ++number;
-    if (number == options.epilogueLine && w.open.size() == 1 && w.open.back().keyword == "func") {
-      // Nothing closes the last function of a script: the support functions
-      // of the epilogue follow it directly.
-      w.open.pop_back();
-    }
-    if (options.errorLines && IsErrorLine(line)) {
-      w.problems.push_back({StructureFault::kErrorLine, number, CodeOf(line), "", 0});
-    }
-    // Only lines that begin with a block keyword matter to the blocks; the
-    // others are looked at closely only when calls are checked too.
-    if (!options.knownFunctions && !StartsWithBlockKeyword(line)) continue;
-    std::string code = CodeOf(line);
-    if (!code.empty()) CodeLine(w, number, code);
   }
-  Finish(w, options.epilogueLine > 0 ? options.epilogueLine : number + 1);
-  return w.problems;
+  return FinishStructureCheck(w);
+}
+
+void CheckStructureLine(StructureWalk& w, std::string_view line) {
+  const int number = ++w.number;
+  if (number == w.options.epilogueLine && w.open.size() == 1 && w.open.back().keyword == "func") {
+    // Nothing closes the last function of a script: the support functions
+    // of the epilogue follow it directly.
+    w.open.pop_back();
+  }
+  if (w.options.errorLines && IsErrorLine(line)) {
+    w.problems.push_back({StructureFault::kErrorLine, number, CodeOf(line), "", 0});
+  }
+  // Only lines that begin with a block keyword matter to the blocks; the
+  // others are looked at closely only when calls are checked too.
+  if (!w.options.knownFunctions && !StartsWithBlockKeyword(line)) return;
+  CodeOf(line, w.code);
+  if (!w.code.empty()) CodeLine(w, number, w.code);
+}
+
+std::vector<StructureProblem> FinishStructureCheck(StructureWalk& w) {
+  Finish(w, w.options.epilogueLine > 0 ? w.options.epilogueLine : w.number + 1);
+  return std::move(w.problems);
 }
 
 std::string DescribeFault(const StructureProblem& p, int openLine) {

@@ -5,6 +5,7 @@
 // functions the script does not define.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -47,6 +48,27 @@ struct StructureCheckOptions {
 // come last.
 std::vector<StructureProblem> CheckStructure(std::string_view script,
                                              const StructureCheckOptions& options);
+
+// The same check fed one line at a time, for a script read in pieces:
+// CheckStructureLine for each line in order (without its "\n"), then
+// FinishStructureCheck, which gives what CheckStructure gives for the
+// script made of those lines.
+struct StructureWalk {
+  struct Open {
+    std::string keyword;
+    int line;
+    bool hasElse = false;
+  };
+  StructureCheckOptions options;
+  std::vector<StructureProblem> problems;
+  std::vector<Open> open;  // the blocks open at the line walked last
+  std::set<std::string> defined;
+  std::multimap<std::string, int> called;
+  int number = 0;    // lines walked so far
+  std::string code;  // the code of the line walked last, its buffer kept
+};
+void CheckStructureLine(StructureWalk& walk, std::string_view line);
+std::vector<StructureProblem> FinishStructureCheck(StructureWalk& walk);
 
 // What is wrong, in words, with `openLine` as given: for instance "wend
 // meets the if of line 4".

@@ -1,4 +1,6 @@
 // Choosing the statement definition a source line is converted with.
+#include <algorithm>
+
 #include "definitions/definitions.h"
 #include "text/scanner.h"
 
@@ -6,13 +8,14 @@ namespace yarshift {
 
 namespace {
 
-// The arguments of a line from `pos` on, as selection compares them: raw
-// source text without surrounding blanks. Escaped commas join pieces into
-// one argument, of which the last piece stands for it.
-std::vector<std::string> SelectionArguments(std::string_view line, int pos) {
+// The first `count` arguments of a line from `pos` on (fewer where the line
+// has fewer), as selection compares them: raw source text without
+// surrounding blanks. Escaped commas join pieces into one argument, of
+// which the last piece stands for it.
+std::vector<std::string> SelectionArguments(std::string_view line, int pos, size_t count) {
   std::vector<std::string> arguments;
   std::string piece;
-  while (CharAt(line, pos) != '\0') {
+  while (arguments.size() < count && CharAt(line, pos) != '\0') {
     ScanToken(piece, line, pos, ",");
     // A comma is escaped by an odd number of backslashes before it: in
     // "a\\, b" the backslash is itself escaped and the comma ends the
@@ -44,7 +47,12 @@ const StatementDef* SelectStatement(const Definitions& defs, std::string_view li
   // argument has its value (an absent argument counts as an empty one).
   size_t best = selection->second.firstPlain;
   if (!selection->second.byArgument.empty()) {
-    std::vector<std::string> arguments = SelectionArguments(line, afterName);
+    // No discriminator looks past the last argument one of them names.
+    size_t needed = 0;
+    for (const NameSelection::ByArgument& entry : selection->second.byArgument) {
+      needed = std::max(needed, static_cast<size_t>(entry.parameter));
+    }
+    std::vector<std::string> arguments = SelectionArguments(line, afterName, needed);
     for (const NameSelection::ByArgument& entry : selection->second.byArgument) {
       size_t at = static_cast<size_t>(entry.parameter) - 1;
       auto found = entry.firstOfValue.find(at < arguments.size() ? LowerKey(arguments[at]) : "");

@@ -53,14 +53,21 @@ int Scan(std::string& out, std::string_view text, int& cursor, std::string_view 
     cursor = static_cast<int>(text.size());
   }
   while (IsBlank(CharAt(text, cursor))) ++cursor;
-  // The stop set as a bit per byte value: one test per character instead of
-  // a search of the delimiters. NUL always stops, as the end of the text.
-  std::bitset<256> stops;
-  stops[0] = true;
-  for (char d : delimiters) stops[static_cast<unsigned char>(d)] = true;
   const size_t size = text.size();
   size_t at = static_cast<size_t>(cursor);
-  while (at < size && !stops[static_cast<unsigned char>(text[at])]) ++at;
+  if (delimiters.size() == 1) {
+    // The common case, one delimiter, needs no stop set. NUL always stops,
+    // as the end of the text.
+    const char d = delimiters[0];
+    while (at < size && text[at] != d && text[at] != '\0') ++at;
+  } else {
+    // The stop set as a bit per byte value: one test per character instead
+    // of a search of the delimiters.
+    std::bitset<256> stops;
+    stops[0] = true;
+    for (char d : delimiters) stops[static_cast<unsigned char>(d)] = true;
+    while (at < size && !stops[static_cast<unsigned char>(text[at])]) ++at;
+  }
   const char c = at < size ? text[at] : '\0';
   out.assign(text.substr(static_cast<size_t>(cursor), at - static_cast<size_t>(cursor)));
   cursor = static_cast<int>(at);

@@ -1,7 +1,9 @@
 #include "text/text_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace yarshift {
 
@@ -11,8 +13,21 @@ namespace {
 // in blocks of about this size: few system calls, little memory.
 constexpr size_t kBlockSize = 1 << 16;
 
-// A byte that the text-mode rules may change or that ends a line or a file.
-inline bool IsSpecial(char c) { return c == '\n' || c == '\r' || c == 26; }
+// The length of the run of plain characters at `run`, up to the first byte
+// that the text-mode rules may change or that ends a line or a file (at
+// most `most`): a line's end is found by memchr, and only the line is searched for the
+// other special bytes, so each byte is looked at by vector code alone.
+size_t RunLength(const char* run, size_t most) {
+  const void* feed = std::memchr(run, '\n', most);
+  size_t length = feed ? static_cast<size_t>(static_cast<const char*>(feed) - run) : most;
+  if (const void* cr = std::memchr(run, '\r', length)) {
+    length = static_cast<size_t>(static_cast<const char*>(cr) - run);
+  }
+  if (const void* eof = std::memchr(run, 26, length)) {
+    length = static_cast<size_t>(static_cast<const char*>(eof) - run);
+  }
+  return length;
+}
 
 // The UTF-8 byte-order mark that some editors put at the start of a file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -92,8 +107,7 @@ bool TextReader::ReadPiece(std::string& out, size_t limit) {
     if (pushed_ == EOF - 1 && !ended_ && Fill()) {
       const char* run = buffer_.data() + bufferPos_;
       size_t most = std::min(buffer_.size() - bufferPos_, limit - count);
-      size_t length = 0;
-      while (length < most && !IsSpecial(run[length])) ++length;
+      size_t length = RunLength(run, most);
       if (length > 0) {
         out.append(run, length);
         bufferPos_ += length;
@@ -137,11 +151,13 @@ void TextWriter::Write(std::string_view text) {
     size_t feed = text.find('\n', from);
     if (feed == std::string_view::npos) {
       buffer_.append(text.substr(from));
+      if (observer_) partial_.append(text.substr(from));
       break;
     }
     buffer_.append(text.substr(from, feed - from));
     buffer_.append("\r\n", 2);
     ++lines_;
+    if (observer_) ObserveLine(text.substr(from, feed - from));
     from = feed + 1;
   }
   if (!memory_ && buffer_.size() >= kBlockSize) Flush();
@@ -153,7 +169,26 @@ void TextWriter::Flush() {
   buffer_.clear();
 }
 
+void TextWriter::ObserveLines(std::function<void(std::string_view)> observer) {
+  observer_ = std::move(observer);
+  partial_.clear();
+}
+
+void TextWriter::ObserveLine(std::string_view end) {
+  if (partial_.empty()) {
+    observer_(end);
+    return;
+  }
+  partial_.append(end);
+  observer_(partial_);
+  partial_.clear();
+}
+
 bool TextWriter::Close() {
+  if (observer_ && !partial_.empty()) {
+    observer_(partial_);
+    partial_.clear();
+  }
   if (file_) {
     Flush();
     if (failed_ || !file_->Commit()) failed_ = true;
@@ -168,6 +203,7 @@ bool TextWriter::Close() {
 void TextWriter::Abort() {
   file_.reset();
   buffer_.clear();
+  partial_.clear();
   memory_ = false;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,10 +75,17 @@ class TextWriter {
   OpenFault fault() const { return fault_; }
   // What was written so far, in memory mode (with "\r\n").
   const std::string& memory() const { return buffer_; }
+  // From now on hands each line written, without its "\n", to `observer`
+  // (an empty function: none); a last line without "\n" is handed on by
+  // Close. Whatever the observer refers to must outlive the writing, or the
+  // observer be replaced first.
+  void ObserveLines(std::function<void(std::string_view)> observer);
 
  private:
   // Hands the buffered bytes to the file and empties the buffer.
   void Flush();
+  // Hands the observer the line that `end` ends.
+  void ObserveLine(std::string_view end);
   std::unique_ptr<OutputFile> file_;
   OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
@@ -87,6 +95,8 @@ class TextWriter {
   // The translated bytes not yet handed to the file; in memory mode all of
   // the output.
   std::string buffer_;
+  std::function<void(std::string_view)> observer_;
+  std::string partial_;  // the start of a line the observer has not had yet
 };
 
 }  // namespace yarshift
