@@ -11,6 +11,10 @@
 
 namespace yarshift::posix {
 
+// Full path of the running executable (from /proc/self/exe); empty when it
+// cannot be read.
+std::string RunningExecutablePath();
+
 // The file services of the POSIX Host (see Host for what each promises).
 FileKind KindOfPath(const std::string& path);
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fault);

@@ -6,6 +6,7 @@
 
 #include "batch/batch_system.h"
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
 
 namespace yarshift {
 
@@ -13,17 +14,7 @@ namespace {
 
 class PosixBatchSystem : public BatchSystem {
  public:
-  std::string ExecutablePath() override {
-    std::vector<char> buffer(256);
-    while (true) {
-      ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-      if (length < 0) return std::string();
-      if (static_cast<size_t>(length) < buffer.size()) {
-        return std::string(buffer.data(), static_cast<size_t>(length));
-      }
-      buffer.resize(buffer.size() * 2);
-    }
-  }
+  std::string ExecutablePath() override { return posix::RunningExecutablePath(); }
 
   std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
     return yarshift::DefinitionsPlaces(besideProgram);

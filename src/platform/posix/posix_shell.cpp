@@ -143,6 +143,19 @@ void AppendLineFeeds(std::string_view piece, bool& pendingReturn, std::string& o
   }
 }
 
+std::string RunningExecutablePath() {
+  std::vector<char> buffer(256);
+  while (true) {
+    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return std::string();
+    // A path that filled the buffer may have been cut.
+    if (static_cast<size_t>(length) < buffer.size()) {
+      return std::string(buffer.data(), static_cast<size_t>(length));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 }  // namespace posix
 
 namespace {
@@ -159,17 +172,7 @@ bool ReadCharacter(char& c) {
 
 class PosixShell : public Shell {
  public:
-  std::string ExecutablePath() override {
-    std::vector<char> buffer(256);
-    while (true) {
-      ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-      if (length < 0) return std::string();
-      if (static_cast<size_t>(length) < buffer.size()) {
-        return std::string(buffer.data(), static_cast<size_t>(length));
-      }
-      buffer.resize(buffer.size() * 2);
-    }
-  }
+  std::string ExecutablePath() override { return posix::RunningExecutablePath(); }
 
   bool GetVersionText(const std::string& path, std::string& text) override {
     return posix::ReadEmbeddedVersion(path, text);

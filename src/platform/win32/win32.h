@@ -103,6 +103,9 @@ class LogView {
 
 // The file services of the Win32 Host (see Host for what each promises).
 FileKind KindOfPath(const std::string& path);
+// Full path of the running executable; empty when it cannot be read.
+std::string RunningExecutablePath();
+
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,

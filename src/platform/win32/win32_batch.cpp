@@ -6,6 +6,7 @@
 
 #include "batch/batch_system.h"
 #include "platform/platform.h"
+#include "platform/win32/win32.h"
 
 namespace yarshift {
 
@@ -13,15 +14,7 @@ namespace {
 
 class Win32BatchSystem : public BatchSystem {
  public:
-  std::string ExecutablePath() override {
-    std::vector<char> buffer(MAX_PATH);
-    while (true) {
-      DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (length == 0) return std::string();
-      if (length < buffer.size()) return std::string(buffer.data(), length);
-      buffer.resize(buffer.size() * 2);
-    }
-  }
+  std::string ExecutablePath() override { return win32::RunningExecutablePath(); }
 
   std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) override {
     return yarshift::DefinitionsPlaces(besideProgram);

@@ -23,16 +23,7 @@ class Win32Shell : public WindowShell {
 
   void ShowLog() override { view_->Show(); }
 
-  std::string ExecutablePath() override {
-    std::vector<char> buffer(MAX_PATH);
-    while (true) {
-      DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (length == 0) return std::string();
-      // A path that filled the buffer may have been cut.
-      if (length < buffer.size()) return std::string(buffer.data(), length);
-      buffer.resize(buffer.size() * 2);
-    }
-  }
+  std::string ExecutablePath() override { return RunningExecutablePath(); }
 
   bool GetVersionText(const std::string& path, std::string& text) override {
     DWORD handle = 0;
@@ -150,6 +141,17 @@ void ReportNoWindow(DWORD error) {
     WriteFile(standardError, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
   }
   OutputDebugStringA(message.c_str());
+}
+
+std::string RunningExecutablePath() {
+  std::vector<char> buffer(MAX_PATH);
+  while (true) {
+    DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    // A path that filled the buffer may have been cut.
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 }  // namespace win32
