@@ -67,16 +67,21 @@ class Win32OutputFile : public OutputFile {
       : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
   ~Win32OutputFile() override { Drop(); }
 
+  // The writer hands over blocks of its own buffer: they go to the file as
+  // they come, in pieces a WriteFile call can take.
   bool Write(const char* data, size_t size) override {
-    if (failed_) return false;
-    pending_.append(data, size);
-    if (pending_.size() >= (1u << 16)) Flush();
+    while (!failed_ && size > 0) {
+      DWORD written = 0;
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 20));
+      if (!WriteFile(file_, data, chunk, &written, nullptr) || written == 0) failed_ = true;
+      data += written;
+      size -= written;
+    }
     return !failed_;
   }
 
   bool Commit() override {
     if (file_ == INVALID_HANDLE_VALUE) return false;
-    Flush();
     bool ok = !failed_ && FlushFileBuffers(file_);
     ok = CloseHandle(file_) && ok;
     file_ = INVALID_HANDLE_VALUE;
@@ -90,19 +95,6 @@ class Win32OutputFile : public OutputFile {
   }
 
  private:
-  void Flush() {
-    size_t at = 0;
-    while (!failed_ && at < pending_.size()) {
-      DWORD written = 0;
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(pending_.size() - at, 1u << 20));
-      if (!WriteFile(file_, pending_.data() + at, chunk, &written, nullptr) || written == 0) {
-        failed_ = true;
-      }
-      at += written;
-    }
-    pending_.clear();
-  }
-
   void Drop() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
@@ -113,7 +105,6 @@ class Win32OutputFile : public OutputFile {
   std::string target_;
   std::string temporary_;
   HANDLE file_;
-  std::string pending_;
   bool failed_ = false;
   bool committed_ = false;
 };
