@@ -169,8 +169,9 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
     }
   }
   PathParts parts = SplitWindowsPath(path);
-  std::string folder = parts.drive + parts.directory;
-  if (folder.empty()) folder = ".";
+  const std::string folder = parts.drive.empty() && parts.directory.empty()
+                                 ? std::string(".")
+                                 : parts.drive + parts.directory;
   std::vector<char> name(MAX_PATH + 1);
   if (GetTempFileNameA(folder.c_str(), "ya", 0, name.data()) == 0) {
     fault = OpenFault::kFailed;
