@@ -98,8 +98,9 @@ ConversionSteps DefaultConversionSteps() { return {LoadContextDefinitions, Conve
 
 ExitStatus StatusOfRun(const Context& ctx, bool converted) {
   if (!converted) return ExitStatus::kNothingConverted;
-  if (ctx.state.outputHasMarkers || ctx.log.errorCount > 0 || ctx.log.warningCount > 0 ||
-      ctx.needsAttention) {
+  // Everything a run leaves undone (a reference file not written, a first
+  // phase that failed) is reported as an error or a warning.
+  if (ctx.state.outputHasMarkers || ctx.log.errorCount > 0 || ctx.log.warningCount > 0) {
     return ExitStatus::kNeedsChecking;
   }
   return ExitStatus::kConverted;
@@ -162,7 +163,6 @@ void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
   }
   ctx.options.phase = Phase::kSingle;
   ctx.options.writeReference = false;
-  ctx.needsAttention = true;
 }
 
 // Converts with the script's lock held (the first phase runs inside it: it
@@ -217,7 +217,6 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   ctx.sourcePath.clear();
   ctx.state.globalsWritten = false;
   ctx.state.replaying = false;
-  ctx.needsAttention = false;
 
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);

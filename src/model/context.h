@@ -58,9 +58,6 @@ struct Context {
   // When set, the output and reference files are written into memory and
   // read back from there first; nothing of them reaches the disk.
   MemoryFiles* memoryFiles = nullptr;
-  // The run converted, but something the user asked for was not done (a
-  // reference file not written, a first phase that failed).
-  bool needsAttention = false;
 };
 
 }  // namespace yarshift

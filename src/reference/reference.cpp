@@ -443,8 +443,6 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     if (CloseWritten(ctx.memoryFiles, file, filePath)) return;
     ReportError(ctx.log, "Cannot write Reference file : ", filePath);
   }
-  // The user asked for the file: the run has not done all it was asked.
-  ctx.needsAttention = true;
 }
 
 // In the second phase, the "in_" file the phase-one child passed on.

@@ -19,8 +19,8 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode);
 
 // Writes the reference file of the script at `path` (with /R), whole or not
 // at all, and in the second phase deletes the "in_" file. A reference file
-// asked for and not written is logged as an error and sets
-// ctx.needsAttention.
+// asked for and not written is logged as an error or a warning, which makes
+// the run one to check.
 void WriteReferenceFile(Context& ctx, std::string_view path);
 
 }  // namespace yarshift
