@@ -54,7 +54,7 @@ class ErrorLevelTest : public ::testing::Test {
     return head;
   }
 
-  const std::string& Output() { return ctx_.output.memory(); }
+  std::string Output() { return ctx_.output.memory(); }
 
   NoFilesHost host_;
   Context ctx_;

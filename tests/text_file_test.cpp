@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -109,7 +111,7 @@ TEST_F(TextFileTest, WriterTranslatesLineFeedsInPiecesOfAnySize) {
   ASSERT_TRUE(file.Open(*host_, Path("out.txt")));
   // The observer sees every line whole, however the pieces cut it.
   std::string observed;
-  file.ObserveLines([&observed](std::string_view line) {
+  file.ObserveLines([&observed](std::string_view line, std::string&) {
     EXPECT_EQ(line.find('\n'), std::string_view::npos);
     observed.append(line).append("\n");
   });
@@ -144,6 +146,45 @@ TEST_F(TextFileTest, WriterTranslatesLineFeedsInPiecesOfAnySize) {
   // A device is no file to write whole: it is refused at once.
   EXPECT_FALSE(file.Open(*host_, "/dev/full"));
   EXPECT_EQ(file.fault(), OpenFault::kNotRegular);
+}
+
+TEST_F(TextFileTest, ObserverPutsLinesBeforeAndNotesCountTheLinesBefore) {
+  // Lines with a "z" get a marker line before them; notes taken at random
+  // points count the line feeds written before them, markers not included.
+  std::string text = SpecialText(200000, 5) + "z tail";
+  std::string expected;
+  std::vector<int32_t> counts;
+  TextWriter file;
+  ASSERT_TRUE(file.Open(*host_, Path("marked.txt")));
+  file.ObserveLines([](std::string_view line, std::string& before) {
+    if (line.find('z') != std::string_view::npos) before += "marker\n";
+  });
+  std::mt19937 random(6);
+  int32_t feeds = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t size = std::min<size_t>(random() % 3000, text.size() - at);
+    std::string_view piece = std::string_view(text).substr(at, size);
+    file.Write(piece);
+    feeds += static_cast<int32_t>(std::count(piece.begin(), piece.end(), '\n'));
+    if (random() % 2) {
+      file.NoteLineCount();
+      counts.push_back(feeds);
+    }
+    at += size;
+  }
+  ASSERT_TRUE(file.Close());
+  for (size_t from = 0; from <= text.size();) {
+    size_t feed = std::min(text.find('\n', from), text.size());
+    std::string line = text.substr(from, feed - from);
+    if (line.find('z') != std::string::npos) expected += "marker\r\n";
+    expected += line + (feed < text.size() ? "\r\n" : "");
+    from = feed + 1;
+  }
+  std::stringstream written;
+  written << std::ifstream(Path("marked.txt"), std::ios::binary).rdbuf();
+  EXPECT_EQ(written.str(), expected);
+  EXPECT_EQ(file.LineCounts(), counts);
+  file.ObserveLines({});
 }
 
 }  // namespace

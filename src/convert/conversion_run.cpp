@@ -87,10 +87,10 @@ int FailOutput(Context& ctx, const std::string& outputPath) {
   return 1;
 }
 
-// The source line whose conversion wrote output line `outputLine` (from 1);
-// 0 for the header before the first source line.
-int SourceLineOf(const ConversionState& s, int outputLine) {
-  const std::vector<int32_t>& before = s.outputLinesBefore;
+// The source line whose conversion wrote output line `outputLine` (from 1),
+// by the line counts noted before each source line; 0 for the header before
+// the first source line.
+int SourceLineOf(const std::vector<int32_t>& before, int outputLine) {
   auto after = std::upper_bound(before.begin(), before.end(), outputLine - 1);
   return static_cast<int>(after - before.begin());
 }
@@ -99,15 +99,32 @@ int SourceLineOf(const ConversionState& s, int outputLine) {
 // line by line: the lines exactly as the file reads back (without the
 // byte-order mark a reader skips, and ending at a Ctrl+Z), so the script is
 // never read again nor held whole. Checks up to the epilogue, and notes
-// whether the script holds marker lines.
+// whether the script holds marker lines. Each fault is marked by a line
+// the writer puts before the line where it shows; it is logged once the
+// script is in place.
 struct WrittenScriptWalk {
+  struct Fault {
+    int sourceLine;
+    std::string what;
+  };
+  const std::vector<int32_t>* lineCounts = nullptr;  // the writer's
   StructureWalk walk;
+  std::vector<Fault> faults;
   bool checking = true;  // false from the epilogue on: the definitions file's text
   bool firstLine = true;
   bool ended = false;
   bool holdsMarkers = false;
 
-  void operator()(std::string_view line) {
+  // Describes `problems`, each as a marker line appended to `markers`.
+  void Mark(const std::vector<StructureProblem>& problems, std::string& markers) {
+    for (const StructureProblem& problem : problems) {
+      std::string what = DescribeFault(problem, SourceLineOf(*lineCounts, problem.openLine));
+      markers += "*** FATAL ERROR Block structure : " + what + "\n";
+      faults.push_back({SourceLineOf(*lineCounts, problem.line), std::move(what)});
+    }
+  }
+
+  void operator()(std::string_view line, std::string& before) {
     if (ended) return;
     if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     firstLine = false;
@@ -116,59 +133,43 @@ struct WrittenScriptWalk {
       line = line.substr(0, eof);
       if (line.empty()) return;
     }
-    if (checking) CheckStructureLine(walk, line);
+    if (checking) {
+      CheckStructureLine(walk, line);
+      if (!walk.problems.empty()) {
+        Mark(walk.problems, before);
+        walk.problems.clear();
+      }
+    }
     if (!holdsMarkers && line.find('*') != std::string_view::npos && IsMarkerLine(line)) {
       holdsMarkers = true;
     }
   }
 };
 
-// Acts on the block structure check of the script just written. Each fault
-// is logged as an error at its source line and marked by a line inserted
-// into the output before the line where it shows; the output is rewritten
-// only when there is a fault. Notes whether the output holds marker lines.
-void CheckWrittenScript(Context& ctx, const std::string& outputPath, WrittenScriptWalk& check) {
-  if (check.holdsMarkers) ctx.state.outputHasMarkers = true;
-  std::vector<StructureProblem> problems = FinishStructureCheck(check.walk);
-  if (problems.empty()) return;
-  ctx.state.outputHasMarkers = true;
+// Ends the check where the script's own lines end (at the epilogue or the
+// end of the script): the blocks still open there are marked after the
+// last line checked.
+void FinishCheck(Context& ctx, WrittenScriptWalk& check) {
+  if (!check.checking) return;
+  ctx.output.ProcessLines();
+  check.checking = false;
+  std::string markers;
+  check.Mark(FinishStructureCheck(check.walk), markers);
+  if (markers.empty()) return;
+  if (!ctx.output.AtLineStart()) ctx.output.Write("\n");
+  ctx.output.Write(markers);
+}
 
-  TextReader written;
-  if (!OpenForReading(ctx.memoryFiles, ctx.host, written, outputPath)) return;
+// Logs each fault of the script now in place as an error at its source
+// line, and notes whether the output holds marker lines.
+void ReportStructure(Context& ctx, const WrittenScriptWalk& check) {
+  if (check.holdsMarkers || !check.faults.empty()) ctx.state.outputHasMarkers = true;
   const int32_t lineNumber = ctx.log.lineNumber;
-  std::stable_sort(
-      problems.begin(), problems.end(),
-      [](const StructureProblem& a, const StructureProblem& b) { return a.line < b.line; });
-  TextWriter rewrite;
-  if (!OpenForWriting(ctx.memoryFiles, ctx.host, rewrite, outputPath)) return;
-  auto mark = [&](const StructureProblem& problem) {
-    const std::string what = DescribeFault(problem, SourceLineOf(ctx.state, problem.openLine));
-    ctx.log.lineNumber = SourceLineOf(ctx.state, problem.line);
-    ReportError(ctx.log, "Block structure :", what);
-    rewrite.Write("*** FATAL ERROR Block structure : " + what + "\n");
-  };
-  // The script is copied line by line, each marker before the line where
-  // its fault shows; markers past the last line follow it, on lines of
-  // their own.
-  size_t next = 0;
-  int number = 1;
-  bool endsLine = true;
-  std::string piece;
-  while (piece.clear(), written.ReadPiece(piece, std::string::npos)) {
-    for (; next < problems.size() && problems[next].line <= number; ++next) mark(problems[next]);
-    rewrite.Write(piece);
-    endsLine = piece.back() == '\n';
-    ++number;
-  }
-  written.Close();
-  for (; next < problems.size(); ++next) {
-    if (!endsLine) rewrite.Write("\n");
-    mark(problems[next]);
+  for (const WrittenScriptWalk::Fault& fault : check.faults) {
+    ctx.log.lineNumber = fault.sourceLine;
+    ReportError(ctx.log, "Block structure :", fault.what);
   }
   ctx.log.lineNumber = lineNumber;
-  if (!CloseWritten(ctx.memoryFiles, rewrite, outputPath)) {
-    ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
-  }
 }
 
 // Keeps the writer's observer only as long as the conversion runs.
@@ -184,7 +185,7 @@ void WriteEpilogue(Context& ctx, const std::string& scriptPath, WrittenScriptWal
   const ConversionState& s = ctx.state;
   bool epilogue = s.usesCmp || s.usesErr || s.usesInit || s.usesIdx;
   if (epilogue) {
-    check.checking = false;
+    FinishCheck(ctx, check);
     WriteBlock(ctx, "#EndCode");
     if (s.usesCmp) WriteBlock(ctx, "#Func__cmp");
     if (s.usesErr) WriteBlock(ctx, "#Func__err");
@@ -247,7 +248,11 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   WrittenScriptWalk check;
   const bool checked = ctx.options.phase != Phase::kPhaseOne;
   ObserverGuard observing{ctx.output};
-  if (checked) ctx.output.ObserveLines([&check](std::string_view line) { check(line); });
+  if (checked) {
+    check.lineCounts = &ctx.output.LineCounts();
+    ctx.output.ObserveLines(
+        [&check](std::string_view line, std::string& before) { check(line, before); });
+  }
 
   StartLoopExits(ctx);
   WriteHeader(ctx);
@@ -270,7 +275,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ResetTexts(ctx.symbols.texts);
     }
     ++ctx.log.lineNumber;
-    ctx.state.outputLinesBefore.push_back(static_cast<int32_t>(ctx.output.LinesWritten()));
+    ctx.output.NoteLineCount();
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
       if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);
@@ -287,10 +292,11 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   Write(ctx, "\n");
 
   WriteEpilogue(ctx, scriptPath, check);
+  if (checked) FinishCheck(ctx, check);
 
   ctx.input.Close();
   if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) return FailOutput(ctx, outputPath);
-  if (checked) CheckWrittenScript(ctx, outputPath, check);
+  if (checked) ReportStructure(ctx, check);
   return 0;
 }
 

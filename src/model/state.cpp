@@ -58,7 +58,6 @@ void ResetRunState(ConversionState& state) {
   state.currentFunction = nullptr;
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
-  state.outputLinesBefore.clear();
   state.globalsHeadingWritten = false;
   state.ifTargets.clear();
   state.loopExitForm.clear();

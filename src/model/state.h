@@ -140,9 +140,6 @@ struct ConversionState {
   int32_t lastCodeLine = 0;               // the last source line that was no comment or empty line
   LabelEntry* loopExitLabel = nullptr;    // the loop exit bound on line loopExitLine
   int32_t loopExitLine = 0;
-  // Entry n - 1: the number of output lines written before source line n
-  // was converted; tells the source line of an output line.
-  std::vector<int32_t> outputLinesBefore;
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
   bool outputHasMarkers = false;

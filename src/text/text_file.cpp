@@ -124,87 +124,151 @@ bool TextReader::ReadPiece(std::string& out, size_t limit) {
   return count > 0;
 }
 
-bool TextWriter::Open(FileServices& files, const std::string& path) {
-  Abort();
-  failed_ = false;
+void TextWriter::Reset() {
+  file_.reset();
+  memory_ = false;
   atLineStart_ = true;
   lines_ = 0;
-  buffer_.clear();
+  pending_.clear();
+  processed_ = 0;
+  notes_.clear();
+  resolved_ = 0;
+  lineCounts_.clear();
+  block_.clear();
+}
+
+bool TextWriter::Open(FileServices& files, const std::string& path) {
+  Reset();
+  failed_ = false;
   file_ = files.CreateOutput(path, fault_);
   return file_ != nullptr;
 }
 
 void TextWriter::OpenMemory() {
-  Abort();
+  Reset();
   failed_ = false;
-  atLineStart_ = true;
-  lines_ = 0;
   memory_ = true;
-  buffer_.clear();
 }
 
 void TextWriter::Write(std::string_view text) {
   if (!IsOpen() || text.empty()) return;
   atLineStart_ = text.back() == '\n';
-  // The text goes in runs between its line feeds, each "\n" as "\r\n".
+  // Writes are many and short: they are only gathered here, and looked at
+  // line by line once a block is full.
+  pending_.append(text);
+  if (pending_.size() >= kBlockSize) ProcessLines();
+}
+
+void TextWriter::NoteLineCount() {
+  if (IsOpen()) notes_.push_back(processed_ + pending_.size());
+}
+
+void TextWriter::ProcessLines() {
+  size_t last = pending_.rfind('\n');
+  if (last == std::string::npos) return;
+  Process(std::string_view(pending_).substr(0, last + 1));
+  // The start of a line still being written waits for its end.
+  pending_.erase(0, last + 1);
+  if (!memory_) Flush();
+}
+
+void TextWriter::ResolveNotes(uint64_t end) {
+  while (resolved_ < notes_.size() && notes_[resolved_] <= end) {
+    lineCounts_.push_back(lines_);
+    ++resolved_;
+  }
+}
+
+void TextWriter::Translate(std::string_view text) {
   for (size_t from = 0; from < text.size();) {
-    size_t feed = text.find('\n', from);
-    if (feed == std::string_view::npos) {
-      buffer_.append(text.substr(from));
-      if (observer_) partial_.append(text.substr(from));
-      break;
+    const void* feed = std::memchr(text.data() + from, '\n', text.size() - from);
+    if (!feed) {
+      block_.append(text.substr(from));
+      return;
     }
-    buffer_.append(text.substr(from, feed - from));
-    buffer_.append("\r\n", 2);
+    size_t at = static_cast<size_t>(static_cast<const char*>(feed) - text.data());
+    block_.append(text.substr(from, at - from));
+    block_.append("\r\n", 2);
+    from = at + 1;
+  }
+}
+
+void TextWriter::Process(std::string_view lines) {
+  if (!observer_ && notes_.empty()) {
+    // Nobody looks at the lines: they are only counted and translated.
+    lines_ += static_cast<int32_t>(std::count(lines.begin(), lines.end(), '\n'));
+    Translate(lines);
+    processed_ += lines.size();
+    return;
+  }
+  for (size_t from = 0; from < lines.size();) {
+    const size_t feed = lines.find('\n', from);
+    // A note taken inside a line counts the lines before it.
+    ResolveNotes(processed_ + feed);
+    std::string_view line = lines.substr(from, feed - from);
+    if (observer_) {
+      before_.clear();
+      observer_(line, before_);
+      Translate(before_);
+    }
+    block_.append(line);
+    block_.append("\r\n", 2);
     ++lines_;
-    if (observer_) ObserveLine(text.substr(from, feed - from));
     from = feed + 1;
   }
-  if (!memory_ && buffer_.size() >= kBlockSize) Flush();
+  processed_ += lines.size();
+  // Every line feed before the end is counted: a note there is final.
+  ResolveNotes(processed_);
+  notes_.erase(notes_.begin(), notes_.begin() + static_cast<std::ptrdiff_t>(resolved_));
+  resolved_ = 0;
 }
 
 void TextWriter::Flush() {
-  if (!file_ || buffer_.empty()) return;
-  if (!failed_ && !file_->Write(buffer_.data(), buffer_.size())) failed_ = true;
-  buffer_.clear();
+  if (!file_ || block_.empty()) return;
+  if (!failed_ && !file_->Write(block_.data(), block_.size())) failed_ = true;
+  block_.clear();
 }
 
-void TextWriter::ObserveLines(std::function<void(std::string_view)> observer) {
-  observer_ = std::move(observer);
-  partial_.clear();
-}
-
-void TextWriter::ObserveLine(std::string_view end) {
-  if (partial_.empty()) {
-    observer_(end);
-    return;
+std::string TextWriter::memory() const {
+  std::string all = block_;
+  for (char c : pending_) {
+    if (c == '\n') all += '\r';
+    all += c;
   }
-  partial_.append(end);
-  observer_(partial_);
-  partial_.clear();
+  return all;
+}
+
+void TextWriter::ObserveLines(LineObserver observer) {
+  // The lines written before belong to the observer before.
+  ProcessLines();
+  observer_ = std::move(observer);
 }
 
 bool TextWriter::Close() {
-  if (observer_ && !partial_.empty()) {
-    observer_(partial_);
-    partial_.clear();
+  if (!IsOpen()) return !failed_;
+  ProcessLines();
+  if (!pending_.empty()) {
+    if (observer_) {
+      before_.clear();
+      observer_(pending_, before_);
+      Translate(before_);
+    }
+    block_.append(pending_);
+    processed_ += pending_.size();
+    pending_.clear();
   }
+  ResolveNotes(processed_);
   if (file_) {
     Flush();
     if (failed_ || !file_->Commit()) failed_ = true;
     file_.reset();
-    buffer_.clear();
-    buffer_.shrink_to_fit();
+    block_.clear();
+    block_.shrink_to_fit();
   }
   memory_ = false;
   return !failed_;
 }
 
-void TextWriter::Abort() {
-  file_.reset();
-  buffer_.clear();
-  partial_.clear();
-  memory_ = false;
-}
+void TextWriter::Abort() { Reset(); }
 
 }  // namespace yarshift

@@ -5,11 +5,13 @@
 // a conversion is therefore byte-identical wherever it runs.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/files.h"
 
@@ -48,8 +50,17 @@ class TextReader {
   bool ended_ = false;
 };
 
+// Writes a text file whole-or-nothing. Text is taken as it comes and
+// handed on in blocks: each complete line goes first to the observer, if
+// any (which may put lines before it), then toward the file, its "\n" as
+// "\r\n".
 class TextWriter {
  public:
+  // Sees each line before it reaches the file: `line` without its "\n";
+  // whatever the observer appends to `before` (lines ending in "\n") is
+  // written before that line, is not observed and counts as no line written.
+  using LineObserver = std::function<void(std::string_view line, std::string& before)>;
+
   // Starts writing `path` through `files`, whole-or-nothing: the file at
   // `path` stays as it was until Close succeeds. False when it cannot be
   // started (fault() says why).
@@ -62,41 +73,60 @@ class TextWriter {
   // True when nothing was written yet or the last text written ended a line.
   bool AtLineStart() const { return atLineStart_; }
   // True once a write has failed: nothing more can make the file whole.
+  // Writes reach the file in blocks, so a failure shows a block late.
   bool Failed() const { return failed_; }
+  // Hands every complete line written so far to the observer and on toward
+  // the file; what follows is observed after it.
+  void ProcessLines();
+  // Notes the number of lines written so far (the "\n" written before this
+  // point). The notes are appended to LineCounts() in order once the lines
+  // before them are processed: before the observer sees the line that
+  // follows, at the latest at Close.
+  void NoteLineCount();
+  const std::vector<int32_t>& LineCounts() const { return lineCounts_; }
   // Finishes the file and puts it in place of the target; false when a
   // write failed at any point or it could not be put in place, and the
-  // target then stays as it was.
-  // The number of "\n" written since the file was opened.
-  size_t LinesWritten() const { return lines_; }
+  // target then stays as it was. A last line without "\n" is observed here.
   bool Close();
   // Drops what was written; the target stays as it was.
   void Abort();
   // Why the last Open failed.
   OpenFault fault() const { return fault_; }
-  // What was written so far, in memory mode (with "\r\n").
-  const std::string& memory() const { return buffer_; }
-  // From now on hands each line written, without its "\n", to `observer`
-  // (an empty function: none); a last line without "\n" is handed on by
-  // Close. Whatever the observer refers to must outlive the writing, or the
+  // Everything written so far, in memory mode, as the file holds it (with
+  // "\r\n"); the lines not yet processed are in it unobserved.
+  std::string memory() const;
+  // Hands the lines written from now on to `observer` (an empty function:
+  // none). Whatever the observer refers to must outlive the writing, or the
   // observer be replaced first.
-  void ObserveLines(std::function<void(std::string_view)> observer);
+  void ObserveLines(LineObserver observer);
 
  private:
-  // Hands the buffered bytes to the file and empties the buffer.
+  void Reset();
+  // Observes and translates `lines`, the complete lines at the start of
+  // the pending text, into the block for the file.
+  void Process(std::string_view lines);
+  // Moves the notes taken up to raw offset `end` into the line counts.
+  void ResolveNotes(uint64_t end);
+  // Appends `text` to the block with its "\n" as "\r\n".
+  void Translate(std::string_view text);
+  // Hands the block to the file and empties it.
   void Flush();
-  // Hands the observer the line that `end` ends.
-  void ObserveLine(std::string_view end);
   std::unique_ptr<OutputFile> file_;
   OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
   bool failed_ = false;
   bool atLineStart_ = true;
-  size_t lines_ = 0;
+  int32_t lines_ = 0;
+  std::string pending_;          // the text written and not processed yet
+  uint64_t processed_ = 0;       // the bytes written before the pending text
+  std::vector<uint64_t> notes_;  // offsets of the notes not yet processed
+  size_t resolved_ = 0;          // of those, the ones moved to the counts
+  std::vector<int32_t> lineCounts_;
   // The translated bytes not yet handed to the file; in memory mode all of
-  // the output.
-  std::string buffer_;
-  std::function<void(std::string_view)> observer_;
-  std::string partial_;  // the start of a line the observer has not had yet
+  // the output processed so far.
+  std::string block_;
+  LineObserver observer_;
+  std::string before_;  // what the observer puts before the line it sees
 };
 
 }  // namespace yarshift
