@@ -288,6 +288,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ctx.state.lastCodeLine = ctx.log.lineNumber;
     }
   }
+  // A failed write shows a few blocks late: nothing more is written (the
+  // reference file neither) unless the lines so far reached the file.
+  ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, outputPath);
   Write(ctx, "\n");
 

@@ -1,8 +1,12 @@
 #include "text/text_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace yarshift {
@@ -124,113 +128,245 @@ bool TextReader::ReadPiece(std::string& out, size_t limit) {
   return count > 0;
 }
 
+// The lines' side of a writer: observes the lines, translates them into
+// blocks and writes the blocks to the file. On a thread of its own once a
+// file's first block is full: the text then comes through `in`, one block
+// at a time, while the writer fills the next.
+struct TextWriter::Lines {
+  std::unique_ptr<OutputFile> file;  // none in memory mode
+  LineObserver observer;
+  std::string partial;          // the start of a line the observer has not had yet
+  std::vector<uint64_t> notes;  // offsets of notes not yet dropped, in order
+  size_t resolved = 0;          // of those, the ones already counted
+  std::vector<int32_t> counts;  // the resolved notes
+  int32_t lines = 0;            // line feeds processed
+  uint64_t processed = 0;       // bytes processed
+  std::string block;            // translated, not yet written (all of it in memory mode)
+  std::string before;           // what the observer puts before a line
+  std::atomic<bool> failed{false};
+
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string in;  // a block handed over, while `full`
+  std::vector<uint64_t> inNotes;
+  bool full = false;
+  bool stop = false;
+
+  ~Lines() { Stop(); }
+
+  // Moves the notes taken up to offset `end` into the counts; Compact
+  // then drops them from the notes.
+  void Resolve(uint64_t end) {
+    while (resolved < notes.size() && notes[resolved] <= end) {
+      counts.push_back(lines);
+      ++resolved;
+    }
+  }
+  void Compact() {
+    notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(resolved));
+    resolved = 0;
+  }
+
+  void Translate(std::string_view text) {
+    for (size_t from = 0; from < text.size();) {
+      const void* feed = std::memchr(text.data() + from, '\n', text.size() - from);
+      if (!feed) {
+        block.append(text.substr(from));
+        return;
+      }
+      size_t at = static_cast<size_t>(static_cast<const char*>(feed) - text.data());
+      block.append(text.substr(from, at - from));
+      block.append("\r\n", 2);
+      from = at + 1;
+    }
+  }
+
+  // Gives the observer `line` and writes what it puts before the line.
+  void Observe(std::string_view line) {
+    before.clear();
+    observer(line, before);
+    Translate(before);
+  }
+
+  void Process(std::string_view text) {
+    if (!observer && notes.empty()) {
+      // Nobody looks at the lines: they are only counted and translated.
+      lines += static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
+      Translate(text);
+      processed += text.size();
+      return;
+    }
+    for (size_t from = 0; from < text.size();) {
+      const size_t feed = text.find('\n', from);
+      if (feed == std::string_view::npos) {
+        // The rest of the line comes later; the observer needs it whole.
+        if (observer) {
+          partial.append(text.substr(from));
+        } else {
+          block.append(text.substr(from));
+        }
+        break;
+      }
+      // A note taken inside a line counts the lines before it.
+      Resolve(processed + feed);
+      std::string_view line = text.substr(from, feed - from);
+      if (!partial.empty()) line = partial.append(line);
+      if (observer) Observe(line);
+      block.append(line);
+      block.append("\r\n", 2);
+      partial.clear();
+      ++lines;
+      from = feed + 1;
+    }
+    processed += text.size();
+    // Every line feed before the end is counted: a note there is final.
+    Resolve(processed);
+    Compact();
+  }
+
+  // The last line, when it has no line feed.
+  void Finish() {
+    if (!partial.empty()) {
+      if (observer) Observe(partial);
+      block.append(partial);
+      partial.clear();
+    }
+    Resolve(processed);
+    Compact();
+  }
+
+  void Flush() {
+    if (!file || block.empty()) return;
+    if (!failed && !file->Write(block.data(), block.size())) failed = true;
+    block.clear();
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return full || stop; });
+      if (!full) return;
+      lock.unlock();
+      notes.insert(notes.end(), inNotes.begin(), inNotes.end());
+      Process(in);
+      Flush();
+      in.clear();
+      inNotes.clear();
+      lock.lock();
+      full = false;
+      changed.notify_all();
+    }
+  }
+
+  // Starts the thread; false when the system gives none (the work is then
+  // done by the writer's caller).
+  bool Start() {
+    try {
+      thread = std::thread([this] { Run(); });
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
+  // Waits until the block handed over last is through.
+  void Wait() {
+    if (!thread.joinable()) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !full; });
+  }
+
+  // Takes `text` and `newNotes` (giving back empty ones) and processes them
+  // on the thread, or here when there is none.
+  void Take(std::string& text, std::vector<uint64_t>& newNotes) {
+    if (!thread.joinable()) {
+      notes.insert(notes.end(), newNotes.begin(), newNotes.end());
+      newNotes.clear();
+      Process(text);
+      text.clear();
+      Flush();
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !full; });
+    in.swap(text);
+    inNotes.swap(newNotes);
+    full = true;
+    changed.notify_all();
+  }
+
+  void Stop() {
+    if (!thread.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+};
+
+TextWriter::TextWriter() : lines_(std::make_unique<Lines>()) {}
+
+TextWriter::~TextWriter() = default;
+
 void TextWriter::Reset() {
-  file_.reset();
+  lines_ = std::make_unique<Lines>();
+  open_ = false;
   memory_ = false;
   atLineStart_ = true;
-  lines_ = 0;
   pending_.clear();
-  processed_ = 0;
+  handedOver_ = 0;
   notes_.clear();
-  resolved_ = 0;
-  lineCounts_.clear();
-  block_.clear();
 }
 
 bool TextWriter::Open(FileServices& files, const std::string& path) {
   Reset();
-  failed_ = false;
-  file_ = files.CreateOutput(path, fault_);
-  return file_ != nullptr;
+  lines_->file = files.CreateOutput(path, fault_);
+  open_ = lines_->file != nullptr;
+  return open_;
 }
 
 void TextWriter::OpenMemory() {
   Reset();
-  failed_ = false;
   memory_ = true;
+  open_ = true;
 }
 
+bool TextWriter::Failed() const { return lines_->failed; }
+
+const std::vector<int32_t>& TextWriter::LineCounts() const { return lines_->counts; }
+
 void TextWriter::Write(std::string_view text) {
-  if (!IsOpen() || text.empty()) return;
+  if (!open_ || text.empty()) return;
   atLineStart_ = text.back() == '\n';
   // Writes are many and short: they are only gathered here, and looked at
   // line by line once a block is full.
   pending_.append(text);
-  if (pending_.size() >= kBlockSize) ProcessLines();
+  if (pending_.size() >= kBlockSize) HandOver();
+}
+
+void TextWriter::HandOver() {
+  // A large file is worth a thread: its lines are looked at and written
+  // while the next block is being filled.
+  if (!memory_ && !lines_->thread.joinable()) lines_->Start();
+  handedOver_ += pending_.size();
+  lines_->Take(pending_, notes_);
 }
 
 void TextWriter::NoteLineCount() {
-  if (IsOpen()) notes_.push_back(processed_ + pending_.size());
+  if (open_) notes_.push_back(handedOver_ + pending_.size());
 }
 
 void TextWriter::ProcessLines() {
-  size_t last = pending_.rfind('\n');
-  if (last == std::string::npos) return;
-  Process(std::string_view(pending_).substr(0, last + 1));
-  // The start of a line still being written waits for its end.
-  pending_.erase(0, last + 1);
-  if (!memory_) Flush();
-}
-
-void TextWriter::ResolveNotes(uint64_t end) {
-  while (resolved_ < notes_.size() && notes_[resolved_] <= end) {
-    lineCounts_.push_back(lines_);
-    ++resolved_;
-  }
-}
-
-void TextWriter::Translate(std::string_view text) {
-  for (size_t from = 0; from < text.size();) {
-    const void* feed = std::memchr(text.data() + from, '\n', text.size() - from);
-    if (!feed) {
-      block_.append(text.substr(from));
-      return;
-    }
-    size_t at = static_cast<size_t>(static_cast<const char*>(feed) - text.data());
-    block_.append(text.substr(from, at - from));
-    block_.append("\r\n", 2);
-    from = at + 1;
-  }
-}
-
-void TextWriter::Process(std::string_view lines) {
-  if (!observer_ && notes_.empty()) {
-    // Nobody looks at the lines: they are only counted and translated.
-    lines_ += static_cast<int32_t>(std::count(lines.begin(), lines.end(), '\n'));
-    Translate(lines);
-    processed_ += lines.size();
-    return;
-  }
-  for (size_t from = 0; from < lines.size();) {
-    const size_t feed = lines.find('\n', from);
-    // A note taken inside a line counts the lines before it.
-    ResolveNotes(processed_ + feed);
-    std::string_view line = lines.substr(from, feed - from);
-    if (observer_) {
-      before_.clear();
-      observer_(line, before_);
-      Translate(before_);
-    }
-    block_.append(line);
-    block_.append("\r\n", 2);
-    ++lines_;
-    from = feed + 1;
-  }
-  processed_ += lines.size();
-  // Every line feed before the end is counted: a note there is final.
-  ResolveNotes(processed_);
-  notes_.erase(notes_.begin(), notes_.begin() + static_cast<std::ptrdiff_t>(resolved_));
-  resolved_ = 0;
-}
-
-void TextWriter::Flush() {
-  if (!file_ || block_.empty()) return;
-  if (!failed_ && !file_->Write(block_.data(), block_.size())) failed_ = true;
-  block_.clear();
+  if (!open_) return;
+  if (!pending_.empty() || !notes_.empty()) HandOver();
+  lines_->Wait();
 }
 
 std::string TextWriter::memory() const {
-  std::string all = block_;
+  std::string all = lines_->block + lines_->partial;
   for (char c : pending_) {
     if (c == '\n') all += '\r';
     all += c;
@@ -239,34 +375,31 @@ std::string TextWriter::memory() const {
 }
 
 void TextWriter::ObserveLines(LineObserver observer) {
-  // The lines written before belong to the observer before.
   ProcessLines();
-  observer_ = std::move(observer);
+  // The lines written before belong to the observer before.
+  if (!lines_->partial.empty()) {
+    lines_->block.append(lines_->partial);
+    lines_->partial.clear();
+  }
+  lines_->observer = std::move(observer);
 }
 
 bool TextWriter::Close() {
-  if (!IsOpen()) return !failed_;
+  if (!open_) return !lines_->failed;
   ProcessLines();
-  if (!pending_.empty()) {
-    if (observer_) {
-      before_.clear();
-      observer_(pending_, before_);
-      Translate(before_);
-    }
-    block_.append(pending_);
-    processed_ += pending_.size();
-    pending_.clear();
+  lines_->Stop();
+  Lines& lines = *lines_;
+  lines.Finish();
+  if (lines.file) {
+    lines.Flush();
+    if (lines.failed || !lines.file->Commit()) lines.failed = true;
+    lines.file.reset();
+    lines.block.clear();
+    lines.block.shrink_to_fit();
   }
-  ResolveNotes(processed_);
-  if (file_) {
-    Flush();
-    if (failed_ || !file_->Commit()) failed_ = true;
-    file_.reset();
-    block_.clear();
-    block_.shrink_to_fit();
-  }
+  open_ = false;
   memory_ = false;
-  return !failed_;
+  return !lines.failed;
 }
 
 void TextWriter::Abort() { Reset(); }

@@ -53,7 +53,10 @@ class TextReader {
 // Writes a text file whole-or-nothing. Text is taken as it comes and
 // handed on in blocks: each complete line goes first to the observer, if
 // any (which may put lines before it), then toward the file, its "\n" as
-// "\r\n".
+// "\r\n". A large file's blocks are looked at and written on a thread of
+// the writer's own while the caller goes on writing; the observer then runs
+// on that thread, one line after the other, and never at the same time as
+// the caller is inside ProcessLines, Close or Abort.
 class TextWriter {
  public:
   // Sees each line before it reaches the file: `line` without its "\n";
@@ -61,29 +64,35 @@ class TextWriter {
   // written before that line, is not observed and counts as no line written.
   using LineObserver = std::function<void(std::string_view line, std::string& before)>;
 
+  TextWriter();
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
   // Starts writing `path` through `files`, whole-or-nothing: the file at
   // `path` stays as it was until Close succeeds. False when it cannot be
   // started (fault() says why).
   bool Open(FileServices& files, const std::string& path);
   // Collects the output in memory instead of a file.
   void OpenMemory();
-  bool IsOpen() const { return file_ != nullptr || memory_; }
+  bool IsOpen() const { return open_; }
   // Writes `text`, each "\n" as "\r\n". Nothing happens while closed.
   void Write(std::string_view text);
   // True when nothing was written yet or the last text written ended a line.
   bool AtLineStart() const { return atLineStart_; }
   // True once a write has failed: nothing more can make the file whole.
-  // Writes reach the file in blocks, so a failure shows a block late.
-  bool Failed() const { return failed_; }
+  // Writes reach the file in blocks, so a failure shows some blocks late.
+  bool Failed() const;
   // Hands every complete line written so far to the observer and on toward
-  // the file; what follows is observed after it.
+  // the file, and returns once they are through.
   void ProcessLines();
   // Notes the number of lines written so far (the "\n" written before this
   // point). The notes are appended to LineCounts() in order once the lines
   // before them are processed: before the observer sees the line that
-  // follows, at the latest at Close.
+  // follows, at the latest at Close. The counts stay readable, at the same
+  // place, until the next Open.
   void NoteLineCount();
-  const std::vector<int32_t>& LineCounts() const { return lineCounts_; }
+  const std::vector<int32_t>& LineCounts() const;
   // Finishes the file and puts it in place of the target; false when a
   // write failed at any point or it could not be put in place, and the
   // target then stays as it was. A last line without "\n" is observed here.
@@ -101,32 +110,18 @@ class TextWriter {
   void ObserveLines(LineObserver observer);
 
  private:
+  struct Lines;  // what looks at the lines and writes the file
   void Reset();
-  // Observes and translates `lines`, the complete lines at the start of
-  // the pending text, into the block for the file.
-  void Process(std::string_view lines);
-  // Moves the notes taken up to raw offset `end` into the line counts.
-  void ResolveNotes(uint64_t end);
-  // Appends `text` to the block with its "\n" as "\r\n".
-  void Translate(std::string_view text);
-  // Hands the block to the file and empties it.
-  void Flush();
-  std::unique_ptr<OutputFile> file_;
+  // Passes the pending text and notes on to the lines' side.
+  void HandOver();
   OpenFault fault_ = OpenFault::kNone;
+  bool open_ = false;
   bool memory_ = false;
-  bool failed_ = false;
   bool atLineStart_ = true;
-  int32_t lines_ = 0;
-  std::string pending_;          // the text written and not processed yet
-  uint64_t processed_ = 0;       // the bytes written before the pending text
-  std::vector<uint64_t> notes_;  // offsets of the notes not yet processed
-  size_t resolved_ = 0;          // of those, the ones moved to the counts
-  std::vector<int32_t> lineCounts_;
-  // The translated bytes not yet handed to the file; in memory mode all of
-  // the output processed so far.
-  std::string block_;
-  LineObserver observer_;
-  std::string before_;  // what the observer puts before the line it sees
+  std::string pending_;          // the text written and not handed over yet
+  uint64_t handedOver_ = 0;      // the bytes written before the pending text
+  std::vector<uint64_t> notes_;  // offsets of the notes not handed over yet
+  std::unique_ptr<Lines> lines_;
 };
 
 }  // namespace yarshift
