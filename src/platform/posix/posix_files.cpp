@@ -87,7 +87,9 @@ class PosixOutputFile : public OutputFile {
       }
       data += written;
       size -= static_cast<size_t>(written);
+      written_ += static_cast<uint64_t>(written);
     }
+    StartWriteback();
     return !failed_;
   }
 
@@ -105,6 +107,17 @@ class PosixOutputFile : public OutputFile {
   }
 
  private:
+  // The sync before the rename would wait for the whole file: the system is
+  // asked to start writing each few megabytes as soon as they are written
+  // (without waiting for it here), so the sync waits only for the rest.
+  void StartWriteback() {
+    constexpr uint64_t kWritebackStep = 4 << 20;
+    if (failed_ || written_ - writebackFrom_ < kWritebackStep) return;
+    ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
+                      static_cast<off_t>(written_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = written_;
+  }
+
   void Drop() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -117,6 +130,8 @@ class PosixOutputFile : public OutputFile {
   int fd_;
   bool failed_ = false;
   bool committed_ = false;
+  uint64_t written_ = 0;        // bytes written to the file
+  uint64_t writebackFrom_ = 0;  // where the writing not yet started begins
 };
 
 class PosixScriptLock : public ScriptLock {
