@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_control.h"
 #include "e2e_support.h"
 
 namespace yarshift {
@@ -364,12 +365,14 @@ TEST(SafeFiles, KilledFirstPhaseFallsBackToOnePhaseAndKeepsTheReferenceFile) {
   Folder folder(Lines(300000));
   folder.Write("s.ini", "[Global]\nkept\n\n");
   Started started = Start(folder.path(), Launch{kDefaultR});
-  // Killed once it is writing its output, so that it has logged something.
+  // Killed while it converts (its output is replaced at once, so it
+  // writes none: the kill comes a moment after it started).
   std::vector<pid_t> children;
   bool found = WaitFor([&] {
     children = ChildrenOf(started.pid);
-    return !children.empty() && WritingOutput(folder, "(missing)");
+    return !children.empty();
   });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (pid_t child : children) ::kill(child, SIGKILL);
   Ended run = Finish(started);
   ASSERT_TRUE(found) << run.log;
@@ -379,6 +382,24 @@ TEST(SafeFiles, KilledFirstPhaseFallsBackToOnePhaseAndKeepsTheReferenceFile) {
   EXPECT_NE(failed, std::string::npos) << run.log.substr(0, 2000);
   EXPECT_EQ(folder.Read("s.ini"), "[Global]\nkept\n\n");
   EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('line 300000')"));
+}
+
+TEST(SafeFiles, FirstPhaseChildKeepsNoOutputButAFirstPhaseByHandDoes) {
+  // The parent of a two-phase run marks its child's environment: the
+  // child's output would be replaced at once, so it writes none.
+  const std::vector<std::string> firstPhase{"s.yar", "/0", "/r", "/q", "Yarshift.dat"};
+  Folder folder(Lines(10));
+  folder.Write("s.ya3", "precious output\n");
+  ::setenv(kFirstPhaseChildVariable, "1", 1);
+  Ended child = folder.Run(firstPhase);
+  ::unsetenv(kFirstPhaseChildVariable);
+  EXPECT_EQ(child.status, 0) << child.log;
+  EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
+  EXPECT_TRUE(fs::exists(folder.Path("s.in_")));
+
+  Ended byHand = folder.Run(firstPhase);
+  EXPECT_EQ(byHand.status, 0) << byHand.log;
+  EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('line 10')"));
 }
 
 TEST(SafeFiles, StaleReferenceFileThatCannotBeRemovedFallsBackToOnePhase) {

@@ -31,6 +31,7 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
     first->options.phase = Phase::kPhaseOne;
     first->options.writeReference = true;
     first->options.quitWhenDone = true;
+    first->options.outputReplaced = true;
     first->sourcePath = scriptPath;
     first->memoryFiles = &files;
     prepare(*first, false);

@@ -220,6 +220,8 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
 
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);
+  ctx.options.outputReplaced =
+      ctx.options.phase == Phase::kPhaseOne && ctx.host.EnvironmentHas(kFirstPhaseChildVariable);
 
   // The child converts once and leaves the .in_ reference file that this
   // process reads for its own, final conversion.

@@ -36,6 +36,12 @@ struct ChildResult {
 
 // What run control needs from the system beyond the Host of the converter:
 // the backends implement it, tests fake it.
+// Set in the environment of the child a two-phase run starts for its first
+// phase: the child's output is replaced at once, so it keeps none. The
+// name is no variable name of a script (it holds a dot), so the
+// environment check of the conversion never meets it.
+inline constexpr const char* kFirstPhaseChildVariable = "YARSHIFT.FIRST_PHASE";
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -45,8 +51,9 @@ class Shell {
   virtual bool GetVersionText(const std::string& path, std::string& text) = 0;
   // Asks the user for the script to convert; false when cancelled.
   virtual bool AskForScript(std::string& path) = 0;
-  // Starts `executable` with `argumentText` as its argument text and waits
-  // until it has ended; says how it ended.
+  // Starts `executable` with `argumentText` as its argument text, and
+  // kFirstPhaseChildVariable added to the environment it inherits, and
+  // waits until it has ended; says how it ended.
   virtual ChildResult RunChildAndWait(const std::string& executable,
                                       const std::string& argumentText) = 0;
   // Runs until the user closes the log (or returns at once where there is

@@ -79,10 +79,12 @@ void WriteInitBody(Context& ctx) {
   Write(ctx, "endfunc\n");
 }
 
-// Ends a run whose output could not be written: the old output stays.
-int FailOutput(Context& ctx, const std::string& outputPath) {
+// Ends a run whose output could not be written: the old output stays, and
+// the reference file a first phase passed on goes.
+int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
   ctx.output.Abort();
   ctx.input.Close();
+  RemovePassedReferenceFile(ctx, scriptPath);
   ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
   return 1;
 }
@@ -233,7 +235,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ctx.input.Close();
     return 1;
   }
-  if (!OpenForWriting(ctx.memoryFiles, ctx.host, ctx.output, outputPath)) {
+  if (ctx.options.outputReplaced) {
+    ctx.output.OpenDiscard();
+  } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, ctx.output, outputPath)) {
     ReportError(ctx.log,
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
@@ -291,14 +295,18 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
   ctx.output.ProcessLines();
-  if (ctx.output.Failed()) return FailOutput(ctx, outputPath);
+  if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
   Write(ctx, "\n");
 
   WriteEpilogue(ctx, scriptPath, check);
   if (checked) FinishCheck(ctx, check);
 
   ctx.input.Close();
-  if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) return FailOutput(ctx, outputPath);
+  if (ctx.options.outputReplaced) {
+    ctx.output.Close();
+  } else if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {
+    return FailOutput(ctx, scriptPath, outputPath);
+  }
   if (checked) ReportStructure(ctx, check);
   return 0;
 }

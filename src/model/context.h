@@ -30,6 +30,10 @@ struct Options {
   bool traceStatements = false;   // /S
   bool traceDefinitions = false;  // /I
   bool neutralHeader = false;     // /X
+  // Set for a first phase whose output the second phase replaces at once
+  // (the child of a two-phase run, the first phase of a conversion in
+  // memory): the script is converted, the output not kept.
+  bool outputReplaced = false;
 };
 
 struct Context {

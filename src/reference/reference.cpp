@@ -469,4 +469,9 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
   if (ctx.options.phase == Phase::kTwoPhases) RemovePassedFile(ctx, path, filePath);
 }
 
+void RemovePassedReferenceFile(Context& ctx, std::string_view path) {
+  if (ctx.options.phase != Phase::kTwoPhases) return;
+  RemovePassedFile(ctx, path, ReplaceExtension(ctx.host, ctx.host.FullPath(path), "ini"));
+}
+
 }  // namespace yarshift

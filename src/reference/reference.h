@@ -23,4 +23,9 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode);
 // the run one to check.
 void WriteReferenceFile(Context& ctx, std::string_view path);
 
+// In the second phase, deletes the "in_" file the first phase passed on for
+// the script at `path`: a run whose output failed leaves it behind no more
+// than a run that ends well.
+void RemovePassedReferenceFile(Context& ctx, std::string_view path);
+
 }  // namespace yarshift

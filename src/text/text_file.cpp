@@ -315,6 +315,7 @@ void TextWriter::Reset() {
   lines_ = std::make_unique<Lines>();
   open_ = false;
   memory_ = false;
+  discard_ = false;
   atLineStart_ = true;
   pending_.clear();
   handedOver_ = 0;
@@ -334,6 +335,12 @@ void TextWriter::OpenMemory() {
   open_ = true;
 }
 
+void TextWriter::OpenDiscard() {
+  Reset();
+  discard_ = true;
+  open_ = true;
+}
+
 bool TextWriter::Failed() const { return lines_->failed; }
 
 const std::vector<int32_t>& TextWriter::LineCounts() const { return lines_->counts; }
@@ -341,6 +348,7 @@ const std::vector<int32_t>& TextWriter::LineCounts() const { return lines_->coun
 void TextWriter::Write(std::string_view text) {
   if (!open_ || text.empty()) return;
   atLineStart_ = text.back() == '\n';
+  if (discard_) return;
   // Writes are many and short: they are only gathered here, and looked at
   // line by line once a block is full.
   pending_.append(text);
@@ -356,11 +364,11 @@ void TextWriter::HandOver() {
 }
 
 void TextWriter::NoteLineCount() {
-  if (open_) notes_.push_back(handedOver_ + pending_.size());
+  if (open_ && !discard_) notes_.push_back(handedOver_ + pending_.size());
 }
 
 void TextWriter::ProcessLines() {
-  if (!open_) return;
+  if (!open_ || discard_) return;
   if (!pending_.empty() || !notes_.empty()) HandOver();
   lines_->Wait();
 }

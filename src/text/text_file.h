@@ -75,6 +75,8 @@ class TextWriter {
   bool Open(FileServices& files, const std::string& path);
   // Collects the output in memory instead of a file.
   void OpenMemory();
+  // Takes the output and keeps none of it: for an output that nobody reads.
+  void OpenDiscard();
   bool IsOpen() const { return open_; }
   // Writes `text`, each "\n" as "\r\n". Nothing happens while closed.
   void Write(std::string_view text);
@@ -117,6 +119,7 @@ class TextWriter {
   OpenFault fault_ = OpenFault::kNone;
   bool open_ = false;
   bool memory_ = false;
+  bool discard_ = false;
   bool atLineStart_ = true;
   std::string pending_;          // the text written and not handed over yet
   uint64_t handedOver_ = 0;      // the bytes written before the pending text

@@ -214,9 +214,16 @@ class PosixShell : public Shell {
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    // The child's environment is this one's, with the variable that tells
+    // it that its output is replaced at once.
+    std::string mark = std::string(kFirstPhaseChildVariable) + "=1";
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+    environment.push_back(mark.data());
+    environment.push_back(nullptr);
     pid_t child;
-    int spawned =
-        ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(),
+                                environment.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (spawned != 0) {

@@ -4,6 +4,7 @@
 // The dialog's declarations need those of windows.h first.
 #include <commdlg.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,9 +76,10 @@ class Win32Shell : public WindowShell {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
+    std::vector<char> environment = ChildEnvironment();
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+    if (!CreateProcessA(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        environment.data(), nullptr, &startup, &process)) {
       return result;
     }
     result.started = true;
@@ -108,6 +110,23 @@ class Win32Shell : public WindowShell {
   }
 
  private:
+  // This process's environment block with the variable that tells the
+  // child that its output is replaced at once.
+  static std::vector<char> ChildEnvironment() {
+    std::vector<char> block;
+    if (char* strings = GetEnvironmentStringsA()) {
+      for (const char* entry = strings; *entry != '\0'; entry += std::strlen(entry) + 1) {
+        block.insert(block.end(), entry, entry + std::strlen(entry) + 1);
+      }
+      FreeEnvironmentStringsA(strings);
+    }
+    const std::string mark = std::string(kFirstPhaseChildVariable) + "=1";
+    block.insert(block.end(), mark.begin(), mark.end());
+    block.push_back('\0');
+    block.push_back('\0');
+    return block;
+  }
+
   // The child's window was the active one; when it closes, nothing need
   // make this window active again, and Enter or Escape would go nowhere
   // until the user clicks it.
