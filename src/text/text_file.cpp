@@ -314,6 +314,7 @@ TextWriter::~TextWriter() = default;
 void TextWriter::Reset() {
   lines_ = std::make_unique<Lines>();
   open_ = false;
+  failed_ = false;
   memory_ = false;
   discard_ = false;
   atLineStart_ = true;
@@ -341,8 +342,6 @@ void TextWriter::OpenDiscard() {
   open_ = true;
 }
 
-bool TextWriter::Failed() const { return lines_->failed; }
-
 const std::vector<int32_t>& TextWriter::LineCounts() const { return lines_->counts; }
 
 void TextWriter::Write(std::string_view text) {
@@ -361,6 +360,9 @@ void TextWriter::HandOver() {
   if (!memory_ && !lines_->thread.joinable()) lines_->Start();
   handedOver_ += pending_.size();
   lines_->Take(pending_, notes_);
+  // Read here, not at every question: the thread changes the memory next
+  // to it all the time.
+  failed_ = lines_->failed;
 }
 
 void TextWriter::NoteLineCount() {
@@ -371,6 +373,7 @@ void TextWriter::ProcessLines() {
   if (!open_ || discard_) return;
   if (!pending_.empty() || !notes_.empty()) HandOver();
   lines_->Wait();
+  failed_ = lines_->failed;
 }
 
 std::string TextWriter::memory() const {
@@ -407,7 +410,8 @@ bool TextWriter::Close() {
   }
   open_ = false;
   memory_ = false;
-  return !lines.failed;
+  failed_ = lines.failed;
+  return !failed_;
 }
 
 void TextWriter::Abort() { Reset(); }

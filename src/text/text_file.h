@@ -84,7 +84,7 @@ class TextWriter {
   bool AtLineStart() const { return atLineStart_; }
   // True once a write has failed: nothing more can make the file whole.
   // Writes reach the file in blocks, so a failure shows some blocks late.
-  bool Failed() const;
+  bool Failed() const { return failed_; }
   // Hands every complete line written so far to the observer and on toward
   // the file, and returns once they are through.
   void ProcessLines();
@@ -120,6 +120,7 @@ class TextWriter {
   bool open_ = false;
   bool memory_ = false;
   bool discard_ = false;
+  bool failed_ = false;  // as the lines' side last said
   bool atLineStart_ = true;
   std::string pending_;          // the text written and not handed over yet
   uint64_t handedOver_ = 0;      // the bytes written before the pending text
