@@ -18,7 +18,7 @@ class ExpansionTest : public ::testing::Test {
   StatementDef& Define(const std::vector<std::string>& lines) {
     StatementDef& def = ctx.ownDefinitions.statementDefs.emplace_back();
     def.name = "Stmt";
-    for (const std::string& line : lines) def.templates.push_back(TemplateLine{line});
+    for (const std::string& line : lines) AddTemplateLine(def, line);
     return def;
   }
 
@@ -87,21 +87,34 @@ TEST_F(ExpansionTest, DirectiveTable) {
       {"#N yields a new name", {"#N = #1"}, {"$x"}, 0, "$__n1_ = $x\r\n", 0},
       {"#R outside a function", {"Return#R"}, {}, 0, "Return\r\n", 0},
       {"#F with no argument", {"x#F"}, {}, 0, "x\r\n", 0},
+      {"# at the end after a directive", {"(#1#"}, {"$x"}, 0, "($x#\r\n", 0},
+      {"#_ with its ( ending the line", {"x = #_f("}, {}, 0, "x = _f(\r\n", 0},
+      {"text goes on after an include", {"#?A1; #1"}, {"a.b"}, 0, "a.YA3; a.b\r\n", 0},
   };
-  for (const DirectiveCase& c : cases) {
-    testing::PathRulesHost caseHost;
-    Context fresh(caseHost);
-    fresh.output.OpenMemory();
-    fresh.state.indent = c.indent;
-    StatementDef& def = fresh.ownDefinitions.statementDefs.emplace_back();
-    for (const std::string& line : c.lines) def.templates.push_back(TemplateLine{line});
-    ArgumentLink* head = AppendLink(fresh.chain, &def, kLinkStatement);
-    AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
-    for (const std::string& arg : c.args) AppendLink(fresh.chain, AddText(fresh, arg), kString);
-    AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
-    ExpandStatement(fresh, head, true);
-    EXPECT_EQ(fresh.output.memory(), c.expected) << c.what;
-    EXPECT_EQ(fresh.state.indent, c.indentAfter) << c.what;
+  // Loaded lines are cut when they are added, lines made by hand when they
+  // are expanded: both must write the same.
+  for (bool loaded : {true, false}) {
+    for (const DirectiveCase& c : cases) {
+      testing::PathRulesHost caseHost;
+      Context fresh(caseHost);
+      fresh.output.OpenMemory();
+      fresh.state.indent = c.indent;
+      StatementDef& def = fresh.ownDefinitions.statementDefs.emplace_back();
+      for (const std::string& line : c.lines) {
+        if (loaded) {
+          AddTemplateLine(def, line);
+        } else {
+          def.templates.push_back(TemplateLine{line});
+        }
+      }
+      ArgumentLink* head = AppendLink(fresh.chain, &def, kLinkStatement);
+      AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
+      for (const std::string& arg : c.args) AppendLink(fresh.chain, AddText(fresh, arg), kString);
+      AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
+      ExpandStatement(fresh, head, true);
+      EXPECT_EQ(fresh.output.memory(), c.expected) << c.what << (loaded ? "" : " (by hand)");
+      EXPECT_EQ(fresh.state.indent, c.indentAfter) << c.what << (loaded ? "" : " (by hand)");
+    }
   }
 }
 
@@ -201,7 +214,7 @@ TEST_F(ExpansionTest, UntilClosesADoLoop) {
     local.state.openDoLoops = 1;
     local.state.indent = 2;
     StatementDef& def = local.ownDefinitions.statementDefs.emplace_back();
-    def.templates.push_back(TemplateLine{"#I #1 #T"});
+    AddTemplateLine(def, "#I #1 #T");
     LabelEntry* label = FindOrAddLabel(local, "L", true);
     label->role = c.role;
     ExpandStatement(local, BindJump(local, def, label), true);
