@@ -60,6 +60,8 @@ std::string Printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::string result;
+  // Room for the format and a few texts, so most texts grow in one step.
+  result.reserve(std::strlen(format) + 64);
   // vsnprintf costs hundreds of instructions even for the shortest text;
   // nearly every format of the converter needs none of what it offers.
   const bool plain = FormatPlain(result, format, args);
