@@ -315,6 +315,24 @@ TEST_F(ExpansionTest, ThenOfAJumpToAWhileLoopContinues) {
   ctx.state.indent = 1;
   EXPECT_EQ(Expand({"#I #1#T", "x"}, {"$c", "", "", "Top"}),
             "    if $c = 0 then continueloop\r\n    x\r\n");
+
+  // The fourth argument bound as the label itself, in another case.
+  StatementDef& def = Define({"#I #1#T"});
+  ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  for (const char* text : {"$d", "", ""}) AppendLink(ctx.chain, AddText(ctx, text), kString);
+  AppendLink(ctx.chain, FindOrAddLabel(ctx, "TOP", true), kGoto);
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  ExpandStatement(ctx, head, true);
+  EXPECT_EQ(ctx.output.memory(),
+            "    if $c = 0 then continueloop\r\n    x\r\n"
+            "    if $d = 0 then continueloop\r\n");
+
+  // A name that is no label yet becomes one, as any label reference does.
+  ctx.state.indent = 0;
+  const size_t before = ctx.output.memory().size();
+  EXPECT_EQ(Expand({"#I #1#T"}, {"$e", "", "", "Fresh"}).substr(before), "if $ethen\r\n");
+  EXPECT_NE(FindLabel(ctx.symbols.labels, "fresh"), nullptr);
 }
 
 TEST_F(ExpansionTest, CallOfASubroutine) {

@@ -453,6 +453,17 @@ const LabelEntry* ElseTarget(const ArgumentLink* slot) {
   return nullptr;
 }
 
+// The label that argument 4 names. A label link holds it already (a label
+// of that name is that label: labels are made only where none of the name
+// exists); any other text is looked up, and made a label when it is new.
+LabelEntry* FourthArgumentLabel(Context& ctx, const ArgumentLink* slot) {
+  const ArgumentLink* link = NthArgument(slot, 4, false);
+  if (link == nullptr) return nullptr;
+  LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
+  if (label != nullptr && *label != nullptr) return *label;
+  return FindOrAddLabel(ctx, TargetText(*link), true);
+}
+
 }  // namespace
 
 void WriteThen(Context& ctx, const ArgumentLink* slot) {
@@ -467,7 +478,7 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
     Write(ctx, s.loopExitForm);
     return;
   }
-  LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);
+  LabelEntry* label = FourthArgumentLabel(ctx, slot);
   if (label != nullptr && label->role == kRoleWhile) {
     Write(ctx, " = 0 then continueloop");
     return;
