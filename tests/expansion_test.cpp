@@ -357,6 +357,28 @@ TEST_F(ExpansionTest, AssignmentToAConstantParameterCapturesItsValue) {
   EXPECT_EQ(n->constantValue, "'x'");
 }
 
+TEST_F(ExpansionTest, AssignmentThroughAVariableLinkFindsTheVariableItsTextNames) {
+  VariableEntry* n = FindOrAddVariable(ctx, "n", VariableKind::kDefined, true);
+  VariableEntry* k = FindOrAddVariable(ctx, "k", VariableKind::kDefined, true);
+  VariableEntry* m = FindOrAddVariable(ctx, "m", VariableKind::kDefined, true);
+  ASSERT_TRUE(n && k && m);
+  n->kind = k->kind = m->kind = VariableKind::kConstant;
+  m->text = "$k";  // m stands for k in the output
+  for (VariableEntry* variable : {n, m}) {
+    StatementDef& def = Define({"#?P#1 = #2"});
+    ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
+    AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+    AppendLink(ctx.chain, variable, kVariable);
+    AppendLink(ctx.chain, AddText(ctx, variable->name), kString);
+    AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+    ExpandStatement(ctx, head, true);
+  }
+  EXPECT_EQ(ctx.output.memory(), "");
+  EXPECT_EQ(n->constantValue, "n");
+  EXPECT_EQ(k->constantValue, "m");
+  EXPECT_FALSE(m->constantValue.has_value());
+}
+
 // The hooks into ERRORLEVEL translation and label structuring.
 
 TEST_F(ExpansionTest, ErrorLevelPrefixAndSuffixEncloseTheStatement) {

@@ -111,12 +111,29 @@ bool CloseBlockIf(Context& ctx) {
   return true;
 }
 
+// The variable that the text of argument 1 names without its first
+// character ("$x" names x). A variable link whose text is "$" and its own
+// name names itself: it is the first entry of that name, which the look-up
+// would find. Any other text is looked up (and made a variable when new).
+VariableEntry* AssignedVariable(Context& ctx, const ArgumentLink* slot) {
+  const ArgumentLink* link = NthArgument(slot, 1, false);
+  VariableEntry* const* linked = link ? std::get_if<VariableEntry*>(&link->target) : nullptr;
+  if (linked != nullptr && *linked != nullptr) {
+    const VariableEntry& variable = **linked;
+    if (variable.text.size() == variable.name.size() + 1 && variable.text[0] == '$' &&
+        variable.text.compare(1, std::string::npos, variable.name) == 0) {
+      return *linked;
+    }
+  }
+  std::string_view target = link ? TargetText(*link) : std::string_view();
+  if (!target.empty()) target.remove_prefix(1);
+  return FindOrAddVariable(ctx, target, VariableKind::kDefined, true);
+}
+
 // The directive #?P; true when the statement only captured the value of a
 // constant parameter and writes nothing.
 bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
-  std::string_view target = ArgumentText(slot, '1');
-  if (!target.empty()) target.remove_prefix(1);
-  VariableEntry* variable = FindOrAddVariable(ctx, target, VariableKind::kDefined, true);
+  VariableEntry* variable = AssignedVariable(ctx, slot);
   if (variable != nullptr && variable->kind == VariableKind::kConstant &&
       !ctx.options.forceErrorLevel) {
     variable->constantValue = std::string(ArgumentText(slot, '2'));
