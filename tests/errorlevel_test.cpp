@@ -44,7 +44,7 @@ class ErrorLevelTest : public ::testing::Test {
   ArgumentLink* Statement(std::vector<const char*> lines, int32_t lineNumber) {
     StatementDef& def = defs_.emplace_back();
     def.name = "Stmt";
-    for (const char* line : lines) def.templates.push_back(TemplateLine{line});
+    for (const char* line : lines) AddTemplateLine(def, line);
     ArgumentLink* head = AppendLink(ctx_.chain, &def, kLinkStatement);
     AppendLink(ctx_.chain, std::monostate{}, kLinkEnd);
     TextEntry* text = &texts_.emplace_back(TextEntry{"'x'"});

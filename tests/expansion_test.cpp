@@ -18,7 +18,7 @@ class ExpansionTest : public ::testing::Test {
   StatementDef& Define(const std::vector<std::string>& lines) {
     StatementDef& def = ctx.ownDefinitions.statementDefs.emplace_back();
     def.name = "Stmt";
-    for (const std::string& line : lines) def.templates.push_back(TemplateLine{line});
+    for (const std::string& line : lines) AddTemplateLine(def, line);
     return def;
   }
 
@@ -87,21 +87,34 @@ TEST_F(ExpansionTest, DirectiveTable) {
       {"#N yields a new name", {"#N = #1"}, {"$x"}, 0, "$__n1_ = $x\r\n", 0},
       {"#R outside a function", {"Return#R"}, {}, 0, "Return\r\n", 0},
       {"#F with no argument", {"x#F"}, {}, 0, "x\r\n", 0},
+      {"# at the end after a directive", {"(#1#"}, {"$x"}, 0, "($x#\r\n", 0},
+      {"#_ with its ( ending the line", {"x = #_f("}, {}, 0, "x = _f(\r\n", 0},
+      {"text goes on after an include", {"#?A1; #1"}, {"a.b"}, 0, "a.YA3; a.b\r\n", 0},
   };
-  for (const DirectiveCase& c : cases) {
-    testing::PathRulesHost caseHost;
-    Context fresh(caseHost);
-    fresh.output.OpenMemory();
-    fresh.state.indent = c.indent;
-    StatementDef& def = fresh.ownDefinitions.statementDefs.emplace_back();
-    for (const std::string& line : c.lines) def.templates.push_back(TemplateLine{line});
-    ArgumentLink* head = AppendLink(fresh.chain, &def, kLinkStatement);
-    AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
-    for (const std::string& arg : c.args) AppendLink(fresh.chain, AddText(fresh, arg), kString);
-    AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
-    ExpandStatement(fresh, head, true);
-    EXPECT_EQ(fresh.output.memory(), c.expected) << c.what;
-    EXPECT_EQ(fresh.state.indent, c.indentAfter) << c.what;
+  // Loaded lines are cut when they are added, lines made by hand when they
+  // are expanded: both must write the same.
+  for (bool loaded : {true, false}) {
+    for (const DirectiveCase& c : cases) {
+      testing::PathRulesHost caseHost;
+      Context fresh(caseHost);
+      fresh.output.OpenMemory();
+      fresh.state.indent = c.indent;
+      StatementDef& def = fresh.ownDefinitions.statementDefs.emplace_back();
+      for (const std::string& line : c.lines) {
+        if (loaded) {
+          AddTemplateLine(def, line);
+        } else {
+          def.templates.push_back(TemplateLine{line});
+        }
+      }
+      ArgumentLink* head = AppendLink(fresh.chain, &def, kLinkStatement);
+      AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
+      for (const std::string& arg : c.args) AppendLink(fresh.chain, AddText(fresh, arg), kString);
+      AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
+      ExpandStatement(fresh, head, true);
+      EXPECT_EQ(fresh.output.memory(), c.expected) << c.what << (loaded ? "" : " (by hand)");
+      EXPECT_EQ(fresh.state.indent, c.indentAfter) << c.what << (loaded ? "" : " (by hand)");
+    }
   }
 }
 
@@ -201,7 +214,7 @@ TEST_F(ExpansionTest, UntilClosesADoLoop) {
     local.state.openDoLoops = 1;
     local.state.indent = 2;
     StatementDef& def = local.ownDefinitions.statementDefs.emplace_back();
-    def.templates.push_back(TemplateLine{"#I #1 #T"});
+    AddTemplateLine(def, "#I #1 #T");
     LabelEntry* label = FindOrAddLabel(local, "L", true);
     label->role = c.role;
     ExpandStatement(local, BindJump(local, def, label), true);
@@ -302,6 +315,24 @@ TEST_F(ExpansionTest, ThenOfAJumpToAWhileLoopContinues) {
   ctx.state.indent = 1;
   EXPECT_EQ(Expand({"#I #1#T", "x"}, {"$c", "", "", "Top"}),
             "    if $c = 0 then continueloop\r\n    x\r\n");
+
+  // The fourth argument bound as the label itself, in another case.
+  StatementDef& def = Define({"#I #1#T"});
+  ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  for (const char* text : {"$d", "", ""}) AppendLink(ctx.chain, AddText(ctx, text), kString);
+  AppendLink(ctx.chain, FindOrAddLabel(ctx, "TOP", true), kGoto);
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  ExpandStatement(ctx, head, true);
+  EXPECT_EQ(ctx.output.memory(),
+            "    if $c = 0 then continueloop\r\n    x\r\n"
+            "    if $d = 0 then continueloop\r\n");
+
+  // A name that is no label yet becomes one, as any label reference does.
+  ctx.state.indent = 0;
+  const size_t before = ctx.output.memory().size();
+  EXPECT_EQ(Expand({"#I #1#T"}, {"$e", "", "", "Fresh"}).substr(before), "if $ethen\r\n");
+  EXPECT_NE(FindLabel(ctx.symbols.labels, "fresh"), nullptr);
 }
 
 TEST_F(ExpansionTest, CallOfASubroutine) {
@@ -324,6 +355,28 @@ TEST_F(ExpansionTest, AssignmentToAConstantParameterCapturesItsValue) {
   ctx.options.forceErrorLevel = true;
   EXPECT_EQ(Expand({"#?P#1 = #2"}, {"$n", "'z'"}), "    $v = 'y'\r\n    $n = 'z'\r\n");
   EXPECT_EQ(n->constantValue, "'x'");
+}
+
+TEST_F(ExpansionTest, AssignmentThroughAVariableLinkFindsTheVariableItsTextNames) {
+  VariableEntry* n = FindOrAddVariable(ctx, "n", VariableKind::kDefined, true);
+  VariableEntry* k = FindOrAddVariable(ctx, "k", VariableKind::kDefined, true);
+  VariableEntry* m = FindOrAddVariable(ctx, "m", VariableKind::kDefined, true);
+  ASSERT_TRUE(n && k && m);
+  n->kind = k->kind = m->kind = VariableKind::kConstant;
+  m->text = "$k";  // m stands for k in the output
+  for (VariableEntry* variable : {n, m}) {
+    StatementDef& def = Define({"#?P#1 = #2"});
+    ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
+    AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+    AppendLink(ctx.chain, variable, kVariable);
+    AppendLink(ctx.chain, AddText(ctx, variable->name), kString);
+    AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+    ExpandStatement(ctx, head, true);
+  }
+  EXPECT_EQ(ctx.output.memory(), "");
+  EXPECT_EQ(n->constantValue, "n");
+  EXPECT_EQ(k->constantValue, "m");
+  EXPECT_FALSE(m->constantValue.has_value());
 }
 
 // The hooks into ERRORLEVEL translation and label structuring.

@@ -60,19 +60,21 @@ void IncludeScript(Context& ctx, std::string_view text) {
   }
 }
 
-// The directive #_: a helper function call; returns the position after the
-// "(" that ends the name (or the end of the line when none follows).
-size_t HelperCall(Context& ctx, std::string_view line, size_t underscore) {
-  size_t paren = line.find('(', underscore);
-  size_t end = paren == std::string_view::npos ? line.size() : paren;
-  std::string_view name = line.substr(underscore, end - underscore);
+// The directive #_: a helper function call. `call` runs from the "_" to the
+// end of the directive: the "(" that ends the name, or the end of the line.
+void HelperCall(Context& ctx, std::string_view call) {
+  std::string_view name = call;
+  if (!name.empty() && name.back() == '(') name.remove_suffix(1);
+  const size_t named = name.size();
   while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
-  std::string text(name);
-  text += '(';
-  Write(ctx, text);
+  if (name.size() == named && named < call.size()) {
+    Write(ctx, call);  // the name and its "(" as they stand
+  } else {
+    Write(ctx, name);
+    Write(ctx, "(");
+  }
   if (EqualsNoCase(name, "__err")) ctx.state.usesErr = true;
   if (EqualsNoCase(name, "__cmp")) ctx.state.usesCmp = true;
-  return paren == std::string_view::npos ? line.size() : paren + 1;
 }
 
 // The directive #[; the stack holds kIfStackLimit values and a template that
@@ -109,12 +111,29 @@ bool CloseBlockIf(Context& ctx) {
   return true;
 }
 
+// The variable that the text of argument 1 names without its first
+// character ("$x" names x). A variable link whose text is "$" and its own
+// name names itself: it is the first entry of that name, which the look-up
+// would find. Any other text is looked up (and made a variable when new).
+VariableEntry* AssignedVariable(Context& ctx, const ArgumentLink* slot) {
+  const ArgumentLink* link = NthArgument(slot, 1, false);
+  VariableEntry* const* linked = link ? std::get_if<VariableEntry*>(&link->target) : nullptr;
+  if (linked != nullptr && *linked != nullptr) {
+    const VariableEntry& variable = **linked;
+    if (variable.text.size() == variable.name.size() + 1 && variable.text[0] == '$' &&
+        variable.text.compare(1, std::string::npos, variable.name) == 0) {
+      return *linked;
+    }
+  }
+  std::string_view target = link ? TargetText(*link) : std::string_view();
+  if (!target.empty()) target.remove_prefix(1);
+  return FindOrAddVariable(ctx, target, VariableKind::kDefined, true);
+}
+
 // The directive #?P; true when the statement only captured the value of a
 // constant parameter and writes nothing.
 bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
-  std::string_view target = ArgumentText(slot, '1');
-  if (!target.empty()) target.remove_prefix(1);
-  VariableEntry* variable = FindOrAddVariable(ctx, target, VariableKind::kDefined, true);
+  VariableEntry* variable = AssignedVariable(ctx, slot);
   if (variable != nullptr && variable->kind == VariableKind::kConstant &&
       !ctx.options.forceErrorLevel) {
     variable->constantValue = std::string(ArgumentText(slot, '2'));
@@ -151,6 +170,7 @@ struct LineWalk {
   const StatementDef& def;
   size_t index;  // of the line in def.templates
   std::string_view line;
+  const std::vector<TemplatePiece>& pieces;  // of the line
   bool topLevel;
   int segment = 0;          // 0 makes the next segment start the line again
   bool prefixFlag = false;  // the line carries the ERRORLEVEL prefix
@@ -170,28 +190,17 @@ LineResult HoldRest(LineWalk& w) {
 }
 
 // The directive #?A followed by a digit: the include of a script.
-void IncludeDirective(LineWalk& w, size_t hash, size_t& next) {
-  if (hash + 3 >= w.line.size()) {
-    next = w.line.size();
-    return;
-  }
-  char digit = w.line[hash + 3];
-  if (digit >= '0' && digit <= '9') {
-    next = hash + 4;
-    IncludeScript(w.ctx, ArgumentText(w.slot, digit));
-  }
+void IncludeDirective(LineWalk& w, size_t hash) {
+  char digit = CharAt(w.line, static_cast<int>(hash + 3));
+  if (digit >= '0' && digit <= '9') IncludeScript(w.ctx, ArgumentText(w.slot, digit));
 }
 
 // The family "#?": E defers an ERRORLEVEL line, P captures a constant, A
 // includes a script, and anything else is a label directive.
-LineResult QuestionDirective(LineWalk& w, size_t hash, size_t& next) {
-  if (hash + 2 >= w.line.size()) {
-    // Nothing follows the "?": the directive names nothing.
-    next = w.line.size();
-    return LineResult::kDone;
-  }
+LineResult QuestionDirective(LineWalk& w, size_t hash) {
+  // Nothing after the "?": the directive names nothing.
+  if (hash + 2 >= w.line.size()) return LineResult::kDone;
   char sub = w.line[hash + 2];
-  next = hash + 3;
   switch (sub) {
     case 'E':
       return DeferErrorLevel(w.ctx, w.head, &w.def.templates[w.index]) ? LineResult::kStop
@@ -199,7 +208,7 @@ LineResult QuestionDirective(LineWalk& w, size_t hash, size_t& next) {
     case 'P':
       return AssignConstant(w.ctx, w.slot) ? LineResult::kStop : LineResult::kDone;
     case 'A':
-      IncludeDirective(w, hash, next);
+      IncludeDirective(w, hash);
       return LineResult::kDone;
     default:
       break;
@@ -244,9 +253,8 @@ void TextDirective(LineWalk& w, char directive) {
   }
 }
 
-// Acts on the directive at `hash` (index of the "#"); `next` is where the
-// template text goes on, which a directive may move.
-LineResult Directive(LineWalk& w, size_t hash, size_t& next) {
+// Acts on the directive at `hash` (index of the "#"), which ends at `end`.
+LineResult Directive(LineWalk& w, size_t hash, size_t end) {
   Context& ctx = w.ctx;
   ConversionState& s = ctx.state;
   char directive = w.line[hash + 1];
@@ -267,7 +275,7 @@ LineResult Directive(LineWalk& w, size_t hash, size_t& next) {
       if (!CloseBlockIf(ctx)) return LineResult::kStop;
       break;
     case '?':
-      return QuestionDirective(w, hash, next);
+      return QuestionDirective(w, hash);
     case 'C':
       return HoldRest(w);
     case 'E':
@@ -280,7 +288,7 @@ LineResult Directive(LineWalk& w, size_t hash, size_t& next) {
       WriteThen(ctx, w.slot);
       break;
     case '_':
-      next = HelperCall(ctx, w.line, hash + 1);
+      HelperCall(ctx, w.line.substr(hash + 1, end - (hash + 1)));
       break;
     default:
       TextDirective(w, directive);
@@ -293,33 +301,27 @@ LineResult Directive(LineWalk& w, size_t hash, size_t& next) {
 LineResult ExpandLine(LineWalk& w) {
   Context& ctx = w.ctx;
   std::string_view line = w.line;
-  if (ctx.options.traceStatements) WriteLine(ctx, "\t;" + std::string(line));
+  if (ctx.options.traceStatements) {
+    Write(ctx, "\t;");
+    WriteLine(ctx, line);
+  }
   if (line.empty()) {
     Write(ctx, "\n");
     return LineResult::kDone;
   }
-  size_t pos = 0;
-  for (;;) {
-    size_t hash = line.find('#', pos);
-    size_t pendingEnd = hash == std::string_view::npos ? line.size() : hash;
-    std::string_view pending = line.substr(pos, pendingEnd - pos);
+  const std::vector<TemplatePiece>& pieces = w.pieces;
+  for (size_t k = 0; k + 1 < pieces.size(); ++k) {
+    const TemplatePiece& piece = pieces[k];
+    std::string_view pending = line.substr(piece.begin, piece.hash - piece.begin);
     if (++w.segment == 1) StartLine(ctx, line, w.slot, w.prefixFlag);
-    if (hash == std::string_view::npos) {
-      WriteLine(ctx, pending);
-      return LineResult::kDone;
-    }
-    if (hash + 1 >= line.size()) {
-      // A lone "#" at the end of the line is text.
-      WriteLine(ctx, std::string(pending) + "#");
-      return LineResult::kDone;
-    }
-    size_t next = hash + 2;
-    if (!EmitArgument(ctx, w.slot, line[hash + 1], pending) &&
-        Directive(w, hash, next) == LineResult::kStop) {
+    if (!EmitArgument(ctx, w.slot, line[piece.hash + 1], pending) &&
+        Directive(w, piece.hash, pieces[k + 1].begin) == LineResult::kStop) {
       return LineResult::kStop;
     }
-    pos = next;
   }
+  if (++w.segment == 1) StartLine(ctx, line, w.slot, w.prefixFlag);
+  WriteLine(ctx, line.substr(pieces.back().begin));
+  return LineResult::kDone;
 }
 
 }  // namespace
@@ -334,7 +336,13 @@ void ExpandStatement(Context& ctx, ArgumentLink* head, bool topLevel) {
   const StatementDef* const* def = std::get_if<const StatementDef*>(&head->target);
   if (def == nullptr || *def == nullptr) return;
   for (size_t i = FirstLine(**def, head->next); i < (*def)->templates.size(); ++i) {
-    LineWalk walk{ctx, head, head->next, **def, i, (*def)->templates[i].text, topLevel};
+    const TemplateLine& line = (*def)->templates[i];
+    // A line made by hand, not loaded, is cut here.
+    std::vector<TemplatePiece> cut;
+    if (line.pieces.empty()) cut = SplitTemplate(line.text);
+    LineWalk walk{
+        ctx,     head, head->next, **def, i, line.text, line.pieces.empty() ? cut : line.pieces,
+        topLevel};
     if (ExpandLine(walk) == LineResult::kStop) return;
   }
 }

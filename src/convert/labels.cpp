@@ -34,7 +34,7 @@ void UnwindIfStack(Context& ctx) {
 
 // An unconditional jump that becomes the end of a routine's while loop: the
 // loop, the blocks still open in it and the function end here.
-void CloseRoutineLoop(Context& ctx, const std::string& name) {
+void CloseRoutineLoop(Context& ctx, std::string_view name) {
   CloseAllBlocks(ctx, CloseMode::kBlocks);
   WriteFormat(ctx, "EndFunc\t\t; %s\n", name);
   ctx.state.functionClosed = true;
@@ -67,6 +67,16 @@ LabelEntry* TargetLabel(const ArgumentLink* head) {
   if (!head) return nullptr;
   LabelEntry* const* label = std::get_if<LabelEntry*>(&head->target);
   return label ? *label : nullptr;
+}
+
+// The label that argument `digit` names. A label link holds it already (a
+// label of that name is that label: labels are made only where none of the
+// name exists); any other text is looked up, and made a label when it is new.
+LabelEntry* ArgumentLabel(Context& ctx, const ArgumentLink* slot, char digit) {
+  const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), false);
+  if (link == nullptr) return nullptr;
+  if (LabelEntry* label = TargetLabel(link)) return label;
+  return FindOrAddLabel(ctx, TargetText(*link), true);
 }
 
 }  // namespace
@@ -329,10 +339,10 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
 
 LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit) {
   ConversionState& s = ctx.state;
-  const std::string name(ArgumentText(slot, digit));
+  const std::string_view name = ArgumentText(slot, digit);
   const bool firstArgument = digit == '1';
 
-  LabelEntry* label = FindOrAddLabel(ctx, name, true);
+  LabelEntry* label = ArgumentLabel(ctx, slot, digit);
   if (!label) {
     ReportError(ctx.log, "Impossible to reference label : ", name);
     return LabelDirectiveResult::kStop;
@@ -401,7 +411,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     ReportInOutput(ctx, Severity::kWarning,
                    "Reference to a Routine label, converted to WEND : ", name,
                    Printf("*   Warning WHILE(1) must be inserted after FUNC %s ();\t\twhile (1)\n",
-                          name.c_str()));
+                          std::string(name).c_str()));
     role = kRoleFunctionWhile;
     CloseRoutineLoop(ctx, name);
     return LabelDirectiveResult::kStop;
@@ -467,7 +477,7 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
     Write(ctx, s.loopExitForm);
     return;
   }
-  LabelEntry* label = FindOrAddLabel(ctx, ArgumentText(slot, '4'), true);
+  LabelEntry* label = ArgumentLabel(ctx, slot, '4');
   if (label != nullptr && label->role == kRoleWhile) {
     Write(ctx, " = 0 then continueloop");
     return;

@@ -15,7 +15,18 @@ void WriteLine(Context& ctx, std::string_view text) {
 }
 
 void WriteFormat(Context& ctx, const char* format, std::string_view arg) {
-  ctx.output.Write(Printf(format, std::string(arg).c_str()));
+  const std::string_view text(format);
+  const size_t at = text.find("%s");
+  if (at == std::string_view::npos || text.find('%', at + 2) != std::string_view::npos ||
+      text.substr(0, at).find('%') != std::string_view::npos) {
+    ctx.output.Write(Printf(format, std::string(arg).c_str()));
+    return;
+  }
+  // The one "%s" of the format is written in place, as printf fills it:
+  // up to the first NUL of the argument.
+  ctx.output.Write(text.substr(0, at));
+  ctx.output.Write(arg.substr(0, arg.find('\0')));
+  ctx.output.Write(text.substr(at + 2));
 }
 
 void WriteIndent(Context& ctx, int delta) {

@@ -101,7 +101,45 @@ StatementDef& AddStatementDef(Definitions& defs, std::string_view nameToken) {
 }
 
 void AddTemplateLine(StatementDef& def, std::string_view text) {
-  def.templates.push_back(TemplateLine{std::string(text)});
+  def.templates.push_back(TemplateLine{std::string(text), SplitTemplate(text)});
+}
+
+namespace {
+
+// Where the directive whose "#" stands at `hash` ends (the text after it
+// begins there); `hash + 1` is within the text.
+size_t DirectiveEnd(std::string_view text, size_t hash) {
+  switch (text[hash + 1]) {
+    case '?':
+      if (hash + 2 >= text.size()) return text.size();
+      if (text[hash + 2] != 'A') return hash + 3;
+      // An include names its argument by a digit; the end of the line names
+      // nothing, and anything else is text.
+      if (hash + 3 >= text.size()) return text.size();
+      return text[hash + 3] >= '0' && text[hash + 3] <= '9' ? hash + 4 : hash + 3;
+    case '_': {
+      size_t paren = text.find('(', hash + 1);
+      return paren == std::string_view::npos ? text.size() : paren + 1;
+    }
+    default:
+      return hash + 2;
+  }
+}
+
+}  // namespace
+
+std::vector<TemplatePiece> SplitTemplate(std::string_view text) {
+  std::vector<TemplatePiece> pieces;
+  size_t begin = 0;
+  for (;;) {
+    size_t hash = text.find('#', begin);
+    if (hash == std::string_view::npos || hash + 1 >= text.size()) {
+      pieces.push_back(TemplatePiece{begin, text.size()});
+      return pieces;
+    }
+    pieces.push_back(TemplatePiece{begin, hash});
+    begin = DirectiveEnd(text, hash);
+  }
 }
 
 const ParameterType* FindParameterType(const Definitions& defs, std::string_view name) {

@@ -56,8 +56,19 @@ struct ParameterType {
   std::unordered_map<std::string, size_t> mappingIndex;
 };
 
+// A piece of a template line: literal text and the "#" directive after it.
+// The pieces of a line follow each other: each begins where the directive
+// before it ends, and the last one has no directive.
+struct TemplatePiece {
+  size_t begin = 0;  // the literal text is text[begin, hash)
+  size_t hash = 0;   // the "#" of the directive; text.size() in the last piece
+};
+
 struct TemplateLine {
   std::string text;  // verbatim template text
+  // The text cut at its directives when the line is loaded (at least one
+  // piece); empty for a line made by hand, which is cut when expanded.
+  std::vector<TemplatePiece> pieces = {};
 };
 
 struct StatementDef {
@@ -140,5 +151,12 @@ ParameterType& AddParameterType(Definitions& defs, std::string_view name);
 void AddTypeMapping(ParameterType& type, std::string_view key, std::string_view value);
 StatementDef& AddStatementDef(Definitions& defs, std::string_view nameToken);
 void AddTemplateLine(StatementDef& def, std::string_view text);
+
+// Cuts a template line at its directives. A directive is a "#" and the
+// character after it, and reads on: "#?" one more character, "#?A" with a
+// digit after it one more, "#_" up to and with the "(" that ends the
+// helper's name (or the end of the line). A "#" at the end of the line is
+// text of the last piece.
+std::vector<TemplatePiece> SplitTemplate(std::string_view text);
 
 }  // namespace yarshift
