@@ -26,7 +26,7 @@ cmake -S . -B "$thread_build" -G Ninja -DYARSHIFT_SANITIZE_THREAD=ON \
 cmake --build "$thread_build" --target yarshift_tests yarshift -- -j"${SANITIZE_JOBS:-4}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
 "$thread_build/yarshift_tests" \
-  --gtest_filter='TextFileTest.*:SafeFiles.*:SharedDefinitions*:BatchTree.*:BatchFolder.*'
+  --gtest_filter='TextFileTest.*:SafeFiles.*:SharedDefinitions*:BatchTree.*:BatchFolder.*:LargeOutput.*'
 # A conversion whose output fills many of the writer's blocks.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
