@@ -384,6 +384,28 @@ TEST(SafeFiles, KilledFirstPhaseFallsBackToOnePhaseAndKeepsTheReferenceFile) {
   EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('line 300000')"));
 }
 
+TEST(SafeFiles, KilledSecondPhaseKeepsTheOldOutputNotTheFirstPhases) {
+  // The first phase's output would be replaced by the second's at once: a
+  // run that dies in its second phase must leave the earlier output, not an
+  // interim one in its place.
+  Folder folder(Lines(600000));
+  folder.Write("s.ya3", "precious output\n");
+  Started started = Start(folder.path(), Launch{kDefault});
+  auto secondPhaseWrites = [&] {
+    if (!ChildrenOf(started.pid).empty() || !fs::exists(folder.Path("s.in_"))) return false;
+    for (const std::string& name : folder.Names()) {
+      if (name.rfind(".s.ya3.", 0) == 0) return true;
+    }
+    return false;
+  };
+  bool writing = WaitFor(secondPhaseWrites);
+  ::kill(started.pid, SIGKILL);
+  Ended run = Finish(started);
+  ASSERT_TRUE(writing) << "the second phase was not caught writing: " << run.log;
+  EXPECT_EQ(run.status, 128 + SIGKILL);
+  EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
+}
+
 TEST(SafeFiles, FirstPhaseChildKeepsNoOutputButAFirstPhaseByHandDoes) {
   // The parent of a two-phase run marks its child's environment: the
   // child's output would be replaced at once, so it writes none.
