@@ -93,6 +93,17 @@ TEST(ScannerScan, TokenAndUntilCursorRules) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(out, c.out);
     EXPECT_EQ(cursor, c.cursor);
+    // The viewing forms read the same token, inside the text.
+    std::string_view text = c.text;
+    std::string_view view = "old";
+    cursor = 0;
+    result = c.until ? ScanUntil(view, text, cursor, c.delimiters[0])
+                     : ScanToken(view, text, cursor, c.delimiters);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(view, c.out);
+    EXPECT_EQ(cursor, c.cursor);
+    EXPECT_TRUE(view.empty() || (view.data() >= text.data() &&
+                                 view.data() + view.size() <= text.data() + text.size()));
   }
 }
 

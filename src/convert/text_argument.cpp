@@ -10,12 +10,27 @@ namespace yarshift {
 
 namespace {
 
+// Builds the expression in the caller's string, which starts as the
+// initial quote.
 struct TextBuilder {
   uint32_t type;
-  std::string out = "'";  // the initial quote
+  std::string& out;
   bool quoteOpen = false;
   bool joinPending = false;
   bool literalFirst = false;
+
+  // What a reference that turns out to name no variable takes back.
+  struct Mark {
+    size_t size;
+    bool quoteOpen, joinPending, literalFirst;
+  };
+  Mark Save() const { return {out.size(), quoteOpen, joinPending, literalFirst}; }
+  void Restore(const Mark& mark) {
+    out.resize(mark.size);
+    quoteOpen = mark.quoteOpen;
+    joinPending = mark.joinPending;
+    literalFirst = mark.literalFirst;
+  }
 
   // Before an expression part: close an open literal, or join to the last
   // expression part.
@@ -38,7 +53,7 @@ struct TextBuilder {
         if (type != kImmediat) out += " & '";
         joinPending = false;
       }
-      if (out == "'") literalFirst = true;
+      if (out.size() == 1) literalFirst = true;
       if (type != kImmediat) quoteOpen = true;
     }
     if (c == '\'' && !escaped) {
@@ -63,9 +78,10 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
-                                               std::string_view line, int& cursor) {
-  TextBuilder b{typeIndex};
+bool ConvertTextArgument(Context& ctx, uint32_t typeIndex, std::string_view line, int& cursor,
+                         std::string& out) {
+  out.assign(1, '\'');
+  TextBuilder b{typeIndex, out};
   const bool toLineEnd = typeIndex == kEOLString || typeIndex == kEOLValue;
   const char endChar = toLineEnd ? '\0' : ',';
 
@@ -78,7 +94,7 @@ std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
         ++cursor;
         continue;
       }
-      TextBuilder before = b;
+      const TextBuilder::Mark before = b.Save();
       int referenceStart = cursor;
       b.BeginExpression();
       ++cursor;
@@ -89,7 +105,7 @@ std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
       } else {
         // A name that is no variable stays literal text, "%" signs included,
         // so the result is still a valid expression.
-        b = before;
+        b.Restore(before);
         for (int i = referenceStart; i < cursor; ++i) b.AppendLiteral(line[i], false);
       }
       continue;
@@ -126,28 +142,26 @@ std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
   }
   if (CharAt(line, cursor) == ',' && endChar == ',') ++cursor;
 
-  std::string& out = b.out;
   while (out.size() > 1 && IsBlank(out.back())) out.pop_back();
-  if (out.size() == 1) return std::string("''");
-
-  std::string result;
-  std::string_view afterQuote = std::string_view(out).substr(1);
-  if (typeIndex == kImmediat) {
-    result = afterQuote;
-  } else if ((typeIndex == kValue || typeIndex == kDefault || typeIndex == kEOLValue) &&
-             AllDigits(afterQuote)) {
-    result = afterQuote;
-  } else {
-    if (b.quoteOpen) out += "'";
-    result = b.literalFirst ? out : out.substr(1);
+  if (out.size() == 1) {
+    out = "''";
+    return true;
   }
-  if (typeIndex == kDefault && EqualsNoCase(out, "'default'")) return std::nullopt;
-  return result;
+
+  bool dropQuote = true;
+  const bool numeric = typeIndex == kValue || typeIndex == kDefault || typeIndex == kEOLValue;
+  if (typeIndex != kImmediat && !(numeric && AllDigits(std::string_view(out).substr(1)))) {
+    if (b.quoteOpen) out += "'";
+    dropQuote = !b.literalFirst;
+  }
+  if (typeIndex == kDefault && EqualsNoCase(out, "'default'")) return false;
+  if (dropQuote) out.erase(0, 1);
+  return true;
 }
 
 bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view line, int& cursor) {
   size_t position = out.size();
-  std::string name;
+  std::string_view name;
   int length = ScanUntil(name, line, cursor, '%');
   out += name;
   // Without a closing "%" the rest of the line is no name to look up.

@@ -171,6 +171,10 @@ TextEntry* AddText(Context& ctx, std::string_view text) {
   return &entry;
 }
 
+void DropLastText(TextPool& pool) {
+  if (pool.used > 0) --pool.used;
+}
+
 void ResetTexts(TextPool& pool) { pool.used = 0; }
 
 void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int position) {

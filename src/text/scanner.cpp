@@ -45,9 +45,8 @@ int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit
 
 namespace {
 
-int Scan(std::string& out, std::string_view text, int& cursor, std::string_view delimiters,
+int Scan(std::string_view& out, std::string_view text, int& cursor, std::string_view delimiters,
          bool passDelimiter) {
-  out.clear();
   // A cursor outside the text stands at its end: nothing is read past it.
   if (cursor < 0 || static_cast<size_t>(cursor) > text.size()) {
     cursor = static_cast<int>(text.size());
@@ -69,10 +68,10 @@ int Scan(std::string& out, std::string_view text, int& cursor, std::string_view 
     while (at < size && !stops[static_cast<unsigned char>(text[at])]) ++at;
   }
   const char c = at < size ? text[at] : '\0';
-  out.assign(text.substr(static_cast<size_t>(cursor), at - static_cast<size_t>(cursor)));
+  out = text.substr(static_cast<size_t>(cursor), at - static_cast<size_t>(cursor));
   cursor = static_cast<int>(at);
   if (c == '\0') return -static_cast<int>(out.size());
-  while (!out.empty() && IsBlank(out.back())) out.pop_back();
+  while (!out.empty() && IsBlank(out.back())) out.remove_suffix(1);
   if (passDelimiter) {
     ++cursor;
     while (IsBlank(CharAt(text, cursor))) ++cursor;
@@ -82,12 +81,27 @@ int Scan(std::string& out, std::string_view text, int& cursor, std::string_view 
 
 }  // namespace
 
-int ScanToken(std::string& out, std::string_view text, int& cursor, std::string_view delimiters) {
+int ScanToken(std::string_view& out, std::string_view text, int& cursor,
+              std::string_view delimiters) {
   return Scan(out, text, cursor, delimiters, true);
 }
 
-int ScanUntil(std::string& out, std::string_view text, int& cursor, char delimiter) {
+int ScanToken(std::string& out, std::string_view text, int& cursor, std::string_view delimiters) {
+  std::string_view token;
+  int result = Scan(token, text, cursor, delimiters, true);
+  out.assign(token);
+  return result;
+}
+
+int ScanUntil(std::string_view& out, std::string_view text, int& cursor, char delimiter) {
   return Scan(out, text, cursor, std::string_view(&delimiter, 1), false);
+}
+
+int ScanUntil(std::string& out, std::string_view text, int& cursor, char delimiter) {
+  std::string_view token;
+  int result = Scan(token, text, cursor, std::string_view(&delimiter, 1), false);
+  out.assign(token);
+  return result;
 }
 
 bool ExpectLiteral(std::string_view literal, std::string_view text, int& cursor, char stop) {
