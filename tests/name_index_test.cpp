@@ -1,4 +1,4 @@
-#include "model/name_index.h"
+#include "text/name_index.h"
 
 #include <gtest/gtest.h>
 

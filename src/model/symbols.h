@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/name_index.h"
+#include "text/name_index.h"
 
 namespace yarshift {
 
