@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -12,22 +13,44 @@
 
 namespace yarshift {
 
-// The hash of `name` with every ASCII capital taken as its small letter.
+// Eight characters of a name with every ASCII capital made its small
+// letter (bytes from 0x80 on are left as they are).
+inline uint64_t FoldCase8(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low7 = word & (0x7f * kOnes);
+  // Per byte, the high bit of low7 + n is set when low7 >= 0x80 - n; no
+  // byte carries into the next.
+  const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
+  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+  const uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kOnes);
+  return word | (capitals >> 2);  // 0x80 >> 2 is the case bit, 0x20
+}
+
+// The hash of `name` with every ASCII capital taken as its small letter,
+// taken eight characters at a time.
 inline uint32_t HashNoCase(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (char c : name) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
-    hash = (hash ^ b) * 16777619u;
+  constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+  uint64_t hash = name.size() * kMultiplier;
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ FoldCase8(word)) * kMultiplier;
+    hash ^= hash >> 29;
   }
-  // The low bits choose the slot, and alone they mix poorly: names that
-  // differ in a digit would crowd into a few runs.
-  hash ^= hash >> 16;
-  hash *= 0x85ebca6bu;
-  hash ^= hash >> 13;
-  hash *= 0xc2b2ae35u;
-  hash ^= hash >> 16;
-  return hash;
+  if (at < name.size()) {
+    uint64_t word = 0;
+    for (size_t i = at; i < name.size(); ++i) {
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * (i - at));
+    }
+    hash = (hash ^ FoldCase8(word)) * kMultiplier;
+  }
+  // The low bits choose the slot: fold the high ones in, so names that
+  // differ in a digit do not crowd into a few runs.
+  hash ^= hash >> 32;
+  hash *= 0xc2b2ae3d27d4eb4full;
+  hash ^= hash >> 29;
+  return static_cast<uint32_t>(hash);
 }
 
 struct NameIndex {
