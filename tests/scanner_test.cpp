@@ -132,6 +132,11 @@ TEST(ScannerTests, IdentifierAndDigits) {
   EXPECT_TRUE(IsIdentifier("9a_b"));
   EXPECT_FALSE(IsIdentifier("a-b"));
   EXPECT_FALSE(IsIdentifier("a\xe9"));
+  for (const char* neighbour : {"@", "[", "`", "{", "/", ":", " "}) {
+    EXPECT_FALSE(IsIdentifier(neighbour)) << neighbour;
+  }
+  EXPECT_TRUE(IsIdentifier(std::string("azAZ09_\0-", 9)));  // the text ends at its NUL
+  EXPECT_FALSE(IsIdentifier(std::string("a-\0b", 4)));
   EXPECT_TRUE(IsDigits(""));
   EXPECT_TRUE(IsDigits("012"));
   EXPECT_FALSE(IsDigits("-1"));

@@ -153,9 +153,10 @@ std::string MakeVariableName(std::string_view name, bool& replaced) {
 
 LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExisting) {
   name = CutAtNul(name);
-  if (name.empty() || !IsIdentifier(name)) return nullptr;
   LabelTable& table = ctx.symbols.labels;
+  // Only identifiers are ever filed, so a name found is one.
   if (LabelEntry* found = FindLabel(table, name)) return returnExisting ? found : nullptr;
+  if (name.empty() || !IsIdentifier(name)) return nullptr;
   LabelEntry& entry = table.entries.emplace_back();
   entry.name.assign(name);
   InsertName(table.index, entry.name, static_cast<uint32_t>(table.entries.size() - 1),

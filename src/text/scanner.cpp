@@ -1,6 +1,7 @@
 #include "text/scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 
 namespace yarshift {
@@ -120,12 +121,25 @@ bool ExpectLiteral(std::string_view literal, std::string_view text, int& cursor,
   return true;
 }
 
-bool IsIdentifier(std::string_view text) {
-  for (char c : text) {
-    if (c == '\0') break;
-    bool ok =
+namespace {
+
+// Which byte values an identifier may hold.
+constexpr std::array<bool, 256> IdentifierCharacters() {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] =
         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
+  }
+  return table;
+}
+
+}  // namespace
+
+bool IsIdentifier(std::string_view text) {
+  static constexpr std::array<bool, 256> kIdentifier = IdentifierCharacters();
+  for (char c : text) {
+    // The text ends at a NUL.
+    if (!kIdentifier[static_cast<unsigned char>(c)]) return c == '\0';
   }
   return true;
 }
