@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace yarshift {
 
@@ -46,6 +48,51 @@ int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit
 
 namespace {
 
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+// The first place from `at` on that holds `stop` or a NUL, or the size of
+// the text: eight characters at a time, a zero byte in the word or in its
+// difference from the stop marking a match. A borrow can mark a byte only
+// above a true match, so the lowest mark is the first match.
+size_t FindStopOrNul(std::string_view text, size_t at, char stop) {
+  static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
+  const uint64_t pattern = kOnes * static_cast<unsigned char>(stop);
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const uint64_t other = word ^ pattern;
+    const uint64_t marks = (((word - kOnes) & ~word) | ((other - kOnes) & ~other)) & (0x80 * kOnes);
+    if (marks != 0) return at + static_cast<size_t>(std::countr_zero(marks)) / 8;
+  }
+  while (at < text.size() && text[at] != stop && text[at] != '\0') ++at;
+  return at;
+}
+
+// The first place from `at` on that holds one of `delimiters` or a NUL, or
+// the size of the text.
+size_t FindStop(std::string_view text, size_t at, std::string_view delimiters) {
+  if (delimiters.size() == 1) return FindStopOrNul(text, at, delimiters[0]);
+  // Delimiters are blanks and punctuation: those below 64 as a bit each,
+  // NUL among them, the rare others searched for.
+  uint64_t low = 1;
+  bool high = false;
+  for (char d : delimiters) {
+    const auto u = static_cast<unsigned char>(d);
+    if (u < 64) {
+      low |= uint64_t{1} << u;
+    } else {
+      high = true;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    const auto u = static_cast<unsigned char>(text[at]);
+    if (u < 64 ? ((low >> u) & 1) != 0
+               : high && delimiters.find(text[at]) != std::string_view::npos)
+      break;
+  }
+  return at;
+}
+
 int Scan(std::string_view& out, std::string_view text, int& cursor, std::string_view delimiters,
          bool passDelimiter) {
   // A cursor outside the text stands at its end: nothing is read past it.
@@ -54,20 +101,7 @@ int Scan(std::string_view& out, std::string_view text, int& cursor, std::string_
   }
   while (IsBlank(CharAt(text, cursor))) ++cursor;
   const size_t size = text.size();
-  size_t at = static_cast<size_t>(cursor);
-  if (delimiters.size() == 1) {
-    // The common case, one delimiter, needs no stop set. NUL always stops,
-    // as the end of the text.
-    const char d = delimiters[0];
-    while (at < size && text[at] != d && text[at] != '\0') ++at;
-  } else {
-    // The stop set as a bit per byte value: one test per character instead
-    // of a search of the delimiters.
-    std::bitset<256> stops;
-    stops[0] = true;
-    for (char d : delimiters) stops[static_cast<unsigned char>(d)] = true;
-    while (at < size && !stops[static_cast<unsigned char>(text[at])]) ++at;
-  }
+  const size_t at = FindStop(text, static_cast<size_t>(cursor), delimiters);
   const char c = at < size ? text[at] : '\0';
   out = text.substr(static_cast<size_t>(cursor), at - static_cast<size_t>(cursor));
   cursor = static_cast<int>(at);
