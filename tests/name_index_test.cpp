@@ -56,6 +56,13 @@ TEST(NameIndex, HashFoldsAsciiCaseOnly) {
     std::memcpy(&word, text, 2);
     EXPECT_EQ(FoldCase8(word), word) << text;
   }
+  // Short tails are read whole, and nothing after them.
+  const char text[] = "abcdefgXYZ";
+  for (size_t n = 1; n < 8; ++n) {
+    uint64_t expected = 0;
+    std::memcpy(&expected, text, n);
+    EXPECT_EQ(LoadShort(text, n), expected) << n;
+  }
   uint64_t word = 0;
   std::memcpy(&word, "AbZ\xC1yz09", 8);
   uint64_t lower = 0;

@@ -26,6 +26,21 @@ inline uint64_t FoldCase8(uint64_t word) {
   return word | (capitals >> 2);  // 0x80 >> 2 is the case bit, 0x20
 }
 
+// The `n` characters at `p` (1 to 7) as the low bytes of a word, the rest
+// zero: two overlapping loads, or for fewer than four characters the first,
+// middle and last (which cover them all).
+inline uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t first;
+    uint32_t last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return first | (uint64_t{last} << (8 * (n - 4)));
+  }
+  auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+  return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
 // The hash of `name` with every ASCII capital taken as its small letter,
 // taken eight characters at a time.
 inline uint32_t HashNoCase(std::string_view name) {
@@ -39,11 +54,7 @@ inline uint32_t HashNoCase(std::string_view name) {
     hash ^= hash >> 29;
   }
   if (at < name.size()) {
-    uint64_t word = 0;
-    for (size_t i = at; i < name.size(); ++i) {
-      word |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * (i - at));
-    }
-    hash = (hash ^ FoldCase8(word)) * kMultiplier;
+    hash = (hash ^ FoldCase8(LoadShort(name.data() + at, name.size() - at))) * kMultiplier;
   }
   // The low bits choose the slot: fold the high ones in, so names that
   // differ in a digit do not crowd into a few runs.
