@@ -37,7 +37,15 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
   }
   if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tStatement : %s", token);
 
-  const StatementDef* def = SelectStatement(ctx.definitions, line, start);
+  // Where a blank, a comma or the end of the text ends the token, selection
+  // would read the same name and find the arguments where the cursor
+  // stands; past a tab or a colon it reads on.
+  const size_t stop = static_cast<size_t>(token.data() - line.data()) + token.size();
+  const char stopChar = CharAt(line, static_cast<int>(stop));
+  const bool nameRead =
+      start >= 0 && stop <= line.size() && (stopChar == ' ' || stopChar == ',' || stopChar == '\0');
+  const StatementDef* def = nameRead ? SelectNamed(ctx.definitions, token, line, cursor)
+                                     : SelectStatement(ctx.definitions, line, start);
   if (!def) {
     ReportInOutput(ctx, Severity::kError, "Statement unknown : ", token,
                    Printf("*** INTERNAL ERROR Impossible to Convert : %s\n", line.c_str()));

@@ -146,6 +146,12 @@ const StatementDef* FindStatementDef(const Definitions& defs, std::string_view n
 // converted with, discriminators included, or nullptr. Moves no cursor.
 const StatementDef* SelectStatement(const Definitions& defs, std::string_view line, int start);
 
+// SelectStatement for a statement whose name `name` is read already, as
+// SelectStatement reads it (up to a blank or a comma, past which `pos`
+// stands in `line`).
+const StatementDef* SelectNamed(const Definitions& defs, std::string_view name,
+                                std::string_view line, int pos);
+
 // Internal steps of loading, exposed for tests.
 ParameterType& AddParameterType(Definitions& defs, std::string_view name);
 void AddTypeMapping(ParameterType& type, std::string_view key, std::string_view value);

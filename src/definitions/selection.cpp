@@ -25,6 +25,11 @@ const StatementDef* SelectStatement(const Definitions& defs, std::string_view li
   int size = static_cast<int>(line.size());
   int pos = start < 0 ? 0 : (start > size ? size : start);
   ScanToken(name, line, pos, " ,");
+  return SelectNamed(defs, name, line, pos);
+}
+
+const StatementDef* SelectNamed(const Definitions& defs, std::string_view name,
+                                std::string_view line, int pos) {
   auto nameOf = [&defs](size_t n) -> std::string_view { return defs.selections[n].name; };
   int64_t found = FindName(defs.selectionIndex, name, nameOf);
   if (found < 0) return nullptr;
