@@ -1,6 +1,7 @@
 // Text and expression arguments: a version-2 argument (literal words,
 // %name% references, backslash escapes) becomes a version-3 expression of
 // quoted literals and variables joined with " & ".
+#include <array>
 #include <string>
 
 #include "convert/convert.h"
@@ -64,9 +65,17 @@ struct TextBuilder {
   }
 };
 
+// The characters AppendLiteral treats apart, and the end of the text.
+constexpr std::array<bool, 256> SpecialCharacters() {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'%', '\\', '\'', '\0'}) table[c] = true;
+  return table;
+}
+
 // A character that AppendLiteral copies as it is, and that ends no argument.
 bool IsPlainLiteral(char c, char endChar) {
-  return c != '%' && c != '\\' && c != '\'' && c != '\0' && c != endChar;
+  static constexpr std::array<bool, 256> kSpecial = SpecialCharacters();
+  return !kSpecial[static_cast<unsigned char>(c)] && c != endChar;
 }
 
 bool AllDigits(std::string_view text) {
@@ -160,15 +169,16 @@ bool ConvertTextArgument(Context& ctx, uint32_t typeIndex, std::string_view line
 }
 
 bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view line, int& cursor) {
-  size_t position = out.size();
   std::string_view name;
   int length = ScanUntil(name, line, cursor, '%');
-  out += name;
   // Without a closing "%" the rest of the line is no name to look up.
-  if (length < 0 || (length == 0 && CharAt(line, cursor) != '%')) return false;
-  VariableEntry* entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, true);
-  if (!entry) return false;
-  out.resize(position);
+  VariableEntry* entry = length < 0 || (length == 0 && CharAt(line, cursor) != '%')
+                             ? nullptr
+                             : FindOrAddVariable(ctx, name, VariableKind::kUntyped, true);
+  if (!entry) {
+    out += name;
+    return false;
+  }
   if (IsDigits(name)) {
     entry->scope = VariableScope::kParameter;
     out += "$CmdLine[";

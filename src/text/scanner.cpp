@@ -190,8 +190,7 @@ namespace {
 inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+bool EqualsNoCaseSameSize(std::string_view a, std::string_view b) {
   // Names are mostly written the same way each time they appear.
   if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -59,8 +59,14 @@ bool IsIdentifier(std::string_view text);
 // Every character a digit 0 to 9 (the empty text too).
 bool IsDigits(std::string_view text);
 
+// ASCII case-insensitive equality of texts of the same size.
+bool EqualsNoCaseSameSize(std::string_view a, std::string_view b);
+
 // ASCII case-insensitive equality, and the lower-case key used by indexes.
-bool EqualsNoCase(std::string_view a, std::string_view b);
+// Texts of different sizes are told apart here, without a call.
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && EqualsNoCaseSameSize(a, b);
+}
 std::string LowerKey(std::string_view text);
 
 }  // namespace yarshift
