@@ -35,11 +35,11 @@ VariableEntry* CreateVariable(Context& ctx, std::string_view name, VariableKind 
   switch (kind) {
     case VariableKind::kUntyped:
       entry.kind = VariableKind::kPlain;
-      entry.text = "$" + std::string(name);
+      entry.text.append(1, '$').append(name);
       break;
     case VariableKind::kDefined:
       entry.kind = VariableKind::kDefined;
-      entry.text = "$" + std::string(name);
+      entry.text.append(1, '$').append(name);
       break;
     default:
       // "R" and "@" entries get their text from the caller.

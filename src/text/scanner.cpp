@@ -95,21 +95,24 @@ size_t FindStop(std::string_view text, size_t at, std::string_view delimiters) {
 
 int Scan(std::string_view& out, std::string_view text, int& cursor, std::string_view delimiters,
          bool passDelimiter) {
-  // A cursor outside the text stands at its end: nothing is read past it.
-  if (cursor < 0 || static_cast<size_t>(cursor) > text.size()) {
-    cursor = static_cast<int>(text.size());
-  }
-  while (IsBlank(CharAt(text, cursor))) ++cursor;
   const size_t size = text.size();
-  const size_t at = FindStop(text, static_cast<size_t>(cursor), delimiters);
-  const char c = at < size ? text[at] : '\0';
-  out = text.substr(static_cast<size_t>(cursor), at - static_cast<size_t>(cursor));
+  // A cursor outside the text stands at its end: nothing is read past it.
+  size_t at = cursor < 0 || static_cast<size_t>(cursor) > size ? size : static_cast<size_t>(cursor);
+  while (at < size && IsBlank(text[at])) ++at;
+  const size_t begin = at;
+  at = FindStop(text, at, delimiters);
   cursor = static_cast<int>(at);
-  if (c == '\0') return -static_cast<int>(out.size());
-  while (!out.empty() && IsBlank(out.back())) out.remove_suffix(1);
+  if (at == size || text[at] == '\0') {
+    out = text.substr(begin, at - begin);
+    return -static_cast<int>(out.size());
+  }
+  size_t end = at;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  out = text.substr(begin, end - begin);
   if (passDelimiter) {
-    ++cursor;
-    while (IsBlank(CharAt(text, cursor))) ++cursor;
+    ++at;
+    while (at < size && IsBlank(text[at])) ++at;
+    cursor = static_cast<int>(at);
   }
   return static_cast<int>(out.size());
 }
