@@ -85,7 +85,8 @@ void IndexForSelection(NameSelection& selection, const StatementDef& def, size_t
   }
   std::vector<std::string>& values = byArgument->values;
   auto valueOf = [&values](size_t n) -> std::string_view { return values[n]; };
-  const std::string_view value = def.discriminatorValue ? *def.discriminatorValue : "";
+  const std::string_view value =
+      def.discriminatorValue ? std::string_view(*def.discriminatorValue) : std::string_view();
   // The first definition of a value is the one that fits.
   if (FindName(byArgument->valueIndex, value, valueOf) >= 0) return;
   values.emplace_back(value);
