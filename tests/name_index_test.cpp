@@ -1,7 +1,8 @@
-#include "model/name_index.h"
+#include "text/name_index.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -30,6 +31,43 @@ TEST(NameIndex, FirstEntryOfANameWinsWithoutRegardToCase) {
   EXPECT_EQ(FindName(index, "count", names), -1);
   EraseName(index, "count", names);  // gone already: nothing happens
   EXPECT_EQ(index.count, 1u);
+}
+
+// Names equal without regard to ASCII case hash alike, at every length and
+// position of the eight-character steps; other bytes keep their case.
+TEST(NameIndex, HashFoldsAsciiCaseOnly) {
+  std::mt19937 random(3);
+  const std::string alphabet = "azAZ09_@[`{\xC1\xE1-";
+  for (size_t length = 0; length < 40; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string name, flipped;
+      for (size_t i = 0; i < length; ++i) {
+        char c = alphabet[random() % alphabet.size()];
+        name += c;
+        flipped += random() % 2 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+                       ? static_cast<char>(c ^ 0x20)
+                       : c;
+      }
+      ASSERT_EQ(HashNoCase(name), HashNoCase(flipped)) << name << " / " << flipped;
+    }
+  }
+  for (const char* text : {"@`", "[{", "\xC1\xE1"}) {
+    uint64_t word = 0;
+    std::memcpy(&word, text, 2);
+    EXPECT_EQ(FoldCase8(word), word) << text;
+  }
+  // Short tails are read whole, and nothing after them.
+  const char text[] = "abcdefgXYZ";
+  for (size_t n = 1; n < 8; ++n) {
+    uint64_t expected = 0;
+    std::memcpy(&expected, text, n);
+    EXPECT_EQ(LoadShort(text, n), expected) << n;
+  }
+  uint64_t word = 0;
+  std::memcpy(&word, "AbZ\xC1yz09", 8);
+  uint64_t lower = 0;
+  std::memcpy(&lower, "abz\xC1yz09", 8);
+  EXPECT_EQ(FoldCase8(word), lower);
 }
 
 // Growth and erasing inside runs of occupied slots, checked against a map

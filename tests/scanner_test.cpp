@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,59 @@ TEST(ScannerScan, TokenAndUntilCursorRules) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(out, c.out);
     EXPECT_EQ(cursor, c.cursor);
+    // The viewing forms read the same token, inside the text.
+    std::string_view text = c.text;
+    std::string_view view = "old";
+    cursor = 0;
+    result = c.until ? ScanUntil(view, text, cursor, c.delimiters[0])
+                     : ScanToken(view, text, cursor, c.delimiters);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(view, c.out);
+    EXPECT_EQ(cursor, c.cursor);
+    EXPECT_TRUE(view.empty() || (view.data() >= text.data() &&
+                                 view.data() + view.size() <= text.data() + text.size()));
+  }
+}
+
+// The scanner's rules read one character at a time, as the header states
+// them: the reference for the word-wide search.
+int NaiveScanToken(std::string& out, const std::string& text, int& cursor,
+                   const std::string& delimiters) {
+  auto at = [&text](int i) { return i < static_cast<int>(text.size()) ? text[i] : '\0'; };
+  while (at(cursor) == ' ' || at(cursor) == '\t') ++cursor;
+  out.clear();
+  while (at(cursor) != '\0' && delimiters.find(at(cursor)) == std::string::npos) {
+    out += at(cursor++);
+  }
+  if (at(cursor) == '\0') return -static_cast<int>(out.size());
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+  ++cursor;
+  while (at(cursor) == ' ' || at(cursor) == '\t') ++cursor;
+  return static_cast<int>(out.size());
+}
+
+TEST(ScannerScan, AgreesWithTheRulesAtEveryPlaceOfALongText) {
+  using namespace std::string_literals;
+  std::mt19937 random(5);
+  const std::string alphabet = "ab ,:\t\0\xC0\x80~"s;
+  const std::string delimiterSets[] = {",", ",: \t", " ,", "\xC0,", "~", "\x80"};
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    size_t length = random() % 40;
+    for (size_t i = 0; i < length; ++i) {
+      // Mostly letters, so that stops fall at every place of a word.
+      text += random() % 4 ? 'a' : alphabet[random() % alphabet.size()];
+    }
+    const std::string& delimiters = delimiterSets[random() % 6];
+    int start = static_cast<int>(random() % (length + 1));
+    std::string expected;
+    int expectedCursor = start;
+    int expectedResult = NaiveScanToken(expected, text, expectedCursor, delimiters);
+    std::string_view got;
+    int cursor = start;
+    ASSERT_EQ(ScanToken(got, text, cursor, delimiters), expectedResult) << round;
+    ASSERT_EQ(got, expected) << round;
+    ASSERT_EQ(cursor, expectedCursor) << round;
   }
 }
 
@@ -121,6 +175,11 @@ TEST(ScannerTests, IdentifierAndDigits) {
   EXPECT_TRUE(IsIdentifier("9a_b"));
   EXPECT_FALSE(IsIdentifier("a-b"));
   EXPECT_FALSE(IsIdentifier("a\xe9"));
+  for (const char* neighbour : {"@", "[", "`", "{", "/", ":", " "}) {
+    EXPECT_FALSE(IsIdentifier(neighbour)) << neighbour;
+  }
+  EXPECT_TRUE(IsIdentifier(std::string("azAZ09_\0-", 9)));  // the text ends at its NUL
+  EXPECT_FALSE(IsIdentifier(std::string("a-\0b", 4)));
   EXPECT_TRUE(IsDigits(""));
   EXPECT_TRUE(IsDigits("012"));
   EXPECT_FALSE(IsDigits("-1"));

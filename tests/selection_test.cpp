@@ -85,6 +85,34 @@ TEST(SelectStatement, FileOrderDecides) {
   Check({"Name#1x?", "Name"}, {{"Name, x", 0, 0}, {"Name, y", 0, 1}});
 }
 
+TEST(SelectStatement, ManyNamesAndValuesKeepTheFirstOfEach) {
+  // Enough names and values to grow the indexes several times; every value
+  // is defined twice, the second time in capitals, and the first stays.
+  Definitions defs;
+  for (int n = 0; n < 150; ++n) {
+    AddStatementDef(defs, "Op" + std::to_string(n) + "#2v" + std::to_string(n) + "?");
+    AddStatementDef(defs, "op" + std::to_string(n % 7) + "#1w" + std::to_string(n) + "?");
+  }
+  for (int n = 0; n < 150; ++n) {
+    AddStatementDef(defs, "OP" + std::to_string(n) + "#2V" + std::to_string(n) + "?");
+  }
+  auto place = [&defs](const StatementDef* def) {
+    for (size_t i = 0; i < defs.statementDefs.size(); ++i) {
+      if (&defs.statementDefs[i] == def) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  for (int n = 0; n < 150; ++n) {
+    std::string number = std::to_string(n);
+    EXPECT_EQ(place(SelectStatement(defs, "oP" + number + ", x, V" + number, 0)), 2 * n) << n;
+    EXPECT_EQ(place(SelectStatement(defs, "Op" + number + ", x, v" + number + "x", 0)), -1) << n;
+    // "op0" to "op6" share their names with "Op0" to "Op6".
+    EXPECT_EQ(place(SelectStatement(defs, "op" + std::to_string(n % 7) + ", W" + number, 0)),
+              2 * n + 1)
+        << n;
+  }
+}
+
 TEST(SelectStatement, NoDefinitions) { Check({}, {{"Name", 0, -1}, {"", 0, -1}}); }
 
 // The walk over every definition of the name in file order, trying each

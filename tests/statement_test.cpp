@@ -92,6 +92,23 @@ TEST_F(StatementTest, UnknownStatementIsReportedAndAppendsNothing) {
   EXPECT_NE(ctx.log.text.find("Statement unknown :  name\r\n"), std::string::npos);
 }
 
+TEST_F(StatementTest, SelectsWhatSelectionChoosesHoweverTheNameEnds) {
+  // The line's first token ends at a blank, comma, tab, colon or the end;
+  // selection reads the name up to a blank or comma only.
+  for (const char* line : {"Echo x", "Echo, x", "  Echo , x", "Echo\t, x", "Echo\tx", "Echo: x",
+                           "Echo", "Echo,", "Run\t, fast", "Run , fast"}) {
+    std::string text = line;
+    int start = 0;
+    while (text[start] == ' ') ++start;
+    const StatementDef* expected = SelectStatement(ctx.definitions, text, start);
+    size_t from = ctx.chain.links.size();
+    EXPECT_EQ(Convert(text), expected ? 0 : 1) << line;
+    if (!expected) continue;
+    ASSERT_LT(from, ctx.chain.links.size()) << line;
+    EXPECT_EQ(std::get<const StatementDef*>(ctx.chain.links[from].target), expected) << line;
+  }
+}
+
 TEST_F(StatementTest, BindsArgumentsByType) {
   EXPECT_EQ(Convert("Kinds, anything, v, 1+2"), 0);
   EXPECT_EQ(Chain(), (Items{"6:Kinds", "0:", "0:", "17:$v", "5:1+2", "0:"}));

@@ -16,6 +16,15 @@ struct TextCase {
   int cursorAfter;                    // -1: the end of the line
 };
 
+// The converted text, or nullopt when the argument binds nothing; the
+// result string starts with stale text, as a reused one does.
+std::optional<std::string> Convert(Context& ctx, uint32_t type, std::string_view source,
+                                   int& cursor) {
+  std::string out = "stale text of an earlier line";
+  if (!ConvertTextArgument(ctx, type, source, cursor, out)) return std::nullopt;
+  return out;
+}
+
 class TextArgumentTest : public ::testing::TestWithParam<TextCase> {
  protected:
   testing::PathRulesHost host;
@@ -25,7 +34,7 @@ class TextArgumentTest : public ::testing::TestWithParam<TextCase> {
 TEST_P(TextArgumentTest, Converts) {
   const TextCase& c = GetParam();
   int cursor = 0;
-  std::optional<std::string> result = ConvertTextArgument(ctx, c.type, c.source, cursor);
+  std::optional<std::string> result = Convert(ctx, c.type, c.source, cursor);
   EXPECT_EQ(result, c.result) << "source: " << c.source;
   int expectedCursor = c.cursorAfter < 0 ? static_cast<int>(c.source.size()) : c.cursorAfter;
   EXPECT_EQ(cursor, expectedCursor) << "source: " << c.source;
@@ -95,7 +104,7 @@ TEST(TextArgument, LongResultIsKeptWhole) {
     expected += i == 0 ? "@LF" : " & @LF";
   }
   int cursor = 0;
-  std::optional<std::string> result = ConvertTextArgument(ctx, kString, source, cursor);
+  std::optional<std::string> result = Convert(ctx, kString, source, cursor);
   ASSERT_TRUE(result);
   EXPECT_EQ(*result, expected);
   EXPECT_GT(result->size(), 1023u);
@@ -106,7 +115,7 @@ TEST(TextArgument, DigitReferenceIsCommandLineParameter) {
   testing::PathRulesHost host;
   Context ctx(host);
   int cursor = 0;
-  ConvertTextArgument(ctx, kString, "%1% and %count%", cursor);
+  Convert(ctx, kString, "%1% and %count%", cursor);
   VariableEntry* one = FindOrAddVariable(ctx, "1", VariableKind::kUntyped, true);
   VariableEntry* count = FindOrAddVariable(ctx, "count", VariableKind::kUntyped, true);
   ASSERT_TRUE(one && count);

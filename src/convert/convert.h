@@ -38,11 +38,13 @@ ArgumentLink::Target ResolveSymbol(Context& ctx, BuiltinType code, std::string_v
 
 // ---- text arguments ----
 
-// Converts the version-2 argument at `cursor` into a version-3 expression;
-// the cursor ends after the argument and the comma that ended it. nullopt
-// only for a Default argument that is the word default.
-std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
-                                               std::string_view line, int& cursor);
+// Converts the version-2 argument at `cursor` into a version-3 expression
+// in `out` (its old text replaced, its storage kept); the cursor ends after
+// the argument and the comma that ended it. False only for a Default
+// argument that is the word default, which binds nothing (`out` then holds
+// no result).
+bool ConvertTextArgument(Context& ctx, uint32_t typeIndex, std::string_view line, int& cursor,
+                         std::string& out);
 
 // Converts the %name% reference whose name starts at `cursor` (after the
 // opening "%"), appending its text to `out`; the cursor ends on the closing

@@ -28,14 +28,24 @@ bool IsNone(const ArgumentLink::Target& target) {
 
 int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
   const int start = cursor;
-  std::string token;
+  // Views the line: read only until the arguments are bound, which may
+  // replace the line (an NLCommand statement reads the next one).
+  std::string_view token;
   ScanToken(token, line, cursor, ",: \t");
   if (CharAt(line, cursor - 1) == ':') {
-    return ConvertLabelLine(ctx, line, cursor, token, topLevel);
+    return ConvertLabelLine(ctx, line, cursor, std::string(token), topLevel);
   }
   if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tStatement : %s", token);
 
-  const StatementDef* def = SelectStatement(ctx.definitions, line, start);
+  // Where a blank, a comma or the end of the text ends the token, selection
+  // would read the same name and find the arguments where the cursor
+  // stands; past a tab or a colon it reads on.
+  const size_t stop = static_cast<size_t>(token.data() - line.data()) + token.size();
+  const char stopChar = CharAt(line, static_cast<int>(stop));
+  const bool nameRead =
+      start >= 0 && stop <= line.size() && (stopChar == ' ' || stopChar == ',' || stopChar == '\0');
+  const StatementDef* def = nameRead ? SelectNamed(ctx.definitions, token, line, cursor)
+                                     : SelectStatement(ctx.definitions, line, start);
   if (!def) {
     ReportInOutput(ctx, Severity::kError, "Statement unknown : ", token,
                    Printf("*** INTERNAL ERROR Impossible to Convert : %s\n", line.c_str()));
@@ -45,7 +55,7 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
   ArgumentLink* head = AppendLink(ctx.chain, def, kLinkStatement);
   if (topLevel) {
     if (ctx.options.insertSource) {
-      Write(ctx, Printf("\t\t\t; %d : %s, %s\n", ctx.log.lineNumber, token.c_str(),
+      Write(ctx, Printf("\t\t\t; %d : %s, %s\n", ctx.log.lineNumber, std::string(token).c_str(),
                         std::string(From(line, cursor)).c_str()));
     }
   } else {
@@ -109,7 +119,7 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
 ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
                                   uint32_t typeIndex) {
   while (IsBlank(CharAt(line, cursor))) ++cursor;
-  std::string token;
+  std::string_view token;  // inside `line`, which nothing changes while it is read
   auto mapped = [&](uint32_t index) -> ArgumentLink::Target {
     ScanToken(token, line, cursor, ",");
     return AddText(ctx, MapTypeValue(ctx.definitions, index, token));
@@ -121,9 +131,11 @@ ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
     return entry;
   };
   auto text = [&]() -> ArgumentLink::Target {
-    std::optional<std::string> converted = ConvertTextArgument(ctx, typeIndex, line, cursor);
-    if (!converted) return std::monostate{};
-    return AddText(ctx, *converted);
+    // Built in place, in the storage a pool entry kept from earlier lines.
+    TextEntry* entry = AddText(ctx, {});
+    if (ConvertTextArgument(ctx, typeIndex, line, cursor, entry->text)) return entry;
+    DropLastText(ctx.symbols.texts);
+    return std::monostate{};
   };
 
   switch (typeIndex) {

@@ -1,6 +1,7 @@
 // Text and expression arguments: a version-2 argument (literal words,
 // %name% references, backslash escapes) becomes a version-3 expression of
 // quoted literals and variables joined with " & ".
+#include <array>
 #include <string>
 
 #include "convert/convert.h"
@@ -10,12 +11,27 @@ namespace yarshift {
 
 namespace {
 
+// Builds the expression in the caller's string, which starts as the
+// initial quote.
 struct TextBuilder {
   uint32_t type;
-  std::string out = "'";  // the initial quote
+  std::string& out;
   bool quoteOpen = false;
   bool joinPending = false;
   bool literalFirst = false;
+
+  // What a reference that turns out to name no variable takes back.
+  struct Mark {
+    size_t size;
+    bool quoteOpen, joinPending, literalFirst;
+  };
+  Mark Save() const { return {out.size(), quoteOpen, joinPending, literalFirst}; }
+  void Restore(const Mark& mark) {
+    out.resize(mark.size);
+    quoteOpen = mark.quoteOpen;
+    joinPending = mark.joinPending;
+    literalFirst = mark.literalFirst;
+  }
 
   // Before an expression part: close an open literal, or join to the last
   // expression part.
@@ -38,7 +54,7 @@ struct TextBuilder {
         if (type != kImmediat) out += " & '";
         joinPending = false;
       }
-      if (out == "'") literalFirst = true;
+      if (out.size() == 1) literalFirst = true;
       if (type != kImmediat) quoteOpen = true;
     }
     if (c == '\'' && !escaped) {
@@ -49,9 +65,17 @@ struct TextBuilder {
   }
 };
 
+// The characters AppendLiteral treats apart, and the end of the text.
+constexpr std::array<bool, 256> SpecialCharacters() {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'%', '\\', '\'', '\0'}) table[c] = true;
+  return table;
+}
+
 // A character that AppendLiteral copies as it is, and that ends no argument.
 bool IsPlainLiteral(char c, char endChar) {
-  return c != '%' && c != '\\' && c != '\'' && c != '\0' && c != endChar;
+  static constexpr std::array<bool, 256> kSpecial = SpecialCharacters();
+  return !kSpecial[static_cast<unsigned char>(c)] && c != endChar;
 }
 
 bool AllDigits(std::string_view text) {
@@ -63,9 +87,10 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
-                                               std::string_view line, int& cursor) {
-  TextBuilder b{typeIndex};
+bool ConvertTextArgument(Context& ctx, uint32_t typeIndex, std::string_view line, int& cursor,
+                         std::string& out) {
+  out.assign(1, '\'');
+  TextBuilder b{typeIndex, out};
   const bool toLineEnd = typeIndex == kEOLString || typeIndex == kEOLValue;
   const char endChar = toLineEnd ? '\0' : ',';
 
@@ -78,7 +103,7 @@ std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
         ++cursor;
         continue;
       }
-      TextBuilder before = b;
+      const TextBuilder::Mark before = b.Save();
       int referenceStart = cursor;
       b.BeginExpression();
       ++cursor;
@@ -89,7 +114,7 @@ std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
       } else {
         // A name that is no variable stays literal text, "%" signs included,
         // so the result is still a valid expression.
-        b = before;
+        b.Restore(before);
         for (int i = referenceStart; i < cursor; ++i) b.AppendLiteral(line[i], false);
       }
       continue;
@@ -126,35 +151,34 @@ std::optional<std::string> ConvertTextArgument(Context& ctx, uint32_t typeIndex,
   }
   if (CharAt(line, cursor) == ',' && endChar == ',') ++cursor;
 
-  std::string& out = b.out;
   while (out.size() > 1 && IsBlank(out.back())) out.pop_back();
-  if (out.size() == 1) return std::string("''");
-
-  std::string result;
-  std::string_view afterQuote = std::string_view(out).substr(1);
-  if (typeIndex == kImmediat) {
-    result = afterQuote;
-  } else if ((typeIndex == kValue || typeIndex == kDefault || typeIndex == kEOLValue) &&
-             AllDigits(afterQuote)) {
-    result = afterQuote;
-  } else {
-    if (b.quoteOpen) out += "'";
-    result = b.literalFirst ? out : out.substr(1);
+  if (out.size() == 1) {
+    out = "''";
+    return true;
   }
-  if (typeIndex == kDefault && EqualsNoCase(out, "'default'")) return std::nullopt;
-  return result;
+
+  bool dropQuote = true;
+  const bool numeric = typeIndex == kValue || typeIndex == kDefault || typeIndex == kEOLValue;
+  if (typeIndex != kImmediat && !(numeric && AllDigits(std::string_view(out).substr(1)))) {
+    if (b.quoteOpen) out += "'";
+    dropQuote = !b.literalFirst;
+  }
+  if (typeIndex == kDefault && EqualsNoCase(out, "'default'")) return false;
+  if (dropQuote) out.erase(0, 1);
+  return true;
 }
 
 bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view line, int& cursor) {
-  size_t position = out.size();
-  std::string name;
+  std::string_view name;
   int length = ScanUntil(name, line, cursor, '%');
-  out += name;
   // Without a closing "%" the rest of the line is no name to look up.
-  if (length < 0 || (length == 0 && CharAt(line, cursor) != '%')) return false;
-  VariableEntry* entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, true);
-  if (!entry) return false;
-  out.resize(position);
+  VariableEntry* entry = length < 0 || (length == 0 && CharAt(line, cursor) != '%')
+                             ? nullptr
+                             : FindOrAddVariable(ctx, name, VariableKind::kUntyped, true);
+  if (!entry) {
+    out += name;
+    return false;
+  }
   if (IsDigits(name)) {
     entry->scope = VariableScope::kParameter;
     out += "$CmdLine[";

@@ -2,6 +2,7 @@
 // the statement blocks with their parameter lists and template lines.
 #include "definitions/definitions.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "log/format.h"
@@ -52,9 +53,23 @@ DiscriminatorSplit SplitDiscriminator(std::string_view token) {
   return split;
 }
 
+// The selection entry of the statement name `name` (any case), made when
+// the name is new.
+NameSelection& SelectionOf(Definitions& defs, std::string_view name) {
+  auto nameOf = [&defs](size_t n) -> std::string_view { return defs.selections[n].name; };
+  int64_t found = FindName(defs.selectionIndex, name, nameOf);
+  if (found >= 0) return defs.selections[static_cast<size_t>(found)];
+  NameSelection& selection = defs.selections.emplace_back();
+  selection.name.assign(name);
+  InsertName(defs.selectionIndex, selection.name, static_cast<uint32_t>(defs.selections.size() - 1),
+             nameOf);
+  return selection;
+}
+
 // Records the definition at `place` of its name's list, unless an earlier
 // definition of the name already fits every line that this one fits.
 void IndexForSelection(NameSelection& selection, const StatementDef& def, size_t place) {
+  selection.defs.push_back(&def);
   if (def.discriminatorParameter < 1) {
     if (selection.firstPlain == NameSelection::kNone) selection.firstPlain = place;
     return;
@@ -66,8 +81,18 @@ void IndexForSelection(NameSelection& selection, const StatementDef& def, size_t
   if (byArgument == nullptr) {
     byArgument = &selection.byArgument.emplace_back();
     byArgument->parameter = def.discriminatorParameter;
+    selection.lastArgument = std::max(selection.lastArgument, def.discriminatorParameter);
   }
-  byArgument->firstOfValue.try_emplace(LowerKey(def.discriminatorValue.value_or("")), place);
+  std::vector<std::string>& values = byArgument->values;
+  auto valueOf = [&values](size_t n) -> std::string_view { return values[n]; };
+  const std::string_view value =
+      def.discriminatorValue ? std::string_view(*def.discriminatorValue) : std::string_view();
+  // The first definition of a value is the one that fits.
+  if (FindName(byArgument->valueIndex, value, valueOf) >= 0) return;
+  values.emplace_back(value);
+  byArgument->firstOfValue.push_back(place);
+  InsertName(byArgument->valueIndex, values.back(), static_cast<uint32_t>(values.size() - 1),
+             valueOf);
 }
 
 }  // namespace
@@ -96,7 +121,7 @@ StatementDef& AddStatementDef(Definitions& defs, std::string_view nameToken) {
   std::string key = LowerKey(def.name);
   std::vector<StatementDef*>& named = defs.defsByName[key];
   named.push_back(&def);
-  IndexForSelection(defs.selectionByName[key], def, named.size() - 1);
+  IndexForSelection(SelectionOf(defs, def.name), def, named.size() - 1);
   return def;
 }
 

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/name_index.h"
+
 namespace yarshift {
 
 struct MessageLog;
@@ -87,11 +89,17 @@ struct NameSelection {
   static constexpr size_t kNone = static_cast<size_t>(-1);
   struct ByArgument {
     int32_t parameter = 0;  // the argument a discriminator compares
-    // The first definition of each discriminator value, lower-cased.
-    std::unordered_map<std::string, size_t> firstOfValue;
+    // Each discriminator value as first written, and the place of its first
+    // definition; `valueIndex` files the values by text (any case).
+    std::vector<std::string> values;
+    std::vector<size_t> firstOfValue;
+    NameIndex valueIndex;
   };
-  size_t firstPlain = kNone;           // the first definition without a discriminator
-  std::vector<ByArgument> byArgument;  // in the order the arguments were first named
+  std::string name;                       // as first written
+  std::vector<const StatementDef*> defs;  // every definition of the name, file order
+  size_t firstPlain = kNone;              // the first definition without a discriminator
+  int32_t lastArgument = 0;               // the highest argument a discriminator compares
+  std::vector<ByArgument> byArgument;     // in the order the arguments were first named
 };
 
 // A version-2 variable that a "%" key of a type block defines: the key
@@ -113,7 +121,10 @@ struct Definitions {
   // definition of a name in file order.
   std::unordered_map<std::string, ParameterType*> typeByName;
   std::unordered_map<std::string, std::vector<StatementDef*>> defsByName;
-  std::unordered_map<std::string, NameSelection> selectionByName;  // same keys
+  // One entry per statement name; `selectionIndex` files each name (any
+  // case) under its entry's number.
+  std::vector<NameSelection> selections;
+  NameIndex selectionIndex;
   // The "%" keys whose names are variable names, in file order; each
   // conversion creates these variables before anything else.
   std::vector<VariableDefinition> variableDefinitions;
@@ -145,6 +156,12 @@ const StatementDef* FindStatementDef(const Definitions& defs, std::string_view n
 // The definition a source statement beginning at `start` of `line` is
 // converted with, discriminators included, or nullptr. Moves no cursor.
 const StatementDef* SelectStatement(const Definitions& defs, std::string_view line, int start);
+
+// SelectStatement for a statement whose name `name` is read already, as
+// SelectStatement reads it (up to a blank or a comma, past which `pos`
+// stands in `line`).
+const StatementDef* SelectNamed(const Definitions& defs, std::string_view name,
+                                std::string_view line, int pos);
 
 // Internal steps of loading, exposed for tests.
 ParameterType& AddParameterType(Definitions& defs, std::string_view name);

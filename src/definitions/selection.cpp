@@ -1,6 +1,4 @@
 // Choosing the statement definition a source line is converted with.
-#include <algorithm>
-
 #include "definitions/definitions.h"
 #include "text/scanner.h"
 
@@ -8,58 +6,63 @@ namespace yarshift {
 
 namespace {
 
-// The first `count` arguments of a line from `pos` on (fewer where the line
-// has fewer), as selection compares them: raw source text without
-// surrounding blanks. Escaped commas join pieces into one argument, of
-// which the last piece stands for it.
-std::vector<std::string> SelectionArguments(std::string_view line, int pos, size_t count) {
-  std::vector<std::string> arguments;
-  std::string piece;
-  while (arguments.size() < count && CharAt(line, pos) != '\0') {
-    ScanToken(piece, line, pos, ",");
-    // A comma is escaped by an odd number of backslashes before it: in
-    // "a\\, b" the backslash is itself escaped and the comma ends the
-    // argument, as binding reads it.
-    size_t backslashes = 0;
-    while (backslashes < piece.size() && piece[piece.size() - 1 - backslashes] == '\\') {
-      ++backslashes;
-    }
-    if (backslashes % 2 == 1) continue;
-    arguments.push_back(piece);
+// Takes the definition a discriminator value `argument` selects, when it
+// comes before `best` in file order.
+void ConsiderValue(const NameSelection::ByArgument& entry, std::string_view argument,
+                   size_t& best) {
+  auto valueOf = [&entry](size_t n) -> std::string_view { return entry.values[n]; };
+  int64_t found = FindName(entry.valueIndex, argument, valueOf);
+  if (found >= 0 && entry.firstOfValue[static_cast<size_t>(found)] < best) {
+    best = entry.firstOfValue[static_cast<size_t>(found)];
   }
-  return arguments;
 }
 
 }  // namespace
 
 const StatementDef* SelectStatement(const Definitions& defs, std::string_view line, int start) {
-  std::string name;
+  std::string_view name;
   // A start outside the line selects as if the statement were empty there.
   int size = static_cast<int>(line.size());
-  int afterName = start < 0 ? 0 : (start > size ? size : start);
-  ScanToken(name, line, afterName, " ,");
-  std::string key = LowerKey(name);
-  auto named = defs.defsByName.find(key);
-  auto selection = defs.selectionByName.find(key);
-  if (named == defs.defsByName.end() || selection == defs.selectionByName.end()) return nullptr;
+  int pos = start < 0 ? 0 : (start > size ? size : start);
+  ScanToken(name, line, pos, " ,");
+  return SelectNamed(defs, name, line, pos);
+}
+
+const StatementDef* SelectNamed(const Definitions& defs, std::string_view name,
+                                std::string_view line, int pos) {
+  auto nameOf = [&defs](size_t n) -> std::string_view { return defs.selections[n].name; };
+  int64_t found = FindName(defs.selectionIndex, name, nameOf);
+  if (found < 0) return nullptr;
+  const NameSelection& selection = defs.selections[static_cast<size_t>(found)];
+
   // The first definition in file order that fits: one without a
   // discriminator fits every line, one with a discriminator fits when its
   // argument has its value (an absent argument counts as an empty one).
-  size_t best = selection->second.firstPlain;
-  if (!selection->second.byArgument.empty()) {
-    // No discriminator looks past the last argument one of them names.
-    size_t needed = 0;
-    for (const NameSelection::ByArgument& entry : selection->second.byArgument) {
-      needed = std::max(needed, static_cast<size_t>(entry.parameter));
+  // Arguments are compared as raw source text without surrounding blanks,
+  // and no discriminator looks past the last argument one of them names.
+  size_t best = selection.firstPlain;
+  int32_t number = 0;
+  std::string_view piece;
+  while (number < selection.lastArgument && CharAt(line, pos) != '\0') {
+    ScanToken(piece, line, pos, ",");
+    // A comma is escaped by an odd number of backslashes before it: in
+    // "a\\, b" the backslash is itself escaped and the comma ends the
+    // argument, as binding reads it. The last piece of the joined ones
+    // stands for the argument.
+    size_t backslashes = 0;
+    while (backslashes < piece.size() && piece[piece.size() - 1 - backslashes] == '\\') {
+      ++backslashes;
     }
-    std::vector<std::string> arguments = SelectionArguments(line, afterName, needed);
-    for (const NameSelection::ByArgument& entry : selection->second.byArgument) {
-      size_t at = static_cast<size_t>(entry.parameter) - 1;
-      auto found = entry.firstOfValue.find(at < arguments.size() ? LowerKey(arguments[at]) : "");
-      if (found != entry.firstOfValue.end() && found->second < best) best = found->second;
+    if (backslashes % 2 == 1) continue;
+    ++number;
+    for (const NameSelection::ByArgument& entry : selection.byArgument) {
+      if (entry.parameter == number) ConsiderValue(entry, piece, best);
     }
   }
-  return best == NameSelection::kNone ? nullptr : named->second[best];
+  for (const NameSelection::ByArgument& entry : selection.byArgument) {
+    if (entry.parameter > number) ConsiderValue(entry, {}, best);
+  }
+  return best == NameSelection::kNone ? nullptr : selection.defs[best];
 }
 
 }  // namespace yarshift

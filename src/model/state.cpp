@@ -19,17 +19,6 @@ std::string_view TargetText(const ArgumentLink::Target& target) {
 
 std::string_view TargetText(const ArgumentLink& link) { return TargetText(link.target); }
 
-ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind) {
-  if (chain.used == chain.links.size()) chain.links.emplace_back();
-  ArgumentLink& link = chain.links[chain.used++];
-  link.target = target;
-  link.kind = kind;
-  link.next = nullptr;
-  if (chain.last) chain.last->next = &link;
-  chain.last = &link;
-  return &link;
-}
-
 void ResetChain(ArgumentChain& chain) {
   chain.used = 0;
   chain.last = nullptr;

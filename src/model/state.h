@@ -74,7 +74,18 @@ struct ArgumentChain {
 };
 
 // Appends a link with `target` and `kind` behind the last one and returns it.
-ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind);
+// Inline: the caller's target is then stored into the link directly, not
+// built on the stack and read back whole.
+inline ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind) {
+  if (chain.used == chain.links.size()) chain.links.emplace_back();
+  ArgumentLink& link = chain.links[chain.used++];
+  link.target = target;
+  link.kind = kind;
+  link.next = nullptr;
+  if (chain.last) chain.last->next = &link;
+  chain.last = &link;
+  return &link;
+}
 
 // Empties the chain, keeping its storage for the links to come. Every link
 // handed out before is then free to be handed out again.

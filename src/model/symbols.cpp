@@ -35,11 +35,11 @@ VariableEntry* CreateVariable(Context& ctx, std::string_view name, VariableKind 
   switch (kind) {
     case VariableKind::kUntyped:
       entry.kind = VariableKind::kPlain;
-      entry.text = "$" + std::string(name);
+      entry.text.append(1, '$').append(name);
       break;
     case VariableKind::kDefined:
       entry.kind = VariableKind::kDefined;
-      entry.text = "$" + std::string(name);
+      entry.text.append(1, '$').append(name);
       break;
     default:
       // "R" and "@" entries get their text from the caller.
@@ -153,9 +153,10 @@ std::string MakeVariableName(std::string_view name, bool& replaced) {
 
 LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExisting) {
   name = CutAtNul(name);
-  if (name.empty() || !IsIdentifier(name)) return nullptr;
   LabelTable& table = ctx.symbols.labels;
+  // Only identifiers are ever filed, so a name found is one.
   if (LabelEntry* found = FindLabel(table, name)) return returnExisting ? found : nullptr;
+  if (name.empty() || !IsIdentifier(name)) return nullptr;
   LabelEntry& entry = table.entries.emplace_back();
   entry.name.assign(name);
   InsertName(table.index, entry.name, static_cast<uint32_t>(table.entries.size() - 1),
@@ -169,6 +170,10 @@ TextEntry* AddText(Context& ctx, std::string_view text) {
   TextEntry& entry = pool.entries[pool.used++];
   entry.text.assign(text);
   return &entry;
+}
+
+void DropLastText(TextPool& pool) {
+  if (pool.used > 0) --pool.used;
 }
 
 void ResetTexts(TextPool& pool) { pool.used = 0; }

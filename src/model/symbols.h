@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/name_index.h"
+#include "text/name_index.h"
 
 namespace yarshift {
 
@@ -123,6 +123,10 @@ LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExist
 
 // Appends a new text entry holding a copy of `text`.
 TextEntry* AddText(Context& ctx, std::string_view text);
+
+// Gives the entry appended last back to the pool (its storage kept for the
+// next one); nothing happens when the pool is empty.
+void DropLastText(TextPool& pool);
 
 // Empties the pool, keeping its storage: every entry handed out before is
 // then free to be handed out again.

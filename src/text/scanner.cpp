@@ -1,7 +1,10 @@
 #include "text/scanner.h"
 
 #include <algorithm>
-#include <bitset>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace yarshift {
 
@@ -45,49 +48,98 @@ int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit
 
 namespace {
 
-int Scan(std::string& out, std::string_view text, int& cursor, std::string_view delimiters,
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+// The first place from `at` on that holds `stop` or a NUL, or the size of
+// the text: eight characters at a time, a zero byte in the word or in its
+// difference from the stop marking a match. A borrow can mark a byte only
+// above a true match, so the lowest mark is the first match.
+size_t FindStopOrNul(std::string_view text, size_t at, char stop) {
+  static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
+  const uint64_t pattern = kOnes * static_cast<unsigned char>(stop);
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const uint64_t other = word ^ pattern;
+    const uint64_t marks = (((word - kOnes) & ~word) | ((other - kOnes) & ~other)) & (0x80 * kOnes);
+    if (marks != 0) return at + static_cast<size_t>(std::countr_zero(marks)) / 8;
+  }
+  while (at < text.size() && text[at] != stop && text[at] != '\0') ++at;
+  return at;
+}
+
+// The first place from `at` on that holds one of `delimiters` or a NUL, or
+// the size of the text.
+size_t FindStop(std::string_view text, size_t at, std::string_view delimiters) {
+  if (delimiters.size() == 1) return FindStopOrNul(text, at, delimiters[0]);
+  // Delimiters are blanks and punctuation: those below 64 as a bit each,
+  // NUL among them, the rare others searched for.
+  uint64_t low = 1;
+  bool high = false;
+  for (char d : delimiters) {
+    const auto u = static_cast<unsigned char>(d);
+    if (u < 64) {
+      low |= uint64_t{1} << u;
+    } else {
+      high = true;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    const auto u = static_cast<unsigned char>(text[at]);
+    if (u < 64 ? ((low >> u) & 1) != 0
+               : high && delimiters.find(text[at]) != std::string_view::npos)
+      break;
+  }
+  return at;
+}
+
+int Scan(std::string_view& out, std::string_view text, int& cursor, std::string_view delimiters,
          bool passDelimiter) {
-  out.clear();
-  // A cursor outside the text stands at its end: nothing is read past it.
-  if (cursor < 0 || static_cast<size_t>(cursor) > text.size()) {
-    cursor = static_cast<int>(text.size());
-  }
-  while (IsBlank(CharAt(text, cursor))) ++cursor;
   const size_t size = text.size();
-  size_t at = static_cast<size_t>(cursor);
-  if (delimiters.size() == 1) {
-    // The common case, one delimiter, needs no stop set. NUL always stops,
-    // as the end of the text.
-    const char d = delimiters[0];
-    while (at < size && text[at] != d && text[at] != '\0') ++at;
-  } else {
-    // The stop set as a bit per byte value: one test per character instead
-    // of a search of the delimiters.
-    std::bitset<256> stops;
-    stops[0] = true;
-    for (char d : delimiters) stops[static_cast<unsigned char>(d)] = true;
-    while (at < size && !stops[static_cast<unsigned char>(text[at])]) ++at;
-  }
-  const char c = at < size ? text[at] : '\0';
-  out.assign(text.substr(static_cast<size_t>(cursor), at - static_cast<size_t>(cursor)));
+  // A cursor outside the text stands at its end: nothing is read past it.
+  size_t at = cursor < 0 || static_cast<size_t>(cursor) > size ? size : static_cast<size_t>(cursor);
+  while (at < size && IsBlank(text[at])) ++at;
+  const size_t begin = at;
+  at = FindStop(text, at, delimiters);
   cursor = static_cast<int>(at);
-  if (c == '\0') return -static_cast<int>(out.size());
-  while (!out.empty() && IsBlank(out.back())) out.pop_back();
+  if (at == size || text[at] == '\0') {
+    out = text.substr(begin, at - begin);
+    return -static_cast<int>(out.size());
+  }
+  size_t end = at;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  out = text.substr(begin, end - begin);
   if (passDelimiter) {
-    ++cursor;
-    while (IsBlank(CharAt(text, cursor))) ++cursor;
+    ++at;
+    while (at < size && IsBlank(text[at])) ++at;
+    cursor = static_cast<int>(at);
   }
   return static_cast<int>(out.size());
 }
 
 }  // namespace
 
-int ScanToken(std::string& out, std::string_view text, int& cursor, std::string_view delimiters) {
+int ScanToken(std::string_view& out, std::string_view text, int& cursor,
+              std::string_view delimiters) {
   return Scan(out, text, cursor, delimiters, true);
 }
 
-int ScanUntil(std::string& out, std::string_view text, int& cursor, char delimiter) {
+int ScanToken(std::string& out, std::string_view text, int& cursor, std::string_view delimiters) {
+  std::string_view token;
+  int result = Scan(token, text, cursor, delimiters, true);
+  out.assign(token);
+  return result;
+}
+
+int ScanUntil(std::string_view& out, std::string_view text, int& cursor, char delimiter) {
   return Scan(out, text, cursor, std::string_view(&delimiter, 1), false);
+}
+
+int ScanUntil(std::string& out, std::string_view text, int& cursor, char delimiter) {
+  std::string_view token;
+  int result = Scan(token, text, cursor, std::string_view(&delimiter, 1), false);
+  out.assign(token);
+  return result;
 }
 
 bool ExpectLiteral(std::string_view literal, std::string_view text, int& cursor, char stop) {
@@ -106,12 +158,25 @@ bool ExpectLiteral(std::string_view literal, std::string_view text, int& cursor,
   return true;
 }
 
-bool IsIdentifier(std::string_view text) {
-  for (char c : text) {
-    if (c == '\0') break;
-    bool ok =
+namespace {
+
+// Which byte values an identifier may hold.
+constexpr std::array<bool, 256> IdentifierCharacters() {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] =
         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
+  }
+  return table;
+}
+
+}  // namespace
+
+bool IsIdentifier(std::string_view text) {
+  static constexpr std::array<bool, 256> kIdentifier = IdentifierCharacters();
+  for (char c : text) {
+    // The text ends at a NUL.
+    if (!kIdentifier[static_cast<unsigned char>(c)]) return c == '\0';
   }
   return true;
 }
@@ -128,8 +193,7 @@ namespace {
 inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+bool EqualsNoCaseSameSize(std::string_view a, std::string_view b) {
   // Names are mostly written the same way each time they appear.
   if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -38,9 +38,15 @@ int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit
 // blanks after it, and returns the length of out.
 int ScanToken(std::string& out, std::string_view text, int& cursor, std::string_view delimiters);
 
+// As ScanToken, but `out` views the token inside `text` instead of holding a
+// copy: it stays valid as long as the text it was scanned from.
+int ScanToken(std::string_view& out, std::string_view text, int& cursor,
+              std::string_view delimiters);
+
 // As ScanToken with one delimiter, but a found delimiter is not passed: the
 // cursor stays on it.
 int ScanUntil(std::string& out, std::string_view text, int& cursor, char delimiter);
+int ScanUntil(std::string_view& out, std::string_view text, int& cursor, char delimiter);
 
 // True when `literal` stands at the cursor after blanks (case-sensitive); the
 // cursor then stands after it, and past `stop` and its following blanks when
@@ -53,8 +59,14 @@ bool IsIdentifier(std::string_view text);
 // Every character a digit 0 to 9 (the empty text too).
 bool IsDigits(std::string_view text);
 
+// ASCII case-insensitive equality of texts of the same size.
+bool EqualsNoCaseSameSize(std::string_view a, std::string_view b);
+
 // ASCII case-insensitive equality, and the lower-case key used by indexes.
-bool EqualsNoCase(std::string_view a, std::string_view b);
+// Texts of different sizes are told apart here, without a call.
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && EqualsNoCaseSameSize(a, b);
+}
 std::string LowerKey(std::string_view text);
 
 }  // namespace yarshift

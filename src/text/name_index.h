@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -12,22 +13,55 @@
 
 namespace yarshift {
 
-// The hash of `name` with every ASCII capital taken as its small letter.
-inline uint32_t HashNoCase(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (char c : name) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
-    hash = (hash ^ b) * 16777619u;
+// Eight characters of a name with every ASCII capital made its small
+// letter (bytes from 0x80 on are left as they are).
+inline uint64_t FoldCase8(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low7 = word & (0x7f * kOnes);
+  // Per byte, the high bit of low7 + n is set when low7 >= 0x80 - n; no
+  // byte carries into the next.
+  const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
+  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+  const uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kOnes);
+  return word | (capitals >> 2);  // 0x80 >> 2 is the case bit, 0x20
+}
+
+// The `n` characters at `p` (1 to 7) as the low bytes of a word, the rest
+// zero: two overlapping loads, or for fewer than four characters the first,
+// middle and last (which cover them all).
+inline uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t first;
+    uint32_t last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return first | (uint64_t{last} << (8 * (n - 4)));
   }
-  // The low bits choose the slot, and alone they mix poorly: names that
-  // differ in a digit would crowd into a few runs.
-  hash ^= hash >> 16;
-  hash *= 0x85ebca6bu;
-  hash ^= hash >> 13;
-  hash *= 0xc2b2ae35u;
-  hash ^= hash >> 16;
-  return hash;
+  auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+  return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
+// The hash of `name` with every ASCII capital taken as its small letter,
+// taken eight characters at a time.
+inline uint32_t HashNoCase(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+  uint64_t hash = name.size() * kMultiplier;
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ FoldCase8(word)) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  if (at < name.size()) {
+    hash = (hash ^ FoldCase8(LoadShort(name.data() + at, name.size() - at))) * kMultiplier;
+  }
+  // The low bits choose the slot: fold the high ones in, so names that
+  // differ in a digit do not crowd into a few runs.
+  hash ^= hash >> 32;
+  hash *= 0xc2b2ae3d27d4eb4full;
+  hash ^= hash >> 29;
+  return static_cast<uint32_t>(hash);
 }
 
 struct NameIndex {
