@@ -58,7 +58,8 @@ bool Write(Host& host, const Target& target, std::string& error) {
     error = fault == OpenFault::kNotRegular ? "not a regular file" : "cannot be created";
     return false;
   }
-  if (!file->Write(target.bytes.data(), target.bytes.size()) || !file->Commit()) {
+  if (!file->Write(target.bytes.data(), target.bytes.size()) ||
+      !file->Commit(CommitMode::kSynced)) {
     error = "cannot be written";
     return false;
   }

@@ -440,7 +440,12 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     WriteLabelSections(ctx, file);
     WriteReturnErrorSection(ctx.state, file);
     WriteLoopExitSection(ctx.state, file, WriteVariableSections(ctx, file));
-    if (CloseWritten(ctx.memoryFiles, file, filePath)) return;
+    // The "in_" file only hands the first phase's findings to the second,
+    // which deletes it at once; every run deletes one left by a crash before
+    // it starts its first phase, so no flush to the disk protects anything.
+    const CommitMode mode =
+        ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
+    if (CloseWritten(ctx.memoryFiles, file, filePath, mode)) return;
     ReportError(ctx.log, "Cannot write Reference file : ", filePath);
   }
 }

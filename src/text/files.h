@@ -36,6 +36,11 @@ class InputFile {
 // the target's folder, which Commit renames over the target. Whatever stood
 // at the target name (a file, a link) stays as it was until then, and a link
 // is replaced, never written through.
+// Whether a file is flushed to the disk before it is put in place: every
+// file a user keeps is; a file that only hands data from one process to
+// the next, and that no run reads after a crash, need not be.
+enum class CommitMode { kSynced, kUnsynced };
+
 class OutputFile {
  public:
   // Removes the temporary file unless Commit succeeded.
@@ -43,10 +48,10 @@ class OutputFile {
   // False when the bytes could not be written (disk full, ...); the file
   // then cannot be committed.
   virtual bool Write(const char* data, size_t size) = 0;
-  // Flushes the temporary file to the disk and renames it over the target.
-  // False when any write, the flush or the rename failed: the temporary file
-  // is removed and the target is untouched.
-  virtual bool Commit() = 0;
+  // Flushes the temporary file to the disk (kSynced) and renames it over
+  // the target. False when any write, the flush or the rename failed: the
+  // temporary file is removed and the target is untouched.
+  virtual bool Commit(CommitMode mode) = 0;
 };
 
 // The exclusive right to convert one script, held until destroyed.

@@ -43,8 +43,9 @@ bool OpenForWriting(MemoryFiles* memory, FileServices& files, TextWriter& writer
   return true;
 }
 
-bool CloseWritten(MemoryFiles* memory, TextWriter& writer, const std::string& path) {
-  bool written = writer.Close();
+bool CloseWritten(MemoryFiles* memory, TextWriter& writer, const std::string& path,
+                  CommitMode mode) {
+  bool written = writer.Close(mode);
   if (memory) memory->files[path] = writer.memory();
   return written;
 }

@@ -43,6 +43,7 @@ bool OpenForWriting(MemoryFiles* memory, FileServices& files, TextWriter& writer
 
 // Closes a writer opened by OpenForWriting; in memory the text becomes the
 // file at `path`, replacing an earlier one. False when a write failed.
-bool CloseWritten(MemoryFiles* memory, TextWriter& writer, const std::string& path);
+bool CloseWritten(MemoryFiles* memory, TextWriter& writer, const std::string& path,
+                  CommitMode mode = CommitMode::kSynced);
 
 }  // namespace yarshift

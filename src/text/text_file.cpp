@@ -395,7 +395,7 @@ void TextWriter::ObserveLines(LineObserver observer) {
   lines_->observer = std::move(observer);
 }
 
-bool TextWriter::Close() {
+bool TextWriter::Close(CommitMode mode) {
   if (!open_) return !lines_->failed;
   ProcessLines();
   lines_->Stop();
@@ -403,7 +403,7 @@ bool TextWriter::Close() {
   lines.Finish();
   if (lines.file) {
     lines.Flush();
-    if (lines.failed || !lines.file->Commit()) lines.failed = true;
+    if (lines.failed || !lines.file->Commit(mode)) lines.failed = true;
     lines.file.reset();
     lines.block.clear();
     lines.block.shrink_to_fit();

@@ -98,7 +98,7 @@ class TextWriter {
   // Finishes the file and puts it in place of the target; false when a
   // write failed at any point or it could not be put in place, and the
   // target then stays as it was. A last line without "\n" is observed here.
-  bool Close();
+  bool Close(CommitMode mode = CommitMode::kSynced);
   // Drops what was written; the target stays as it was.
   void Abort();
   // Why the last Open failed.

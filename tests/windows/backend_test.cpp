@@ -129,7 +129,7 @@ void FileOperations() {
     Check(out != nullptr && fault == OpenFault::kNone, "an output is started");
     if (out) out->Write("new text", 8);
     CheckEqual(Bytes(target), "old", "the old output stays until the new one is committed");
-    Check(out && out->Commit(), "the output is committed");
+    Check(out && out->Commit(CommitMode::kSynced), "the output is committed");
   }
   CheckEqual(Bytes(target), "new text", "the committed output replaced the old one");
   Check(FilesIn(folder) == 1, "no temporary file is left after a commit");

@@ -93,9 +93,9 @@ class PosixOutputFile : public OutputFile {
     return !failed_;
   }
 
-  bool Commit() override {
+  bool Commit(CommitMode mode) override {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && ::fsync(fd_) == 0;
+    bool ok = !failed_ && (mode == CommitMode::kUnsynced || ::fsync(fd_) == 0);
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
     if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {

@@ -80,9 +80,9 @@ class Win32OutputFile : public OutputFile {
     return !failed_;
   }
 
-  bool Commit() override {
+  bool Commit(CommitMode mode) override {
     if (file_ == INVALID_HANDLE_VALUE) return false;
-    bool ok = !failed_ && FlushFileBuffers(file_);
+    bool ok = !failed_ && (mode == CommitMode::kUnsynced || FlushFileBuffers(file_));
     ok = CloseHandle(file_) && ok;
     file_ = INVALID_HANDLE_VALUE;
     if (ok && MoveFileExA(temporary_.c_str(), target_.c_str(),
