@@ -211,11 +211,15 @@ std::string CleanOutput(const std::string& script, const std::vector<std::string
 
 // True once a run is writing the output: a temporary file beside it, or
 // (written in place) the output no longer holding `before`.
-bool WritingOutput(const Folder& folder, const std::string& before) {
+bool HasTemporaryOutput(const Folder& folder) {
   for (const std::string& name : folder.Names()) {
     if (name.rfind(".s.ya3.", 0) == 0) return true;
   }
-  return folder.Read("s.ya3") != before;
+  return false;
+}
+
+bool WritingOutput(const Folder& folder, const std::string& before) {
+  return HasTemporaryOutput(folder) || folder.Read("s.ya3") != before;
 }
 
 const std::vector<std::string> kSingle{"s.yar", "/1", "/Q", "Yarshift.dat"};
@@ -248,16 +252,35 @@ TEST(SafeFiles, FailedWriteKeepsTheOldOutputAndStopsTheRun) {
 }
 
 TEST(SafeFiles, KilledRunKeepsTheOldOutput) {
-  Folder folder(Lines(300000));
-  folder.Write("s.ya3", "precious output\n");
-  Started started = Start(folder.path(), Launch{kSingle});
-  // Killed while the new output is being written.
-  bool writing = WaitFor([&folder] { return WritingOutput(folder, "precious output\n"); });
-  ::kill(started.pid, SIGKILL);
-  Ended run = Finish(started);
-  ASSERT_TRUE(writing) << "the run ended before it could be killed: " << run.log;
-  EXPECT_EQ(run.status, 128 + SIGKILL);
-  EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
+  // Killed while the new output is being written: in one phase, and in the
+  // second phase of two, whose first phase keeps no output (an interim one
+  // would stand in place of the old output).
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int lines;
+    std::function<bool(const Folder&, pid_t)> writing;
+  };
+  const Case cases[] = {
+      {"one phase", kSingle, 300000,
+       [](const Folder& f, pid_t) { return WritingOutput(f, "precious output\n"); }},
+      {"second phase", kDefault, 600000,
+       [](const Folder& f, pid_t run) {
+         return ChildrenOf(run).empty() && fs::exists(f.Path("s.in_")) && HasTemporaryOutput(f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder(Lines(c.lines));
+    folder.Write("s.ya3", "precious output\n");
+    Started started = Start(folder.path(), Launch{c.arguments});
+    bool writing = WaitFor([&] { return c.writing(folder, started.pid); });
+    ::kill(started.pid, SIGKILL);
+    Ended run = Finish(started);
+    ASSERT_TRUE(writing) << "the run was not caught writing: " << run.log;
+    EXPECT_EQ(run.status, 128 + SIGKILL);
+    EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
+  }
 }
 
 // ---- links ----
@@ -382,28 +405,6 @@ TEST(SafeFiles, KilledFirstPhaseFallsBackToOnePhaseAndKeepsTheReferenceFile) {
   EXPECT_NE(failed, std::string::npos) << run.log.substr(0, 2000);
   EXPECT_EQ(folder.Read("s.ini"), "[Global]\nkept\n\n");
   EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('line 300000')"));
-}
-
-TEST(SafeFiles, KilledSecondPhaseKeepsTheOldOutputNotTheFirstPhases) {
-  // The first phase's output would be replaced by the second's at once: a
-  // run that dies in its second phase must leave the earlier output, not an
-  // interim one in its place.
-  Folder folder(Lines(600000));
-  folder.Write("s.ya3", "precious output\n");
-  Started started = Start(folder.path(), Launch{kDefault});
-  auto secondPhaseWrites = [&] {
-    if (!ChildrenOf(started.pid).empty() || !fs::exists(folder.Path("s.in_"))) return false;
-    for (const std::string& name : folder.Names()) {
-      if (name.rfind(".s.ya3.", 0) == 0) return true;
-    }
-    return false;
-  };
-  bool writing = WaitFor(secondPhaseWrites);
-  ::kill(started.pid, SIGKILL);
-  Ended run = Finish(started);
-  ASSERT_TRUE(writing) << "the second phase was not caught writing: " << run.log;
-  EXPECT_EQ(run.status, 128 + SIGKILL);
-  EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
 }
 
 TEST(SafeFiles, FirstPhaseChildKeepsNoOutputButAFirstPhaseByHandDoes) {
