@@ -44,10 +44,11 @@ run() {
   local show=$1
   shift
   local start=$EPOCHREALTIME
+  # A conversion that needs checking exits 2: that is no failure of the run.
   if [ "$show" = min ]; then
-    wine start /wait /min Yarshift.exe "$@" >/dev/null 2>&1
+    wine start /wait /min Yarshift.exe "$@" >/dev/null 2>&1 || true
   else
-    wine start /wait Yarshift.exe "$@" >/dev/null 2>&1
+    wine start /wait Yarshift.exe "$@" >/dev/null 2>&1 || true
   fi
   local end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
