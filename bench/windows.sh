@@ -35,7 +35,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # The server stays up between the runs, so that they time the program and
 # not the start of Wine.
-wineserver -p
+wineserver -p || true  # one left running by an earlier run serves as well
 cd "$build/bench"
 cp ../Yarshift.exe ../Yarshift.dat .
 
