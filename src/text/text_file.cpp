@@ -351,13 +351,14 @@ void TextWriter::Write(std::string_view text) {
   // Writes are many and short: they are only gathered here, and looked at
   // line by line once a block is full.
   pending_.append(text);
-  if (pending_.size() >= kBlockSize) HandOver();
+  if (pending_.size() < kBlockSize) return;
+  // A file of more than one block is worth a thread: its lines are looked
+  // at and written while the next block is being filled.
+  if (!memory_ && !lines_->thread.joinable()) lines_->Start();
+  HandOver();
 }
 
 void TextWriter::HandOver() {
-  // A large file is worth a thread: its lines are looked at and written
-  // while the next block is being filled.
-  if (!memory_ && !lines_->thread.joinable()) lines_->Start();
   handedOver_ += pending_.size();
   lines_->Take(pending_, notes_);
   // Read here, not at every question: the thread changes the memory next
