@@ -56,9 +56,10 @@ DiscriminatorSplit SplitDiscriminator(std::string_view token) {
 // The selection entry of the statement name `name` (any case), made when
 // the name is new.
 NameSelection& SelectionOf(Definitions& defs, std::string_view name) {
+  if (const NameSelection* found = FindSelection(defs, name)) {
+    return defs.selections[static_cast<size_t>(found - defs.selections.data())];
+  }
   auto nameOf = [&defs](size_t n) -> std::string_view { return defs.selections[n].name; };
-  int64_t found = FindName(defs.selectionIndex, name, nameOf);
-  if (found >= 0) return defs.selections[static_cast<size_t>(found)];
   NameSelection& selection = defs.selections.emplace_back();
   selection.name.assign(name);
   InsertName(defs.selectionIndex, selection.name, static_cast<uint32_t>(defs.selections.size() - 1),
@@ -118,10 +119,8 @@ StatementDef& AddStatementDef(Definitions& defs, std::string_view nameToken) {
     def.discriminatorParameter = split.parameter;
     def.discriminatorValue = std::move(split.value);
   }
-  std::string key = LowerKey(def.name);
-  std::vector<StatementDef*>& named = defs.defsByName[key];
-  named.push_back(&def);
-  IndexForSelection(SelectionOf(defs, def.name), def, named.size() - 1);
+  NameSelection& selection = SelectionOf(defs, def.name);
+  IndexForSelection(selection, def, selection.defs.size());
   return def;
 }
 
@@ -185,9 +184,15 @@ bool HasTypeMapping(const Definitions& defs, uint32_t typeIndex, std::string_vie
   return defs.parameterTypes[typeIndex].mappingIndex.count(LowerKey(text)) > 0;
 }
 
+const NameSelection* FindSelection(const Definitions& defs, std::string_view name) {
+  auto nameOf = [&defs](size_t n) -> std::string_view { return defs.selections[n].name; };
+  int64_t found = FindName(defs.selectionIndex, name, nameOf);
+  return found < 0 ? nullptr : &defs.selections[static_cast<size_t>(found)];
+}
+
 const StatementDef* FindStatementDef(const Definitions& defs, std::string_view name) {
-  auto it = defs.defsByName.find(LowerKey(name));
-  return it == defs.defsByName.end() || it->second.empty() ? nullptr : it->second.front();
+  const NameSelection* selection = FindSelection(defs, name);
+  return selection == nullptr || selection->defs.empty() ? nullptr : selection->defs.front();
 }
 
 namespace {

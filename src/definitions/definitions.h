@@ -117,12 +117,11 @@ struct Definitions {
   std::deque<ParameterType> parameterTypes;
   std::deque<StatementDef> statementDefs;
   std::string definitionsTitle;
-  // Indexes by lower-cased name: the first type of a name, and every
-  // definition of a name in file order.
+  // The first type of each lower-cased name.
   std::unordered_map<std::string, ParameterType*> typeByName;
-  std::unordered_map<std::string, std::vector<StatementDef*>> defsByName;
-  // One entry per statement name; `selectionIndex` files each name (any
-  // case) under its entry's number.
+  // One entry per statement name, with every definition of the name in file
+  // order; `selectionIndex` files each name (any case) under its entry's
+  // number.
   std::vector<NameSelection> selections;
   NameIndex selectionIndex;
   // The "%" keys whose names are variable names, in file order; each
@@ -152,6 +151,9 @@ bool HasTypeMapping(const Definitions& defs, uint32_t typeIndex, std::string_vie
 
 // The first statement definition named `name` (any case), or nullptr.
 const StatementDef* FindStatementDef(const Definitions& defs, std::string_view name);
+
+// The selection entry of a statement name (any case), or nullptr.
+const NameSelection* FindSelection(const Definitions& defs, std::string_view name);
 
 // The definition a source statement beginning at `start` of `line` is
 // converted with, discriminators included, or nullptr. Moves no cursor.

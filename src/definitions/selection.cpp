@@ -30,10 +30,9 @@ const StatementDef* SelectStatement(const Definitions& defs, std::string_view li
 
 const StatementDef* SelectNamed(const Definitions& defs, std::string_view name,
                                 std::string_view line, int pos) {
-  auto nameOf = [&defs](size_t n) -> std::string_view { return defs.selections[n].name; };
-  int64_t found = FindName(defs.selectionIndex, name, nameOf);
-  if (found < 0) return nullptr;
-  const NameSelection& selection = defs.selections[static_cast<size_t>(found)];
+  const NameSelection* found = FindSelection(defs, name);
+  if (found == nullptr) return nullptr;
+  const NameSelection& selection = *found;
 
   // The first definition in file order that fits: one without a
   // discriminator fits every line, one with a discriminator fits when its
