@@ -112,7 +112,9 @@ struct WrittenScriptWalk {
   const std::vector<int32_t>* lineCounts = nullptr;  // the writer's
   StructureWalk walk;
   std::vector<Fault> faults;
-  bool checking = true;  // false from the epilogue on: the definitions file's text
+  // False for an output nobody checks, and from the epilogue on (the
+  // definitions file's text).
+  bool checking = true;
   bool firstLine = true;
   bool ended = false;
   bool holdsMarkers = false;
@@ -251,6 +253,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   // output is checked.
   WrittenScriptWalk check;
   const bool checked = ctx.options.phase != Phase::kPhaseOne;
+  check.checking = checked;
   ObserverGuard observing{ctx.output};
   if (checked) {
     check.lineCounts = &ctx.output.LineCounts();
@@ -299,7 +302,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   Write(ctx, "\n");
 
   WriteEpilogue(ctx, scriptPath, check);
-  if (checked) FinishCheck(ctx, check);
+  FinishCheck(ctx, check);
 
   ctx.input.Close();
   if (ctx.options.outputReplaced) {
@@ -307,7 +310,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   } else if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {
     return FailOutput(ctx, scriptPath, outputPath);
   }
-  if (checked) ReportStructure(ctx, check);
+  ReportStructure(ctx, check);
   return 0;
 }
 
