@@ -259,14 +259,12 @@ struct TextWriter::Lines {
     }
   }
 
-  // Starts the thread; false when the system gives none (the work is then
-  // done by the writer's caller).
-  bool Start() {
+  // Starts the thread. When the system gives none, the work is done by the
+  // writer's caller, as for a small file.
+  void Start() {
     try {
       thread = std::thread([this] { Run(); });
-      return true;
     } catch (...) {
-      return false;
     }
   }
 
