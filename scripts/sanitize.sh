@@ -3,8 +3,9 @@
 # UndefinedBehaviorSanitizer and runs the suite. Any memory fault, leak or
 # undefined behaviour ends the test run with a report and fails the script.
 # Then builds them with ThreadSanitizer and runs what starts threads (the
-# writer's thread for a large file, conversions side by side, the batch
-# program's workers): any data race fails the script.
+# writer's and the script reader's threads for a large file, conversions
+# side by side, the batch program's workers): any data race fails the
+# script.
 #
 #   bash scripts/sanitize.sh    (build folders: build-sanitize, build-sanitize-thread)
 set -euo pipefail
@@ -26,7 +27,7 @@ cmake -S . -B "$thread_build" -G Ninja -DYARSHIFT_SANITIZE_THREAD=ON \
 cmake --build "$thread_build" --target yarshift_tests yarshift -- -j"${SANITIZE_JOBS:-4}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
 "$thread_build/yarshift_tests" \
-  --gtest_filter='TextFileTest.*:SafeFiles.*:SharedDefinitions*:BatchTree.*:BatchFolder.*:LargeOutput.*'
+  --gtest_filter='TextFileTest.*:ScriptReader.*:SafeFiles.*:SharedDefinitions*:BatchTree.*:BatchFolder.*:LargeOutput.*'
 # A conversion whose output fills many of the writer's blocks.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

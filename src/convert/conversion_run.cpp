@@ -291,7 +291,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       if (ctx.options.traceDefinitions) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
-      ConvertLine(ctx, line, cursor, true);
+      ConvertSelected(ctx, line, cursor, ctx.input.selection(), true);
       ctx.state.lastCodeLine = ctx.log.lineNumber;
     }
   }

@@ -26,6 +26,11 @@ int ConvertScript(Context& ctx, const std::string& scriptPath);
 // an error), else 0.
 int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel);
 
+// ConvertLine for a line whose head is read already: `selection` is what
+// SelectLine gives for `line` and `cursor`.
+int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSelection& selection,
+                    bool topLevel);
+
 // Binds the argument at `cursor` for a parameter of type index `typeIndex`.
 // Returns the bound entry, or monostate when the parameter binds nothing.
 ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor, uint32_t typeIndex);

@@ -27,25 +27,21 @@ bool IsNone(const ArgumentLink::Target& target) {
 }  // namespace
 
 int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
+  return ConvertSelected(ctx, line, cursor, SelectLine(ctx.definitions, line, cursor), topLevel);
+}
+
+int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSelection& selection,
+                    bool topLevel) {
   const int start = cursor;
+  cursor = selection.cursor;
   // Views the line: read only until the arguments are bound, which may
   // replace the line (an NLCommand statement reads the next one).
-  std::string_view token;
-  ScanToken(token, line, cursor, ",: \t");
-  if (CharAt(line, cursor - 1) == ':') {
-    return ConvertLabelLine(ctx, line, cursor, std::string(token), topLevel);
-  }
+  const std::string_view token = std::string_view(line).substr(
+      static_cast<size_t>(selection.tokenStart), static_cast<size_t>(selection.tokenSize));
+  if (selection.label) return ConvertLabelLine(ctx, line, cursor, std::string(token), topLevel);
   if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tStatement : %s", token);
 
-  // Where a blank, a comma or the end of the text ends the token, selection
-  // would read the same name and find the arguments where the cursor
-  // stands; past a tab or a colon it reads on.
-  const size_t stop = static_cast<size_t>(token.data() - line.data()) + token.size();
-  const char stopChar = CharAt(line, static_cast<int>(stop));
-  const bool nameRead =
-      start >= 0 && stop <= line.size() && (stopChar == ' ' || stopChar == ',' || stopChar == '\0');
-  const StatementDef* def = nameRead ? SelectNamed(ctx.definitions, token, line, cursor)
-                                     : SelectStatement(ctx.definitions, line, start);
+  const StatementDef* def = selection.def;
   if (!def) {
     ReportInOutput(ctx, Severity::kError, "Statement unknown : ", token,
                    Printf("*** INTERNAL ERROR Impossible to Convert : %s\n", line.c_str()));

@@ -165,6 +165,21 @@ const StatementDef* SelectStatement(const Definitions& defs, std::string_view li
 const StatementDef* SelectNamed(const Definitions& defs, std::string_view name,
                                 std::string_view line, int pos);
 
+// How a source line begins, as its conversion reads it: its first token,
+// ended by a blank, a comma, a tab or a colon, and then either a label (the
+// token ended by a colon) or the definition of the statement it names.
+struct LineSelection {
+  int32_t tokenStart = 0;  // where the token stands in the line
+  int32_t tokenSize = 0;
+  int32_t cursor = 0;                 // the cursor after the token
+  bool label = false;                 // a label line: `def` is nullptr
+  const StatementDef* def = nullptr;  // nullptr: no definition fits
+};
+
+// Reads the head of `line` from `cursor` on (the first non-blank
+// character), as the conversion of a statement line does.
+LineSelection SelectLine(const Definitions& defs, std::string_view line, int cursor);
+
 // Internal steps of loading, exposed for tests.
 ParameterType& AddParameterType(Definitions& defs, std::string_view name);
 void AddTypeMapping(ParameterType& type, std::string_view key, std::string_view value);

@@ -64,4 +64,28 @@ const StatementDef* SelectNamed(const Definitions& defs, std::string_view name,
   return best == NameSelection::kNone ? nullptr : selection.defs[best];
 }
 
+LineSelection SelectLine(const Definitions& defs, std::string_view line, int cursor) {
+  LineSelection selection;
+  const int start = cursor;
+  std::string_view token;
+  ScanToken(token, line, cursor, ",: \t");
+  selection.tokenStart = static_cast<int32_t>(token.data() - line.data());
+  selection.tokenSize = static_cast<int32_t>(token.size());
+  selection.cursor = cursor;
+  if (CharAt(line, cursor - 1) == ':') {
+    selection.label = true;
+    return selection;
+  }
+  // Where a blank, a comma or the end of the text ends the token, selection
+  // would read the same name and find the arguments where the cursor
+  // stands; past a tab or a colon it reads on.
+  const size_t stop = static_cast<size_t>(selection.tokenStart) + token.size();
+  const char stopChar = CharAt(line, static_cast<int>(stop));
+  const bool nameRead =
+      start >= 0 && stop <= line.size() && (stopChar == ' ' || stopChar == ',' || stopChar == '\0');
+  selection.def =
+      nameRead ? SelectNamed(defs, token, line, cursor) : SelectStatement(defs, line, start);
+  return selection;
+}
+
 }  // namespace yarshift

@@ -9,6 +9,7 @@
 #include "definitions/definitions.h"
 #include "log/message_log.h"
 #include "model/host.h"
+#include "model/script_reader.h"
 #include "model/state.h"
 #include "model/symbols.h"
 #include "text/memory_files.h"
@@ -57,8 +58,8 @@ struct Context {
   SymbolTables symbols;
   ConversionState state;
   ArgumentChain chain;
-  TextReader input;   // the script being converted
-  TextWriter output;  // the version-3 script being written
+  ScriptReader input{definitions};  // the script being converted
+  TextWriter output;                // the version-3 script being written
   // When set, the output and reference files are written into memory and
   // read back from there first; nothing of them reaches the disk.
   MemoryFiles* memoryFiles = nullptr;

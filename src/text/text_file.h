@@ -26,6 +26,8 @@ class TextReader {
   // Reads from an in-memory text instead of a file (tests, fuzzing).
   void OpenText(std::string text);
   bool IsOpen() const { return file_ != nullptr || memory_; }
+  // True when reading an in-memory text.
+  bool InMemory() const { return memory_; }
   void Close();
   // Why the last Open failed.
   OpenFault fault() const { return fault_; }

@@ -1,0 +1,173 @@
+#include "model/script_reader.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "text/scanner.h"
+
+namespace yarshift {
+
+namespace {
+
+// A batch ends after this many lines or once its text reaches this size:
+// few hand-overs between the threads, little memory.
+constexpr size_t kBatchLines = 1024;
+constexpr size_t kBatchText = 1 << 16;
+
+}  // namespace
+
+struct ScriptReader::Batch {
+  struct Line {
+    uint32_t offset = 0;  // of the line's text in `text`
+    uint32_t size = 0;
+    int32_t cursor = 0;
+    int32_t length = 0;  // what ReadLine returned
+    LineSelection selection;
+  };
+  std::string text;
+  std::vector<Line> lines;
+  bool last = false;  // the script ends after these lines
+};
+
+// The file and what reads it ahead. Once the thread runs, only the thread
+// touches `file`, `scratch` and `next`; `ready` and the flags are shared
+// under `mutex`.
+struct ScriptReader::Ahead {
+  explicit Ahead(const Definitions& d) : defs(d) {}
+  ~Ahead() { Stop(); }
+
+  const Definitions& defs;
+  TextReader file;
+  std::string scratch;  // the line being read
+
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable changed;
+  Batch ready;  // a batch read ahead, while `full`
+  bool full = false;
+  bool stop = false;
+
+  // Reads the next lines of the file into `batch`, replacing what it held.
+  void Fill(Batch& batch) {
+    batch.text.clear();
+    batch.lines.clear();
+    while (batch.lines.size() < kBatchLines && batch.text.size() < kBatchText) {
+      Batch::Line line;
+      line.length = ReadLine(scratch, file, line.cursor);
+      if (line.length < 0) {
+        batch.last = true;
+        return;
+      }
+      line.offset = static_cast<uint32_t>(batch.text.size());
+      line.size = static_cast<uint32_t>(scratch.size());
+      const char first = CharAt(scratch, line.cursor);
+      if (first != '\0' && first != ';') line.selection = SelectLine(defs, scratch, line.cursor);
+      batch.text.append(scratch);
+      batch.lines.push_back(line);
+    }
+    batch.last = false;
+  }
+
+  void Run() {
+    Batch next;
+    for (;;) {
+      Fill(next);
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [this] { return !full || stop; });
+      if (stop) return;
+      std::swap(ready, next);
+      full = true;
+      changed.notify_all();
+      if (ready.last) return;
+    }
+  }
+
+  // Starts the thread. When the system gives none, the batches are read by
+  // the reader's caller, as for a short script.
+  void Start() {
+    try {
+      thread = std::thread([this] { Run(); });
+    } catch (...) {
+    }
+  }
+
+  // The next batch into `batch` (whose storage the thread takes back).
+  void Take(Batch& batch) {
+    if (!thread.joinable()) {
+      Fill(batch);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return full; });
+    std::swap(batch, ready);
+    full = false;
+    changed.notify_all();
+  }
+
+  void Stop() {
+    if (!thread.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+};
+
+ScriptReader::ScriptReader(const Definitions& defs) : defs_(defs) {}
+
+ScriptReader::~ScriptReader() = default;
+
+bool ScriptReader::Open(FileServices& files, const std::string& path) {
+  Close();
+  ahead_ = std::make_unique<Ahead>(defs_);
+  open_ = ahead_->file.Open(files, path);
+  fault_ = ahead_->file.fault();
+  return open_;
+}
+
+void ScriptReader::OpenText(std::string text) {
+  Close();
+  ahead_ = std::make_unique<Ahead>(defs_);
+  ahead_->file.OpenText(std::move(text));
+  open_ = true;
+}
+
+void ScriptReader::Close() {
+  ahead_.reset();
+  current_.reset();
+  taken_ = 0;
+  open_ = false;
+  selection_ = {};
+}
+
+void ScriptReader::NextBatch() {
+  const bool first = current_ == nullptr;
+  if (first) current_ = std::make_unique<Batch>();
+  ahead_->Take(*current_);
+  taken_ = 0;
+  // A script longer than one batch is worth a thread; text in memory is
+  // only ever a test's.
+  if (first && !current_->last && !ahead_->file.InMemory()) ahead_->Start();
+}
+
+int ScriptReader::Read(std::string& line, int& cursor) {
+  line.clear();
+  cursor = 0;
+  if (!open_) return -1;
+  if (current_ == nullptr || taken_ == current_->lines.size()) {
+    if (current_ != nullptr && current_->last) return -1;
+    NextBatch();
+    if (current_->lines.empty()) return -1;
+  }
+  const Batch::Line& taken = current_->lines[taken_++];
+  line.assign(current_->text, taken.offset, taken.size);
+  cursor = taken.cursor;
+  selection_ = taken.selection;
+  return taken.length;
+}
+
+}  // namespace yarshift

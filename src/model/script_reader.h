@@ -1,0 +1,69 @@
+// The script being converted, read as ReadLine reads a text file, with the
+// head of each line already read and its statement selected (SelectLine).
+// The lines are read in batches; once a script proves longer than one
+// batch, the batches after it are read and selected on a thread of the
+// reader's own while the conversion takes the lines before them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definitions/definitions.h"
+#include "text/files.h"
+#include "text/text_file.h"
+
+namespace yarshift {
+
+class ScriptReader {
+ public:
+  // Selects with `defs`, which must outlive the reader and stay unchanged
+  // while a script is open.
+  explicit ScriptReader(const Definitions& defs);
+  ~ScriptReader();
+  ScriptReader(const ScriptReader&) = delete;
+  ScriptReader& operator=(const ScriptReader&) = delete;
+
+  // Opens `path` for reading through `files`; false when it cannot be
+  // opened or is no regular file (fault() says which).
+  bool Open(FileServices& files, const std::string& path);
+  // Reads from an in-memory text instead of a file (tests, fuzzing); it is
+  // never read ahead.
+  void OpenText(std::string text);
+  bool IsOpen() const { return open_; }
+  // Stops reading; the lines not taken yet are dropped.
+  void Close();
+  // Why the last Open failed.
+  OpenFault fault() const { return fault_; }
+
+  // As ReadLine: the next line into `line`, `cursor` at its first
+  // non-blank character; the length from the cursor to the end of the
+  // line, or -1 at the end of the script (line empty, cursor 0).
+  int Read(std::string& line, int& cursor);
+  // The head of the line read last, as SelectLine reads it from its
+  // cursor; only for a line whose first character after the cursor is
+  // neither NUL nor ";" (any other line is no statement and is not read).
+  const LineSelection& selection() const { return selection_; }
+
+ private:
+  struct Batch;
+  struct Ahead;
+  // The next batch into current_: from the thread, or read here.
+  void NextBatch();
+
+  const Definitions& defs_;
+  bool open_ = false;
+  OpenFault fault_ = OpenFault::kNone;
+  std::unique_ptr<Ahead> ahead_;  // the file and, once started, the thread
+  std::unique_ptr<Batch> current_;
+  size_t taken_ = 0;  // lines of current_ read already
+  LineSelection selection_;
+};
+
+// ScriptReader::Read under the name every line reader has.
+inline int ReadLine(std::string& line, ScriptReader& reader, int& cursor) {
+  return reader.Read(line, cursor);
+}
+
+}  // namespace yarshift
