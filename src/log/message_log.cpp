@@ -9,6 +9,14 @@ void Append(MessageLog& log, std::string_view piece) {
   if (log.sink) log.sink(piece, false);
 }
 
+// Adds `text` and a line break, shown as one piece.
+void AppendLine(MessageLog& log, std::string_view text) {
+  if (log.keepText) log.text.append(text).append("\r\n");
+  if (!log.sink) return;
+  log.piece.assign(text).append("\r\n");
+  log.sink(log.piece, false);
+}
+
 std::string_view Cut(std::string_view message) {
   return message.size() > kMessageLimit ? message.substr(0, kMessageLimit) : message;
 }
@@ -21,13 +29,14 @@ void LogText(MessageLog& log, std::string_view text, LogMode mode) {
     if (log.sink) log.sink(text, true);
     return;
   }
-  Append(log, text);
-  if (mode == LogMode::kLine || mode == LogMode::kLineToo) Append(log, "\r\n");
+  if (mode == LogMode::kLine || mode == LogMode::kLineToo) {
+    AppendLine(log, text);
+  } else {
+    Append(log, text);
+  }
 }
 
-void LogMessage(MessageLog& log, std::string_view message) {
-  LogText(log, Cut(message), LogMode::kLine);
-}
+void LogMessage(MessageLog& log, std::string_view message) { AppendLine(log, Cut(message)); }
 
 void LogFormat(MessageLog& log, std::string_view format, std::string_view arg) {
   std::string message;
@@ -46,14 +55,15 @@ namespace {
 
 int Report(MessageLog& log, std::string_view heading, std::string_view message,
            std::string_view detail) {
-  std::string text = "\r\n";
+  std::string& text = log.message;
+  text.assign("\r\n");
   text.append(heading);
   text.append(std::to_string(log.lineNumber));
   text.append("\r\n\t");
   text.append(message);
   text.push_back(' ');
   text.append(detail);
-  LogMessage(log, text);
+  AppendLine(log, Cut(text));
   return 1;
 }
 

@@ -30,6 +30,10 @@ struct MessageLog {
   // with each added piece; `replace` is true when the piece replaces the
   // whole log.
   std::function<void(std::string_view piece, bool replace)> sink;
+  // Storage reused from message to message: the message being put
+  // together, and a line handed to the sink as one piece.
+  std::string message;
+  std::string piece;
 };
 
 // How LogText adds a text.
