@@ -232,7 +232,7 @@ const std::vector<std::string> kDefaultR{"s.yar", "/R", "/Q", "Yarshift.dat"};
 TEST(SafeFiles, FailedWriteKeepsTheOldOutputAndStopsTheRun) {
   // A file size limit fails the writes as a full disk does. The last line
   // would be reported if the run went on after the first failed write
-  // (which shows a few of the writer's 64 KB blocks late).
+  // (which shows a block or two of the writer's hand-overs late).
   const std::string script = Lines(40000, "Nonsense, x\n");
   for (const std::vector<std::string>& arguments : {kSingleR, kDefaultR}) {
     SCOPED_TRACE(arguments.size());

@@ -13,9 +13,14 @@ namespace yarshift {
 
 namespace {
 
-// Blocks of this size are read from a file, and written output is handed on
-// in blocks of about this size: few system calls, little memory.
+// Blocks of this size are read from a file: few system calls, little
+// memory.
 constexpr size_t kBlockSize = 1 << 16;
+
+// Written output is handed on to the lines' side in blocks of about this
+// size: waking the writer's thread for each block costs a system call and
+// a wait for another processor, so the blocks are larger than a read.
+constexpr size_t kHandOverSize = 4 * kBlockSize;
 
 // The length of the run of plain characters at `run`, up to the first byte
 // that the text-mode rules may change or that ends a line or a file (at
@@ -349,7 +354,7 @@ void TextWriter::Write(std::string_view text) {
   // Writes are many and short: they are only gathered here, and looked at
   // line by line once a block is full.
   pending_.append(text);
-  if (pending_.size() < kBlockSize) return;
+  if (pending_.size() < kHandOverSize) return;
   // A file of more than one block is worth a thread: its lines are looked
   // at and written while the next block is being filled.
   if (!memory_ && !lines_->thread.joinable()) lines_->Start();
