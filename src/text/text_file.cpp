@@ -293,8 +293,13 @@ struct TextWriter::Lines {
     }
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [this] { return !full; });
-    in.swap(text);
-    inNotes.swap(newNotes);
+    // Copied, not swapped: the caller's storage stays in its processor's
+    // cache, where the next writes go; a swapped buffer would come back
+    // from the thread's side, to be fetched a cache line at a time.
+    in.assign(text);
+    inNotes.assign(newNotes.begin(), newNotes.end());
+    text.clear();
+    newNotes.clear();
     full = true;
     changed.notify_all();
   }
