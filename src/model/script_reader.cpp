@@ -1,11 +1,10 @@
 #include "model/script_reader.h"
 
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "text/scanner.h"
+#include "text/slot_thread.h"
 
 namespace yarshift {
 
@@ -32,22 +31,16 @@ struct ScriptReader::Batch {
 };
 
 // The file and what reads it ahead. Once the thread runs, only the thread
-// touches `file`, `scratch` and `next`; `ready` and the flags are shared
-// under `mutex`.
+// touches `file` and `scratch`; `ready` is shared under the slot's mutex.
 struct ScriptReader::Ahead {
   explicit Ahead(const Definitions& d) : defs(d) {}
-  ~Ahead() { Stop(); }
+  ~Ahead() { slot.Stop(); }
 
   const Definitions& defs;
   TextReader file;
   std::string scratch;  // the line being read
-
-  std::thread thread;
-  std::mutex mutex;
-  std::condition_variable changed;
-  Batch ready;  // a batch read ahead, while `full`
-  bool full = false;
-  bool stop = false;
+  SlotThread slot;
+  Batch ready;  // a batch read ahead, while the slot is full
 
   // Reads the next lines of the file into `batch`, replacing what it held.
   void Fill(Batch& batch) {
@@ -74,12 +67,12 @@ struct ScriptReader::Ahead {
     Batch next;
     for (;;) {
       Fill(next);
-      std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [this] { return !full || stop; });
-      if (stop) return;
+      std::unique_lock<std::mutex> lock(slot.mutex);
+      slot.changed.wait(lock, [this] { return !slot.full || slot.stop; });
+      if (slot.stop) return;
       std::swap(ready, next);
-      full = true;
-      changed.notify_all();
+      slot.full = true;
+      slot.changed.notify_all();
       if (ready.last) return;
     }
   }
@@ -87,33 +80,20 @@ struct ScriptReader::Ahead {
   // Starts the thread. When the system gives none, the batches are read by
   // the reader's caller, as for a short script.
   void Start() {
-    try {
-      thread = std::thread([this] { Run(); });
-    } catch (...) {
-    }
+    slot.Start([this] { Run(); });
   }
 
   // The next batch into `batch` (whose storage the thread takes back).
   void Take(Batch& batch) {
-    if (!thread.joinable()) {
+    if (!slot.Running()) {
       Fill(batch);
       return;
     }
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return full; });
+    std::unique_lock<std::mutex> lock(slot.mutex);
+    slot.changed.wait(lock, [this] { return slot.full; });
     std::swap(batch, ready);
-    full = false;
-    changed.notify_all();
-  }
-
-  void Stop() {
-    if (!thread.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-    thread.join();
+    slot.full = false;
+    slot.changed.notify_all();
   }
 };
 

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <utility>
+
+#include "text/slot_thread.h"
 
 namespace yarshift {
 
@@ -150,15 +149,11 @@ struct TextWriter::Lines {
   std::string before;           // what the observer puts before a line
   std::atomic<bool> failed{false};
 
-  std::thread thread;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::string in;  // a block handed over, while `full`
+  SlotThread slot;
+  std::string in;  // a block handed over, while the slot is full
   std::vector<uint64_t> inNotes;
-  bool full = false;
-  bool stop = false;
 
-  ~Lines() { Stop(); }
+  ~Lines() { slot.Stop(); }
 
   // Moves the notes taken up to offset `end` into the counts; Compact
   // then drops them from the notes.
@@ -248,10 +243,10 @@ struct TextWriter::Lines {
   }
 
   void Run() {
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<std::mutex> lock(slot.mutex);
     for (;;) {
-      changed.wait(lock, [this] { return full || stop; });
-      if (!full) return;
+      slot.changed.wait(lock, [this] { return slot.full || slot.stop; });
+      if (!slot.full) return;
       lock.unlock();
       notes.insert(notes.end(), inNotes.begin(), inNotes.end());
       Process(in);
@@ -259,31 +254,28 @@ struct TextWriter::Lines {
       in.clear();
       inNotes.clear();
       lock.lock();
-      full = false;
-      changed.notify_all();
+      slot.full = false;
+      slot.changed.notify_all();
     }
   }
 
   // Starts the thread. When the system gives none, the work is done by the
   // writer's caller, as for a small file.
   void Start() {
-    try {
-      thread = std::thread([this] { Run(); });
-    } catch (...) {
-    }
+    slot.Start([this] { Run(); });
   }
 
   // Waits until the block handed over last is through.
   void Wait() {
-    if (!thread.joinable()) return;
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return !full; });
+    if (!slot.Running()) return;
+    std::unique_lock<std::mutex> lock(slot.mutex);
+    slot.changed.wait(lock, [this] { return !slot.full; });
   }
 
   // Takes `text` and `newNotes` (giving back empty ones) and processes them
   // on the thread, or here when there is none.
   void Take(std::string& text, std::vector<uint64_t>& newNotes) {
-    if (!thread.joinable()) {
+    if (!slot.Running()) {
       notes.insert(notes.end(), newNotes.begin(), newNotes.end());
       newNotes.clear();
       Process(text);
@@ -291,8 +283,8 @@ struct TextWriter::Lines {
       Flush();
       return;
     }
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return !full; });
+    std::unique_lock<std::mutex> lock(slot.mutex);
+    slot.changed.wait(lock, [this] { return !slot.full; });
     // Copied, not swapped: the caller's storage stays in its processor's
     // cache, where the next writes go; a swapped buffer would come back
     // from the thread's side, to be fetched a cache line at a time.
@@ -300,18 +292,8 @@ struct TextWriter::Lines {
     inNotes.assign(newNotes.begin(), newNotes.end());
     text.clear();
     newNotes.clear();
-    full = true;
-    changed.notify_all();
-  }
-
-  void Stop() {
-    if (!thread.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-    thread.join();
+    slot.full = true;
+    slot.changed.notify_all();
   }
 };
 
@@ -362,7 +344,7 @@ void TextWriter::Write(std::string_view text) {
   if (pending_.size() < kHandOverSize) return;
   // A file of more than one block is worth a thread: its lines are looked
   // at and written while the next block is being filled.
-  if (!memory_ && !lines_->thread.joinable()) lines_->Start();
+  if (!memory_ && !lines_->slot.Running()) lines_->Start();
   HandOver();
 }
 
@@ -407,7 +389,7 @@ void TextWriter::ObserveLines(LineObserver observer) {
 bool TextWriter::Close(CommitMode mode) {
   if (!open_) return !lines_->failed;
   ProcessLines();
-  lines_->Stop();
+  lines_->slot.Stop();
   Lines& lines = *lines_;
   lines.Finish();
   if (lines.file) {
