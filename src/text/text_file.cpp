@@ -16,10 +16,17 @@ namespace {
 // memory.
 constexpr size_t kBlockSize = 1 << 16;
 
-// Written output is handed on to the lines' side in blocks of about this
-// size: waking the writer's thread for each block costs a system call and
-// a wait for another processor, so the blocks are larger than a read.
-constexpr size_t kHandOverSize = 4 * kBlockSize;
+// Written output is handed on to the lines' side in blocks: one of 64 KB
+// at first, and of 256 KB once the first megabyte is through. Waking the
+// writer's thread for each block costs a system call and a wait for
+// another processor, so a large file's blocks are large; but the writer's
+// close waits for the last block, and a small file is not slowed by that.
+constexpr uint64_t kFirstBlocks = 1 << 20;
+constexpr size_t kLargeBlockSize = 4 * kBlockSize;
+
+size_t HandOverSize(uint64_t handedOver) {
+  return handedOver < kFirstBlocks ? kBlockSize : kLargeBlockSize;
+}
 
 // The length of the run of plain characters at `run`, up to the first byte
 // that the text-mode rules may change or that ends a line or a file (at
@@ -341,7 +348,7 @@ void TextWriter::Write(std::string_view text) {
   // Writes are many and short: they are only gathered here, and looked at
   // line by line once a block is full.
   pending_.append(text);
-  if (pending_.size() < kHandOverSize) return;
+  if (pending_.size() < HandOverSize(handedOver_)) return;
   // A file of more than one block is worth a thread: its lines are looked
   // at and written while the next block is being filled.
   if (!memory_ && !lines_->slot.Running()) lines_->Start();
