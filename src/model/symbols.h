@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/chunked_vector.h"
 #include "text/name_index.h"
 
 namespace yarshift {
@@ -72,19 +72,19 @@ struct TextEntry {
 // name (any case) to the number of its entry; names are unique without
 // regard to case.
 struct VariableTable {
-  std::deque<VariableEntry> entries;
+  ChunkedVector<VariableEntry> entries;
   NameIndex index;
 };
 
 struct LabelTable {
-  std::deque<LabelEntry> entries;
+  ChunkedVector<LabelEntry> entries;
   NameIndex index;
 };
 
 struct TextPool {
   // Entries keep their addresses. The first `used` are the pool; the rest
   // are kept from earlier lines, to be used again with their storage.
-  std::deque<TextEntry> entries;
+  ChunkedVector<TextEntry> entries;
   size_t used = 0;
 };
 
