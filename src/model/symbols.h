@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,11 +58,13 @@ struct FunctionSignature {
 };
 
 struct LabelEntry {
-  std::string name;  // also the text written for a label argument
-  int32_t role = 0;  // LabelRole
-  FunctionSignature signature;
+  std::string name;             // also the text written for a label argument
+  int32_t role = 0;             // LabelRole
   int32_t definedLine = 0;      // source line of its definition in this run; 0 before
   bool loopExitTarget = false;  // a conditional jump to it was written as a loop exit
+  // Only labels that a reference file names as functions have one, so it is
+  // kept apart: nullptr reads as a signature with no parameters and no result.
+  std::unique_ptr<FunctionSignature> signature;
 };
 
 struct TextEntry {
