@@ -103,7 +103,7 @@ TEST_F(SymbolsTest, NameRules) {
     EXPECT_EQ(entry == nullptr, *c.table == '\0') << c.name;
     if (entry) {
       EXPECT_EQ(entry->name, c.name);
-      EXPECT_FALSE(entry->constantValue.has_value());
+      EXPECT_EQ(entry->constantValue, nullptr);
     }
   }
 }
@@ -340,7 +340,7 @@ class RenderSignatureTest : public SymbolsTest {
     sub3 = FindOrAddLabel(ctx, "Sub3", true);
     Parse(ctx, *sub1, "Sub1 ( $a, n) = $r");
     Parse(ctx, *sub2, "Sub2 ( ) = Val$n");
-    Var("n")->constantValue = "'x'";
+    Var("n")->constantValue = std::make_unique<std::string>("'x'");
   }
   LabelEntry* sub1 = nullptr;
   LabelEntry* sub2 = nullptr;
@@ -391,7 +391,7 @@ TEST_F(RenderSignatureTest, CallFormComputedResultName) {
       {"", "Val", "$Val = Sub2 ( )"},
   };
   for (const Case& c : cases) {
-    Var("n")->constantValue = c.value;
+    Var("n")->constantValue = c.value ? std::make_unique<std::string>(*c.value) : nullptr;
     sub2->signature->result->prefix = c.prefix;
     EXPECT_EQ(RenderSignature(ctx, *sub2, SignatureForm::CallForm), c.call) << c.call;
   }

@@ -276,7 +276,7 @@ std::string RenderSignature(const Context& ctx, const LabelEntry& label, Signatu
     } else if (ctx.options.forceErrorLevel) {
       out += parameter->text;
     } else {
-      out += parameter->constantValue.value_or("''");
+      out += parameter->constantValue ? std::string_view(*parameter->constantValue) : "''";
     }
   }
   if (parenthesised) out += ")";

@@ -40,11 +40,13 @@ inline char Letter(VariableKind kind) { return static_cast<char>(kind); }
 inline char Letter(VariableScope scope) { return static_cast<char>(scope); }
 
 struct VariableEntry {
+  std::string name;  // version-2 name as first seen; the lookup key
   std::string text;  // what stands in the output for the variable
   VariableKind kind = VariableKind::kPlain;
   VariableScope scope = VariableScope::kLocal;
-  std::string name;  // version-2 name as first seen; the lookup key
-  std::optional<std::string> constantValue;
+  // The value a constant parameter captured; nullptr while it has none.
+  // Rare, so it is kept apart: the table holds one entry per variable.
+  std::unique_ptr<std::string> constantValue;
 };
 
 struct ResultBinding {
