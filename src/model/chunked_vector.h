@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace yarshift {
@@ -44,8 +45,8 @@ class ChunkedVector {
     Chunks* chunks_ = nullptr;
     size_t at_ = 0;
   };
-  using iterator = Iterator<T, std::vector<std::vector<T>>>;
-  using const_iterator = Iterator<const T, const std::vector<std::vector<T>>>;
+  using iterator = Iterator<T, std::vector<std::unique_ptr<T[]>>>;
+  using const_iterator = Iterator<const T, const std::vector<std::unique_ptr<T[]>>>;
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -58,22 +59,17 @@ class ChunkedVector {
   const T& back() const { return (*this)[size_ - 1]; }
 
   // Appends a value-initialised element; the references to every element
-  // before stay valid.
+  // before stay valid. Short, so that it is inlined: a new chunk is the
+  // rare case.
   T& emplace_back() {
-    if (size_ % kChunkSize == 0 && size_ / kChunkSize == chunks_.size()) {
-      // A chunk never grows past its reserved size, so its elements never move.
-      chunks_.emplace_back().reserve(kChunkSize);
-    }
-    ++size_;
-    return chunks_[(size_ - 1) / kChunkSize].emplace_back();
+    if (size_ == chunks_.size() * kChunkSize) AddChunk();
+    return (*this)[size_++];
   }
   void push_back(const T& value) { emplace_back() = value; }
 
-  // Destroys the last element; the chunk that held it stays allocated.
-  void pop_back() {
-    --size_;
-    chunks_[size_ / kChunkSize].pop_back();
-  }
+  // Removes the last element: its place holds a value-initialised one
+  // again, kept for the next append, and the chunk stays allocated.
+  void pop_back() { (*this)[--size_] = T(); }
 
   iterator begin() { return {&chunks_, 0}; }
   iterator end() { return {&chunks_, size_}; }
@@ -81,7 +77,11 @@ class ChunkedVector {
   const_iterator end() const { return {&chunks_, size_}; }
 
  private:
-  std::vector<std::vector<T>> chunks_;
+  // Every element of a chunk is made with it, so appending only hands the
+  // next one out.
+  [[gnu::noinline]] void AddChunk() { chunks_.push_back(std::make_unique<T[]>(kChunkSize)); }
+
+  std::vector<std::unique_ptr<T[]>> chunks_;
   size_t size_ = 0;
 };
 
