@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -342,19 +343,25 @@ TEST_F(ExpansionTest, CallOfASubroutine) {
   EXPECT_EQ(sub->name, "Sub3");
 }
 
+// The value a constant captured, or nullopt.
+std::optional<std::string> CapturedValue(const VariableEntry* variable) {
+  if (!variable->constantValue) return std::nullopt;
+  return *variable->constantValue;
+}
+
 TEST_F(ExpansionTest, AssignmentToAConstantParameterCapturesItsValue) {
   VariableEntry* n = FindOrAddVariable(ctx, "n", VariableKind::kDefined, true);
   ASSERT_NE(n, nullptr);
   n->kind = VariableKind::kConstant;
   EXPECT_EQ(Expand({"#?P#1 = #2", "next"}, {"$n", "'x'"}), "");
-  EXPECT_EQ(n->constantValue, "'x'");
+  EXPECT_EQ(CapturedValue(n), "'x'");
 
   // A plain variable, or /G, writes the assignment.
   ctx.state.indent = 1;
   EXPECT_EQ(Expand({"#?P#1 = #2"}, {"$v", "'y'"}), "    $v = 'y'\r\n");
   ctx.options.forceErrorLevel = true;
   EXPECT_EQ(Expand({"#?P#1 = #2"}, {"$n", "'z'"}), "    $v = 'y'\r\n    $n = 'z'\r\n");
-  EXPECT_EQ(n->constantValue, "'x'");
+  EXPECT_EQ(CapturedValue(n), "'x'");
 }
 
 TEST_F(ExpansionTest, AssignmentThroughAVariableLinkFindsTheVariableItsTextNames) {
@@ -374,9 +381,9 @@ TEST_F(ExpansionTest, AssignmentThroughAVariableLinkFindsTheVariableItsTextNames
     ExpandStatement(ctx, head, true);
   }
   EXPECT_EQ(ctx.output.memory(), "");
-  EXPECT_EQ(n->constantValue, "n");
-  EXPECT_EQ(k->constantValue, "m");
-  EXPECT_FALSE(m->constantValue.has_value());
+  EXPECT_EQ(CapturedValue(n), "n");
+  EXPECT_EQ(CapturedValue(k), "m");
+  EXPECT_EQ(CapturedValue(m), std::nullopt);
 }
 
 // The hooks into ERRORLEVEL translation and label structuring.

@@ -70,6 +70,32 @@ TEST(NameIndex, HashFoldsAsciiCaseOnly) {
   EXPECT_EQ(FoldCase8(word), lower);
 }
 
+// The word-wise name comparison agrees with the character-wise one at every
+// length, for names that differ in case only, in a non-letter that is a
+// letter's case bit away ("@" and "`", "[" and "{"), or in one byte.
+TEST(NameIndex, SameNameNoCaseAgreesWithEqualsNoCase) {
+  std::mt19937 random(5);
+  const std::string alphabet = "aA@`[{zZ\xC1\xE1";
+  int equal = 0;
+  for (size_t length = 0; length < 40; ++length) {
+    for (int round = 0; round < 50; ++round) {
+      std::string a, b;
+      for (size_t i = 0; i < length; ++i) {
+        a += alphabet[random() % alphabet.size()];
+        // Mostly the same character or its other case, now and then another.
+        char c = a.back();
+        if (random() % 2 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c ^= 0x20;
+        if (random() % (2 * length + 1) == 0) c = alphabet[random() % alphabet.size()];
+        b += c;
+      }
+      ASSERT_EQ(SameNameNoCase(a, b), EqualsNoCase(a, b)) << a << " / " << b;
+      equal += EqualsNoCase(a, b);
+    }
+  }
+  EXPECT_GT(equal, 200);  // both outcomes are well covered
+  EXPECT_FALSE(SameNameNoCase("abc", "abcd"));
+}
+
 // Growth and erasing inside runs of occupied slots, checked against a map
 // of the lowered names.
 TEST(NameIndex, StaysExactThroughGrowthAndErasing) {

@@ -288,7 +288,8 @@ TEST_F(ReferenceTest, LongSectionLinesAreReadWhole) {
   ASSERT_GT(line.size(), 1500u);
   EXPECT_TRUE(Read("[Func]\n" + line + "\nNext\n\n[Global]\nCount\n"));
   ASSERT_NE(Label("Big"), nullptr);
-  EXPECT_EQ(Label("Big")->signature.parameters.size(), 300u);
+  ASSERT_NE(Label("Big")->signature, nullptr);
+  EXPECT_EQ(Label("Big")->signature->parameters.size(), 300u);
   EXPECT_NE(Label("Next"), nullptr);
   EXPECT_NE(Variable("Count"), nullptr);
 

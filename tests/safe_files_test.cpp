@@ -385,7 +385,9 @@ TEST(SafeFiles, FifosAreRefusedAtOnce) {
 // ---- the first phase ----
 
 TEST(SafeFiles, KilledFirstPhaseFallsBackToOnePhaseAndKeepsTheReferenceFile) {
-  Folder folder(Lines(300000));
+  // Long enough that the child is still converting when the kill comes,
+  // however fast the conversion has become.
+  Folder folder(Lines(1000000));
   folder.Write("s.ini", "[Global]\nkept\n\n");
   Started started = Start(folder.path(), Launch{kDefaultR});
   // Killed while it converts (its output is replaced at once, so it
@@ -404,7 +406,7 @@ TEST(SafeFiles, KilledFirstPhaseFallsBackToOnePhaseAndKeepsTheReferenceFile) {
       run.log.find("First phase failed, converting in a single phase :  it was ended by signal 9");
   EXPECT_NE(failed, std::string::npos) << run.log.substr(0, 2000);
   EXPECT_EQ(folder.Read("s.ini"), "[Global]\nkept\n\n");
-  EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('line 300000')"));
+  EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('line 1000000')"));
 }
 
 TEST(SafeFiles, FirstPhaseChildKeepsNoOutputButAFirstPhaseByHandDoes) {

@@ -17,7 +17,7 @@ TEST(ArgumentChain, AppendLinksBehindTheLastLink) {
   EXPECT_EQ(head->kind, kLinkStatement);
 
   std::vector<ArgumentLink*> appended{head};
-  // Enough links for the deque to grow many times: earlier links must stay
+  // Enough links to fill many chunks: earlier links must stay
   // where they are, since heads are held across later appends.
   for (uint32_t i = 0; i < 5000; ++i) appended.push_back(AppendLink(chain, {}, i % 20));
 

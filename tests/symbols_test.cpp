@@ -103,7 +103,7 @@ TEST_F(SymbolsTest, NameRules) {
     EXPECT_EQ(entry == nullptr, *c.table == '\0') << c.name;
     if (entry) {
       EXPECT_EQ(entry->name, c.name);
-      EXPECT_FALSE(entry->constantValue.has_value());
+      EXPECT_EQ(entry->constantValue, nullptr);
     }
   }
 }
@@ -240,8 +240,7 @@ TEST_F(SymbolsTest, Labels) {
   LabelEntry* loop = FindOrAddLabel(ctx, "Loop", true);
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->role, 0);
-  EXPECT_TRUE(loop->signature.parameters.empty());
-  EXPECT_FALSE(loop->signature.result.has_value());
+  EXPECT_EQ(loop->signature, nullptr);
   EXPECT_EQ(FindOrAddLabel(ctx, "LOOP", true), loop);
   EXPECT_EQ(FindOrAddLabel(ctx, "loop", false), nullptr);
   for (const char* refused : {"", "a b", "a-b", " x"}) {
@@ -259,9 +258,12 @@ TEST_F(SymbolsTest, EqualTextsGiveSeparateEntries) {
   EXPECT_EQ(ctx.symbols.texts.entries.size(), 2u);
 }
 
-// "name:kind:scope" of each parameter, then "= prefix|name:kind" of the result.
-std::string Describe(const FunctionSignature& signature) {
+// "name:kind:scope" of each parameter, then "= prefix|name:kind" of the
+// result; empty for no signature.
+std::string Describe(const std::unique_ptr<FunctionSignature>& held) {
   std::string out;
+  if (!held) return out;
+  const FunctionSignature& signature = *held;
   for (const VariableEntry* p : signature.parameters) {
     out += p->name + ":" + Letter(p->kind) + ":" + Letter(p->scope) + " ";
   }
@@ -338,7 +340,7 @@ class RenderSignatureTest : public SymbolsTest {
     sub3 = FindOrAddLabel(ctx, "Sub3", true);
     Parse(ctx, *sub1, "Sub1 ( $a, n) = $r");
     Parse(ctx, *sub2, "Sub2 ( ) = Val$n");
-    Var("n")->constantValue = "'x'";
+    Var("n")->constantValue = std::make_unique<std::string>("'x'");
   }
   LabelEntry* sub1 = nullptr;
   LabelEntry* sub2 = nullptr;
@@ -389,8 +391,8 @@ TEST_F(RenderSignatureTest, CallFormComputedResultName) {
       {"", "Val", "$Val = Sub2 ( )"},
   };
   for (const Case& c : cases) {
-    Var("n")->constantValue = c.value;
-    sub2->signature.result->prefix = c.prefix;
+    Var("n")->constantValue = c.value ? std::make_unique<std::string>(*c.value) : nullptr;
+    sub2->signature->result->prefix = c.prefix;
     EXPECT_EQ(RenderSignature(ctx, *sub2, SignatureForm::CallForm), c.call) << c.call;
   }
 }

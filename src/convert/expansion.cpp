@@ -136,7 +136,7 @@ bool AssignConstant(Context& ctx, const ArgumentLink* slot) {
   VariableEntry* variable = AssignedVariable(ctx, slot);
   if (variable != nullptr && variable->kind == VariableKind::kConstant &&
       !ctx.options.forceErrorLevel) {
-    variable->constantValue = std::string(ArgumentText(slot, '2'));
+    variable->constantValue = std::make_unique<std::string>(ArgumentText(slot, '2'));
     return true;
   }
   WriteIndent(ctx, 0);

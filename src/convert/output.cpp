@@ -6,14 +6,6 @@
 
 namespace yarshift {
 
-void Write(Context& ctx, std::string_view text) { ctx.output.Write(text); }
-
-void WriteLine(Context& ctx, std::string_view text) {
-  // Two writes make the same bytes as one, without a copy of the line.
-  ctx.output.Write(text);
-  ctx.output.Write("\n");
-}
-
 void WriteFormat(Context& ctx, const char* format, std::string_view arg) {
   const std::string_view text(format);
   const size_t at = text.find("%s");

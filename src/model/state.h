@@ -3,11 +3,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "model/chunked_vector.h"
 
 namespace yarshift {
 
@@ -68,7 +69,7 @@ std::string_view ArgumentText(const ArgumentLink* slot, char digit);
 struct ArgumentChain {
   // Links keep their addresses. The first `used` are the chain; the rest
   // are kept from earlier lines, to be used again.
-  std::deque<ArgumentLink> links;
+  ChunkedVector<ArgumentLink> links;
   size_t used = 0;
   ArgumentLink* last = nullptr;  // the link appended last, nullptr when empty
 };

@@ -180,7 +180,8 @@ void ResetTexts(TextPool& pool) { pool.used = 0; }
 
 void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int position) {
   line = CutAtNul(line);
-  FunctionSignature& signature = label.signature;
+  if (!label.signature) label.signature = std::make_unique<FunctionSignature>();
+  FunctionSignature& signature = *label.signature;
   std::string token;
   // A position outside the line names no parameter list.
   bool inLine = position >= 0 && static_cast<size_t>(position) < line.size();
@@ -231,7 +232,8 @@ void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int 
 }
 
 std::string RenderSignature(const Context& ctx, const LabelEntry& label, SignatureForm form) {
-  const FunctionSignature& signature = label.signature;
+  static const FunctionSignature kNone;
+  const FunctionSignature& signature = label.signature ? *label.signature : kNone;
   const ResultBinding* result =
       signature.result && signature.result->variable ? &*signature.result : nullptr;
   std::string out;
@@ -274,7 +276,7 @@ std::string RenderSignature(const Context& ctx, const LabelEntry& label, Signatu
     } else if (ctx.options.forceErrorLevel) {
       out += parameter->text;
     } else {
-      out += parameter->constantValue.value_or("''");
+      out += parameter->constantValue ? std::string_view(*parameter->constantValue) : "''";
     }
   }
   if (parenthesised) out += ")";

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/chunked_vector.h"
 #include "text/name_index.h"
 
 namespace yarshift {
@@ -39,11 +40,13 @@ inline char Letter(VariableKind kind) { return static_cast<char>(kind); }
 inline char Letter(VariableScope scope) { return static_cast<char>(scope); }
 
 struct VariableEntry {
+  std::string name;  // version-2 name as first seen; the lookup key
   std::string text;  // what stands in the output for the variable
   VariableKind kind = VariableKind::kPlain;
   VariableScope scope = VariableScope::kLocal;
-  std::string name;  // version-2 name as first seen; the lookup key
-  std::optional<std::string> constantValue;
+  // The value a constant parameter captured; nullptr while it has none.
+  // Rare, so it is kept apart: the table holds one entry per variable.
+  std::unique_ptr<std::string> constantValue;
 };
 
 struct ResultBinding {
@@ -57,11 +60,13 @@ struct FunctionSignature {
 };
 
 struct LabelEntry {
-  std::string name;  // also the text written for a label argument
-  int32_t role = 0;  // LabelRole
-  FunctionSignature signature;
+  std::string name;             // also the text written for a label argument
+  int32_t role = 0;             // LabelRole
   int32_t definedLine = 0;      // source line of its definition in this run; 0 before
   bool loopExitTarget = false;  // a conditional jump to it was written as a loop exit
+  // Only labels that a reference file names as functions have one, so it is
+  // kept apart: nullptr reads as a signature with no parameters and no result.
+  std::unique_ptr<FunctionSignature> signature;
 };
 
 struct TextEntry {
@@ -72,19 +77,19 @@ struct TextEntry {
 // name (any case) to the number of its entry; names are unique without
 // regard to case.
 struct VariableTable {
-  std::deque<VariableEntry> entries;
+  ChunkedVector<VariableEntry> entries;
   NameIndex index;
 };
 
 struct LabelTable {
-  std::deque<LabelEntry> entries;
+  ChunkedVector<LabelEntry> entries;
   NameIndex index;
 };
 
 struct TextPool {
   // Entries keep their addresses. The first `used` are the pool; the rest
   // are kept from earlier lines, to be used again with their storage.
-  std::deque<TextEntry> entries;
+  ChunkedVector<TextEntry> entries;
   size_t used = 0;
 };
 

@@ -64,6 +64,26 @@ inline uint32_t HashNoCase(std::string_view name) {
   return static_cast<uint32_t>(hash);
 }
 
+// Whether `a` and `b` are the same name without regard to ASCII case,
+// compared eight characters at a time: a hash match is nearly always a
+// match, so the look-up spends no call on confirming it.
+inline bool SameNameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t at = 0;
+  for (; at + 8 <= a.size(); at += 8) {
+    uint64_t wordA;
+    uint64_t wordB;
+    std::memcpy(&wordA, a.data() + at, 8);
+    std::memcpy(&wordB, b.data() + at, 8);
+    if (wordA != wordB && FoldCase8(wordA) != FoldCase8(wordB)) return false;
+  }
+  if (at == a.size()) return true;
+  const size_t rest = a.size() - at;
+  const uint64_t tailA = LoadShort(a.data() + at, rest);
+  const uint64_t tailB = LoadShort(b.data() + at, rest);
+  return tailA == tailB || FoldCase8(tailA) == FoldCase8(tailB);
+}
+
 struct NameIndex {
   struct Slot {
     uint32_t hash = 0;
@@ -83,7 +103,7 @@ int64_t FindName(const NameIndex& index, std::string_view name, const NameOf& na
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const NameIndex::Slot& slot = index.slots[at];
     if (slot.number == 0) return -1;
-    if (slot.hash == hash && EqualsNoCase(nameOf(slot.number - 1), name)) return slot.number - 1;
+    if (slot.hash == hash && SameNameNoCase(nameOf(slot.number - 1), name)) return slot.number - 1;
   }
 }
 
@@ -109,7 +129,7 @@ void InsertName(NameIndex& index, std::string_view name, uint32_t number, const 
   size_t at = hash & mask;
   for (; index.slots[at].number != 0; at = (at + 1) & mask) {
     const NameIndex::Slot& slot = index.slots[at];
-    if (slot.hash == hash && EqualsNoCase(nameOf(slot.number - 1), name)) return;
+    if (slot.hash == hash && SameNameNoCase(nameOf(slot.number - 1), name)) return;
   }
   index.slots[at] = {hash, number + 1};
   ++index.count;
