@@ -385,19 +385,17 @@ TEST(SafeFiles, FifosAreRefusedAtOnce) {
 // ---- the first phase ----
 
 TEST(SafeFiles, KilledFirstPhaseFallsBackToOnePhaseAndKeepsTheReferenceFile) {
-  // Long enough that the child is still converting when the kill comes,
-  // however fast the conversion has become.
-  Folder folder(Lines(1000000));
+  Folder folder(Lines(300000));
   folder.Write("s.ini", "[Global]\nkept\n\n");
   Started started = Start(folder.path(), Launch{kDefaultR});
-  // Killed while it converts (its output is replaced at once, so it
-  // writes none: the kill comes a moment after it started).
+  // Killed as soon as it is seen: however fast the conversion has become,
+  // the child is then still at its 300,000 lines (a kill that came later
+  // could find it done). Its output is replaced at once, so it writes none.
   std::vector<pid_t> children;
   bool found = WaitFor([&] {
     children = ChildrenOf(started.pid);
     return !children.empty();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (pid_t child : children) ::kill(child, SIGKILL);
   Ended run = Finish(started);
   ASSERT_TRUE(found) << run.log;
@@ -406,7 +404,7 @@ TEST(SafeFiles, KilledFirstPhaseFallsBackToOnePhaseAndKeepsTheReferenceFile) {
       run.log.find("First phase failed, converting in a single phase :  it was ended by signal 9");
   EXPECT_NE(failed, std::string::npos) << run.log.substr(0, 2000);
   EXPECT_EQ(folder.Read("s.ini"), "[Global]\nkept\n\n");
-  EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('line 1000000')"));
+  EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('line 300000')"));
 }
 
 TEST(SafeFiles, FirstPhaseChildKeepsNoOutputButAFirstPhaseByHandDoes) {
