@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -108,6 +109,23 @@ std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
   std::string out;
   AppendLineFeeds(piece, pendingReturn, out);
   return out;
+}
+
+std::string WithReturns(std::string_view shown) {
+  // A large script's child prints megabytes: the text is copied in runs
+  // between its line feeds, into room made once.
+  std::string log;
+  log.reserve(shown.size() + static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n')));
+  for (size_t from = 0; from < shown.size();) {
+    size_t feed = shown.find('\n', from);
+    if (feed == std::string_view::npos) {
+      log.append(shown.substr(from));
+      break;
+    }
+    log.append(shown.substr(from, feed - from)).append("\r\n");
+    from = feed + 1;
+  }
+  return log;
 }
 
 void AppendLineFeeds(std::string_view piece, bool& pendingReturn, std::string& out) {
@@ -247,10 +265,7 @@ class PosixShell : public Shell {
     }
     result.signalled = WIFSIGNALED(status);
     result.status = result.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
-    for (char c : shown) {
-      if (c == '\n') result.log += '\r';
-      result.log += c;
-    }
+    result.log = posix::WithReturns(shown);
     return result;
   }
 
