@@ -34,14 +34,14 @@ struct ChildResult {
   std::string log;
 };
 
-// What run control needs from the system beyond the Host of the converter:
-// the backends implement it, tests fake it.
 // Set in the environment of the child a two-phase run starts for its first
 // phase: the child's output is replaced at once, so it keeps none. The
 // name is no variable name of a script (it holds a dot), so the
 // environment check of the conversion never meets it.
 inline constexpr const char* kFirstPhaseChildVariable = "YARSHIFT.FIRST_PHASE";
 
+// What run control needs from the system beyond the Host of the converter:
+// the backends implement it, tests fake it.
 class Shell {
  public:
   virtual ~Shell() = default;
