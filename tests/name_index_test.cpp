@@ -70,10 +70,10 @@ TEST(NameIndex, HashFoldsAsciiCaseOnly) {
   EXPECT_EQ(FoldCase8(word), lower);
 }
 
-// The word-wise name comparison agrees with the character-wise one at every
+// The word-wise name comparison agrees with one of lowered copies at every
 // length, for names that differ in case only, in a non-letter that is a
 // letter's case bit away ("@" and "`", "[" and "{"), or in one byte.
-TEST(NameIndex, SameNameNoCaseAgreesWithEqualsNoCase) {
+TEST(NameIndex, EqualsNoCaseAgreesWithLoweredCopies) {
   std::mt19937 random(5);
   const std::string alphabet = "aA@`[{zZ\xC1\xE1";
   int equal = 0;
@@ -88,12 +88,12 @@ TEST(NameIndex, SameNameNoCaseAgreesWithEqualsNoCase) {
         if (random() % (2 * length + 1) == 0) c = alphabet[random() % alphabet.size()];
         b += c;
       }
-      ASSERT_EQ(SameNameNoCase(a, b), EqualsNoCase(a, b)) << a << " / " << b;
+      ASSERT_EQ(EqualsNoCase(a, b), LowerKey(a) == LowerKey(b)) << a << " / " << b;
       equal += EqualsNoCase(a, b);
     }
   }
   EXPECT_GT(equal, 200);  // both outcomes are well covered
-  EXPECT_FALSE(SameNameNoCase("abc", "abcd"));
+  EXPECT_FALSE(EqualsNoCase("abc", "abcd"));
 }
 
 // Growth and erasing inside runs of occupied slots, checked against a map

@@ -156,22 +156,6 @@ TEST(PosixLogDisplay, LineBreaksBecomeLineFeedsAcrossPieces) {
   }
 }
 
-TEST(PosixLogDisplay, ChildOutputGetsItsLineBreaksBack) {
-  struct Case {
-    const char* shown;
-    const char* log;
-  };
-  const Case cases[] = {
-      {"", ""},
-      {"a", "a"},
-      {"\n", "\r\n"},
-      {"a\nb\n", "a\r\nb\r\n"},
-      {"\n\nx", "\r\n\r\nx"},
-      {"a\rb\n", "a\rb\r\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(posix::WithReturns(c.shown), c.log) << c.shown;
-}
-
 TEST(PosixHost, Paths) {
   std::unique_ptr<Host> host = CreateHost();
   std::string cwd = std::filesystem::current_path().string();

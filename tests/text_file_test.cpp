@@ -187,5 +187,25 @@ TEST_F(TextFileTest, ObserverPutsLinesBeforeAndNotesCountTheLinesBefore) {
   file.ObserveLines({});
 }
 
+TEST(AppendWithReturns, EachLineFeedGetsItsReturn) {
+  struct Case {
+    const char* shown;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a", "a"},
+      {"\n", "\r\n"},
+      {"a\nb\n", "a\r\nb\r\n"},
+      {"\n\nx", "\r\n\r\nx"},
+      {"a\rb\n", "a\rb\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string log;
+    AppendWithReturns(c.shown, log);
+    EXPECT_EQ(log, c.log) << c.shown;
+  }
+}
+
 }  // namespace
 }  // namespace yarshift

@@ -13,34 +13,6 @@
 
 namespace yarshift {
 
-// Eight characters of a name with every ASCII capital made its small
-// letter (bytes from 0x80 on are left as they are).
-inline uint64_t FoldCase8(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t low7 = word & (0x7f * kOnes);
-  // Per byte, the high bit of low7 + n is set when low7 >= 0x80 - n; no
-  // byte carries into the next.
-  const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
-  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
-  const uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kOnes);
-  return word | (capitals >> 2);  // 0x80 >> 2 is the case bit, 0x20
-}
-
-// The `n` characters at `p` (1 to 7) as the low bytes of a word, the rest
-// zero: two overlapping loads, or for fewer than four characters the first,
-// middle and last (which cover them all).
-inline uint64_t LoadShort(const char* p, size_t n) {
-  if (n >= 4) {
-    uint32_t first;
-    uint32_t last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + n - 4, 4);
-    return first | (uint64_t{last} << (8 * (n - 4)));
-  }
-  auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
-  return byte(0) | byte(n / 2) | byte(n - 1);
-}
-
 // The hash of `name` with every ASCII capital taken as its small letter,
 // taken eight characters at a time.
 inline uint32_t HashNoCase(std::string_view name) {
@@ -64,26 +36,6 @@ inline uint32_t HashNoCase(std::string_view name) {
   return static_cast<uint32_t>(hash);
 }
 
-// Whether `a` and `b` are the same name without regard to ASCII case,
-// compared eight characters at a time: a hash match is nearly always a
-// match, so the look-up spends no call on confirming it.
-inline bool SameNameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  size_t at = 0;
-  for (; at + 8 <= a.size(); at += 8) {
-    uint64_t wordA;
-    uint64_t wordB;
-    std::memcpy(&wordA, a.data() + at, 8);
-    std::memcpy(&wordB, b.data() + at, 8);
-    if (wordA != wordB && FoldCase8(wordA) != FoldCase8(wordB)) return false;
-  }
-  if (at == a.size()) return true;
-  const size_t rest = a.size() - at;
-  const uint64_t tailA = LoadShort(a.data() + at, rest);
-  const uint64_t tailB = LoadShort(b.data() + at, rest);
-  return tailA == tailB || FoldCase8(tailA) == FoldCase8(tailB);
-}
-
 struct NameIndex {
   struct Slot {
     uint32_t hash = 0;
@@ -103,7 +55,7 @@ int64_t FindName(const NameIndex& index, std::string_view name, const NameOf& na
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const NameIndex::Slot& slot = index.slots[at];
     if (slot.number == 0) return -1;
-    if (slot.hash == hash && SameNameNoCase(nameOf(slot.number - 1), name)) return slot.number - 1;
+    if (slot.hash == hash && EqualsNoCase(nameOf(slot.number - 1), name)) return slot.number - 1;
   }
 }
 
@@ -129,7 +81,7 @@ void InsertName(NameIndex& index, std::string_view name, uint32_t number, const 
   size_t at = hash & mask;
   for (; index.slots[at].number != 0; at = (at + 1) & mask) {
     const NameIndex::Slot& slot = index.slots[at];
-    if (slot.hash == hash && SameNameNoCase(nameOf(slot.number - 1), name)) return;
+    if (slot.hash == hash && EqualsNoCase(nameOf(slot.number - 1), name)) return;
   }
   index.slots[at] = {hash, number + 1};
   ++index.count;

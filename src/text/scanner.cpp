@@ -193,15 +193,6 @@ namespace {
 inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 
-bool EqualsNoCaseSameSize(std::string_view a, std::string_view b) {
-  // Names are mostly written the same way each time they appear.
-  if (a == b) return true;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string LowerKey(std::string_view text) {
   std::string key(text);
   for (char& c : key) c = Lower(c);

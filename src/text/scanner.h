@@ -3,9 +3,12 @@
 // is a space or a tab.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "text/case_fold.h"
 #include "text/text_file.h"
 
 namespace yarshift {
@@ -59,14 +62,26 @@ bool IsIdentifier(std::string_view text);
 // Every character a digit 0 to 9 (the empty text too).
 bool IsDigits(std::string_view text);
 
-// ASCII case-insensitive equality of texts of the same size.
-bool EqualsNoCaseSameSize(std::string_view a, std::string_view b);
-
-// ASCII case-insensitive equality, and the lower-case key used by indexes.
-// Texts of different sizes are told apart here, without a call.
+// ASCII case-insensitive equality, compared eight characters at a time and
+// inline: name look-ups confirm every hash match with it.
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && EqualsNoCaseSameSize(a, b);
+  if (a.size() != b.size()) return false;
+  size_t at = 0;
+  for (; at + 8 <= a.size(); at += 8) {
+    uint64_t wordA;
+    uint64_t wordB;
+    std::memcpy(&wordA, a.data() + at, 8);
+    std::memcpy(&wordB, b.data() + at, 8);
+    if (wordA != wordB && FoldCase8(wordA) != FoldCase8(wordB)) return false;
+  }
+  if (at == a.size()) return true;
+  const size_t rest = a.size() - at;
+  const uint64_t tailA = LoadShort(a.data() + at, rest);
+  const uint64_t tailB = LoadShort(b.data() + at, rest);
+  return tailA == tailB || FoldCase8(tailA) == FoldCase8(tailB);
 }
+
+// The lower-case key used by indexes.
 std::string LowerKey(std::string_view text);
 
 }  // namespace yarshift

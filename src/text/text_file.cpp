@@ -54,6 +54,21 @@ bool StartsWithMark(const char* bytes, size_t size) {
 
 }  // namespace
 
+void AppendWithReturns(std::string_view text, std::string& out) {
+  // Copied in runs between the line feeds: a block holds a thousand lines,
+  // a child's log megabytes.
+  for (size_t from = 0; from < text.size();) {
+    const void* feed = std::memchr(text.data() + from, '\n', text.size() - from);
+    if (!feed) {
+      out.append(text.substr(from));
+      return;
+    }
+    size_t at = static_cast<size_t>(static_cast<const char*>(feed) - text.data());
+    out.append(text.substr(from, at - from)).append("\r\n", 2);
+    from = at + 1;
+  }
+}
+
 bool TextReader::Open(FileServices& files, const std::string& path) {
   Close();
   file_ = files.OpenInput(path, fault_);
@@ -175,32 +190,18 @@ struct TextWriter::Lines {
     resolved = 0;
   }
 
-  void Translate(std::string_view text) {
-    for (size_t from = 0; from < text.size();) {
-      const void* feed = std::memchr(text.data() + from, '\n', text.size() - from);
-      if (!feed) {
-        block.append(text.substr(from));
-        return;
-      }
-      size_t at = static_cast<size_t>(static_cast<const char*>(feed) - text.data());
-      block.append(text.substr(from, at - from));
-      block.append("\r\n", 2);
-      from = at + 1;
-    }
-  }
-
   // Gives the observer `line` and writes what it puts before the line.
   void Observe(std::string_view line) {
     before.clear();
     observer(line, before);
-    Translate(before);
+    AppendWithReturns(before, block);
   }
 
   void Process(std::string_view text) {
     if (!observer && notes.empty()) {
       // Nobody looks at the lines: they are only counted and translated.
       lines += static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
-      Translate(text);
+      AppendWithReturns(text, block);
       processed += text.size();
       return;
     }
@@ -376,10 +377,7 @@ void TextWriter::ProcessLines() {
 
 std::string TextWriter::memory() const {
   std::string all = lines_->block + lines_->partial;
-  for (char c : pending_) {
-    if (c == '\n') all += '\r';
-    all += c;
-  }
+  AppendWithReturns(pending_, all);
   return all;
 }
 

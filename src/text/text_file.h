@@ -17,6 +17,10 @@
 
 namespace yarshift {
 
+// Appends `text` to `out` with each "\n" as "\r\n", the line end every
+// file of the program and its log hold.
+void AppendWithReturns(std::string_view text, std::string& out);
+
 class TextReader {
  public:
   TextReader() = default;

@@ -64,8 +64,4 @@ std::string ToLineFeeds(std::string_view piece, bool& pendingReturn);
 // As above, appending the shown text to `out`.
 void AppendLineFeeds(std::string_view piece, bool& pendingReturn, std::string& out);
 
-// The other way: `shown` with each "\n" made "\r\n", as the log holds it
-// (what a child printed on its standard output).
-std::string WithReturns(std::string_view shown);
-
 }  // namespace yarshift::posix

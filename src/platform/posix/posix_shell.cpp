@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
+#include "text/text_file.h"
 #include "version.h"
 
 extern char** environ;
@@ -109,23 +109,6 @@ std::string ToLineFeeds(std::string_view piece, bool& pendingReturn) {
   std::string out;
   AppendLineFeeds(piece, pendingReturn, out);
   return out;
-}
-
-std::string WithReturns(std::string_view shown) {
-  // A large script's child prints megabytes: the text is copied in runs
-  // between its line feeds, into room made once.
-  std::string log;
-  log.reserve(shown.size() + static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n')));
-  for (size_t from = 0; from < shown.size();) {
-    size_t feed = shown.find('\n', from);
-    if (feed == std::string_view::npos) {
-      log.append(shown.substr(from));
-      break;
-    }
-    log.append(shown.substr(from, feed - from)).append("\r\n");
-    from = feed + 1;
-  }
-  return log;
 }
 
 void AppendLineFeeds(std::string_view piece, bool& pendingReturn, std::string& out) {
@@ -265,7 +248,7 @@ class PosixShell : public Shell {
     }
     result.signalled = WIFSIGNALED(status);
     result.status = result.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
-    result.log = posix::WithReturns(shown);
+    AppendWithReturns(shown, result.log);
     return result;
   }
 
