@@ -59,6 +59,9 @@ class Shell {
   // Runs until the user closes the log (or returns at once where there is
   // nobody to wait for).
   virtual void MessageLoop() = 0;
+  // Shows the user everything logged so far (a log gathered in a buffer or
+  // shown in batches), before the run waits for something.
+  virtual void ShowLog() {}
   // Where the shipped definitions file is looked for when the command line
   // names none, the most wanted place first. `besideProgram` is Yarshift.dat
   // in the executable's folder; a system that installs the program apart

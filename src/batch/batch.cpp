@@ -100,6 +100,20 @@ ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   return ExitStatus::kClean;
 }
 
+// A job that throws fails its script; the others go on.
+ScriptReport GuardedJob(const BatchSetup& setup, const ScriptEntry& entry, Host* host) {
+  try {
+    if (host == nullptr) return InternalFailure(entry, "no file services for this thread");
+    return RunJob(setup, entry, *host);
+  } catch (const std::exception& e) {
+    return InternalFailure(entry, e.what());
+  } catch (...) {
+    return InternalFailure(entry, "unknown exception");
+  }
+}
+
+// Runs the jobs on at most --jobs threads, this one included: the only
+// threads the batch starts (a conversion starts none of its own).
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
              const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter) {
   unsigned jobs = setup.options.jobs;
@@ -107,13 +121,24 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
   std::atomic<size_t> next{0};
   auto work = [&] {
-    std::unique_ptr<Host> host = makeHost();
+    std::unique_ptr<Host> host;
+    try {
+      host = makeHost();
+    } catch (...) {
+    }
     for (size_t i = next++; i < scripts.size(); i = next++) {
-      reporter.Done(i, RunJob(setup, scripts[i], *host));
+      reporter.Done(i, GuardedJob(setup, scripts[i], host.get()));
     }
   };
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(work);
+  for (unsigned i = 1; i < jobs; ++i) {
+    // When the system gives no more threads, those there are do the work.
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& thread : threads) thread.join();
 }

@@ -84,6 +84,9 @@ bool IsDefinitionsFile(const BatchSetup& setup, Host& host, const ScriptEntry& e
 bool Convert(const BatchSetup& setup, const ScriptEntry& entry, Host& host, ScriptReport& report,
              MemoryConversion& conversion) {
   auto prepare = [&](Context& ctx, bool finalPhase) {
+    // The jobs are the batch's threads (--jobs); a conversion starts none
+    // of its own (its writer keeps the output in memory, on this thread).
+    ctx.input.SetReadAhead(false);
     ctx.versionText = setup.versionText;
     ctx.definitionsPath = setup.definitionsPath;
     if (finalPhase) {
@@ -153,7 +156,24 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
   }
 }
 
+// Takes the script's lock, the one the single-script program takes, so that
+// neither converts a script while the other writes its files.
+std::unique_ptr<ScriptLock> LockFor(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
+  std::unique_ptr<ScriptLock> lock = host.LockScript(entry.path, {});
+  const BatchOptions& o = setup.options;
+  bool writesBeside = o.outputDir.empty() && !o.check && !o.diff && !o.toStdout;
+  if (lock && writesBeside) host.RemoveTemporaries(entry.path);
+  return lock;
+}
+
 }  // namespace
+
+ScriptReport InternalFailure(const ScriptEntry& entry, const char* what) {
+  ScriptReport report;
+  report.path = entry.path;
+  Fail(report, std::string("internal error: ") + what);
+  return report;
+}
 
 bool ReadFileBytes(FileServices& files, const std::string& path, std::string& bytes) {
   OpenFault fault = OpenFault::kNone;
@@ -221,31 +241,44 @@ std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntr
   return host.JoinPath(parts);
 }
 
+namespace {
+
+// Converts the script under its lock and carries out what happens to its
+// outputs.
+void ConvertAndDeliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
+                       ScriptReport& report) {
+  std::unique_ptr<ScriptLock> lock = LockFor(setup, entry, host);
+  MemoryConversion conversion;
+  if (!Convert(setup, entry, host, report, conversion)) return;
+  report.markers = CountMarkers(conversion.output);
+  report.result =
+      report.markers > 0 || !report.messages.empty() ? Result::kToCheck : Result::kConverted;
+  if (setup.options.toStdout) {
+    report.output = std::move(conversion.output);
+    return;
+  }
+  std::vector<Target> targets(1);
+  targets[0].path = TargetPath(host, setup.options, entry, "ya3");
+  targets[0].bytes = std::move(conversion.output);
+  if (conversion.referenceWritten) {
+    targets.push_back(
+        {TargetPath(host, setup.options, entry, "ini"), std::move(conversion.reference)});
+  }
+  Deliver(setup, entry, host, targets, report);
+}
+
+}  // namespace
+
 ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
   auto start = std::chrono::steady_clock::now();
   ScriptReport report;
   report.path = entry.path;
-  MemoryConversion conversion;
   if (!entry.problem.empty()) {
     Fail(report, entry.problem);
   } else if (IsDefinitionsFile(setup, host, entry)) {
     Fail(report, "a definitions file, not a script: not converted");
-  } else if (Convert(setup, entry, host, report, conversion)) {
-    report.markers = CountMarkers(conversion.output);
-    report.result =
-        report.markers > 0 || !report.messages.empty() ? Result::kToCheck : Result::kConverted;
-    if (setup.options.toStdout) {
-      report.output = std::move(conversion.output);
-    } else {
-      std::vector<Target> targets(1);
-      targets[0].path = TargetPath(host, setup.options, entry, "ya3");
-      targets[0].bytes = std::move(conversion.output);
-      if (conversion.referenceWritten) {
-        targets.push_back(
-            {TargetPath(host, setup.options, entry, "ini"), std::move(conversion.reference)});
-      }
-      Deliver(setup, entry, host, targets, report);
-    }
+  } else {
+    ConvertAndDeliver(setup, entry, host, report);
   }
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return report;

@@ -56,6 +56,10 @@ struct BatchSetup {
 // say, through `host` (whole or not at all), which this thread alone uses.
 ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host);
 
+// The report of a job that ended with the exception `what` instead of a
+// report: the script failed, the batch goes on.
+ScriptReport InternalFailure(const ScriptEntry& entry, const char* what);
+
 // The bytes of the regular file at `path`, read through `files` (never
 // blocking on a FIFO or device); false when it is not a readable file.
 bool ReadFileBytes(FileServices& files, const std::string& path, std::string& bytes);

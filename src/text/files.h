@@ -8,8 +8,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace yarshift {
+
+// The name of the temporary file that an output named `name` (a file name,
+// no folder) is written to before it is put in place: the program's own by
+// its form, so that a later run of the same script can tell one that a
+// killed run left and remove it.
+inline std::string TemporaryName(std::string_view name) {
+  return "." + std::string(name) + ".yarshift-tmp";
+}
+
+// The outputs of a script, each beside it with the script's base name: the
+// version-3 script, the reference file and the first phase's reference file.
+inline constexpr const char* kScriptOutputExtensions[] = {"ya3", "ini", "in_"};
 
 // What a path names, links followed.
 enum class FileKind { kMissing, kRegular, kDirectory, kOther };
@@ -77,13 +90,26 @@ class FileServices {
   // regular file and no link, or when no temporary file can be made beside it.
   virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault);
   // Takes the exclusive lock of conversions of the script at `path`, shared
-  // by every process and every name of the same file. When another process
-  // holds it, `onWait` is called once and the call waits until it is free.
-  // Null when the script cannot be opened as a regular file: there is
-  // nothing to convert and so nothing to guard.
+  // by every process and every name of the same file. It covers the names
+  // the script's outputs are made of, not only the file: scripts whose
+  // names differ only in the case of the extension "yar" (a.yar, a.YAR),
+  // which write the same outputs, share it. When another run holds it,
+  // `onWait` is called once, before the wait, and the call waits until it
+  // is free. Null when the script cannot be opened as a regular file:
+  // there is nothing to convert and so nothing to guard.
   virtual std::unique_ptr<ScriptLock> LockScript(const std::string& path,
                                                  const std::function<void()>& onWait);
+  // Removes the temporary files (TemporaryName) of the script's outputs
+  // beside the script at `path`, which a run that was killed left. Only a
+  // run that holds the script's lock may call it: no other run can be
+  // writing them then.
+  virtual void RemoveTemporaries(const std::string& path);
+  // The system's reason for the last refused OpenInput or CreateOutput of
+  // these services ("Permission denied", ...), empty when it gave none.
+  virtual std::string LastFailure() { return std::string(); }
 };
+
+inline void FileServices::RemoveTemporaries(const std::string&) {}
 
 inline FileKind FileServices::KindOf(const std::string&) { return FileKind::kMissing; }
 

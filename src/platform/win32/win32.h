@@ -110,6 +110,9 @@ std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fau
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
                                            const std::function<void()>& onWait);
+void RemoveTemporaryFiles(const std::string& path);
+// The system's reason for the last refused open or create on this thread.
+std::string LastFailureText();
 
 // Splits a Windows path: "C:" drive, directory up to the last "\" or "/"
 // (kept), base name and the extension after the last dot of the name.
@@ -131,12 +134,9 @@ std::string ChildCommandLine(std::string_view executable, std::string_view argum
 // first.
 std::string VersionNumbers(uint32_t mostSignificant, uint32_t leastSignificant);
 
-// The Win32 shell over an already created window.
-class WindowShell : public Shell {
- public:
-  // Brings the log control up to date with the log.
-  virtual void ShowLog() = 0;
-};
+// The Win32 shell over an already created window; its ShowLog brings the
+// log control up to date with the log.
+class WindowShell : public Shell {};
 
 // The Win32 shell over an already created window; it makes the log control
 // the sink of `log`, so `log` must outlive the shell. The shell shows the
