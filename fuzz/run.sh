@@ -7,7 +7,7 @@
 #   bash fuzz/run.sh [seconds]        (default 60)
 #
 # FUZZ_JOBS targets run at the same time (default 2); FUZZ_TARGETS names the
-# targets to run (default all five). A crash, a leak, a
+# targets to run (default all seven). A crash, a leak, a
 # sanitizer report or a time-out fails the run; the input that caused it is
 # left in build-fuzz/artifacts/. Corpora grow in build-fuzz/corpus/ and are
 # reused by the next run.
@@ -17,7 +17,7 @@ root=$(pwd)
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-2}
 build=${FUZZ_BUILD:-$root/build-fuzz}
-read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip}"
+read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip batch_options exclude}"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "Installing: clang"
@@ -34,7 +34,7 @@ cmake --build "$build" -- -j4 >/dev/null
 separator=$'\n=====\n'
 seeds=$build/seeds
 rm -rf "$seeds"
-for target in arguments definitions script reference roundtrip; do
+for target in arguments definitions script reference roundtrip batch_options exclude; do
   mkdir -p "$seeds/$target" "$build/corpus/$target"
 done
 mkdir -p "$build/artifacts"
@@ -84,6 +84,20 @@ for case in tests/e2e/*/; do
   done
   args=$case/args
   [ -f "$args" ] && seed arguments 00 "$args" && seed arguments 01 "$args"
+done
+# The batch's command lines, one argument per NUL-ended piece, and exclude
+# patterns against paths of the examples.
+nul_join() { printf '%s\0' "$@"; }
+nul_join --check --exclude 'old*' -j 4 tree >"$seeds/batch_options/check"
+nul_join --reference --output-dir out -d data/Yarshift.dat a.yar b >"$seeds/batch_options/output"
+nul_join --stdout --format json a.yar >"$seeds/batch_options/stdout"
+nul_join --diff --force --one-phase --insert-source --neutral-header t >"$seeds/batch_options/diff"
+nul_join --help >"$seeds/batch_options/help"
+for pattern in '*.yar' '**/[a-m]*.YAR' 'old' '*a*a*b' 'd/*/x?.yar' '[!a-c]*'; do
+  for path in examples/*.yar; do
+    printf '%s\0%s' "$pattern" "$path" >"$seeds/exclude/seed$n"
+    n=$((n + 1))
+  done
 done
 empty=$(mktemp)
 # Files only: a case may hold a folder under a reference file's name.

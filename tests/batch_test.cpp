@@ -1,7 +1,10 @@
 // The batch program run as users run it: the real executable on real folder
 // trees, its report, exit status and the files it leaves.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -428,6 +431,139 @@ TEST(BatchEndToEnd, CasesConvertAsTheSingleScriptProgram) {
   EXPECT_GT(compared, 40);
 }
 
+// Every name of a tree is converted or reported: a link to a script gets
+// an output of its own beside the script's, and a folder the walk cannot
+// read fails the run by its name.
+TEST_F(BatchFolder, EveryNameOfTheTreeIsConvertedOrReported) {
+  ASSERT_EQ(::symlink("a.yar", Path("tree/link.yar").c_str()), 0);
+  Outcome run = Batch("tree tree/a.yar");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("tree/a.yar: converted"));
+  EXPECT_THAT(run.out, HasSubstr("tree/link.yar: converted"));
+  EXPECT_THAT(run.out, HasSubstr("3 scripts: 3 converted"));
+  EXPECT_EQ(Bytes(Path("tree/link.ya3")), Bytes(Path("tree/a.ya3")));
+
+  fs::create_directories(Path("tree/locked/deeper"));
+  WriteFileBytes(Path("tree/locked/deeper/c.yar"), kClean);
+  ASSERT_EQ(::chmod(Path("tree/locked").c_str(), 0), 0);
+  // Root reads every folder: the walk then runs as nobody, who may enter
+  // the work folder but not the locked one.
+  std::string as;
+  if (::geteuid() == 0) {
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    for (const std::string& folder : {temp_.path(), Path("tree"), Path("tree/sub dir")}) {
+      ::chmod(folder.c_str(), 0777);
+    }
+  }
+  Outcome locked = Shell(temp_.path(), as + Quote(YARSHIFT_BATCH_BINARY) + " --check tree");
+  ::chmod(Path("tree/locked").c_str(), 0755);
+  EXPECT_EQ(locked.status, 1) << locked.out << locked.err;
+  EXPECT_THAT(locked.err, HasSubstr("tree/locked: error: cannot read the folder: "));
+  EXPECT_THAT(locked.out, HasSubstr("tree/locked: failed"));
+  EXPECT_THAT(locked.out, HasSubstr("tree/a.yar: converted"));
+}
+
+// Outputs that would land on one file, or on the definitions file, stop
+// the run before anything is written.
+TEST_F(BatchFolder, ClashingOutputsStopTheRunBeforeAnythingIsWritten) {
+  fs::create_directories(Path("t/a"));
+  fs::create_directories(Path("t/b"));
+  WriteFileBytes(Path("t/a/s.yar"), kClean);
+  WriteFileBytes(Path("t/b/s.yar"), kClean);
+  WriteFileBytes(Path("t/b/x.yar"), kClean);
+  WriteFileBytes(Path("t/b/x.YAR"), kClean);
+  Copy(std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat", Path("out/s.ini"));
+  struct Case {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--output-dir out t/a/s.yar t/b/s.yar",
+       "t/a/s.yar and t/b/s.yar would both write out/s.ya3"},
+      {"--output-dir out t/a t/b", "t/a/s.yar and t/b/s.yar would both write out/s.ya3"},
+      {"t/b", "t/b/x.YAR and t/b/x.yar would both write t/b/x.ya3"},
+      {"-d out/s.ini --reference --output-dir out t/a/s.yar",
+       "out/s.ini of t/a/s.yar would replace the definitions file "},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Batch(c.arguments);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_THAT(run.err, HasSubstr(c.message)) << c.arguments;
+    EXPECT_EQ(Files(Path("out")), std::vector<std::string>{"s.ini"}) << c.arguments;
+    EXPECT_EQ(Files(Path("t")),
+              (std::vector<std::string>{"a/s.yar", "b/s.yar", "b/x.YAR", "b/x.yar"}));
+  }
+}
+
+TEST_F(BatchFolder, NothingToConvertOrAReportThatCannotBeWrittenFails) {
+  fs::create_directories(Path("empty"));
+  Outcome empty = Batch("--check empty");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_THAT(empty.err, HasSubstr("no scripts found: nothing converted"));
+  for (const char* arguments :
+       {"--stdout tree/a.yar", "--check tree", "--diff tree", "--format json --check tree"}) {
+    Outcome full = Shell(temp_.path(),
+                         "( " + Quote(YARSHIFT_BATCH_BINARY) + " " + arguments + " >/dev/full )");
+    EXPECT_EQ(full.status, 1) << arguments;
+    EXPECT_THAT(full.err, HasSubstr("standard output cannot be written")) << arguments;
+  }
+}
+
+// The batch takes the lock that yarshift takes: while another run holds
+// it, the script waits. A temporary file that a killed run left beside the
+// script is removed once the lock is held.
+TEST_F(BatchFolder, WaitsForTheScriptLockAndRemovesWhatAKilledRunLeft) {
+  WriteFileBytes(Path("tree/.a.ya3.yarshift-tmp"), "half an output");
+  Outcome check = Batch("--check tree");
+  EXPECT_TRUE(fs::exists(Path("tree/.a.ya3.yarshift-tmp")));  // --check writes nothing
+  int held = ::open(Path("tree/a.yar").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Outcome run;
+  std::thread batch([&] { run = Batch("-j 1 tree"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  bool waited = !fs::exists(Path("tree/a.ya3"));
+  ::close(held);
+  batch.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(Path("tree/a.ya3")));
+  EXPECT_FALSE(fs::exists(Path("tree/.a.ya3.yarshift-tmp")));
+}
+
+// The highest number of threads of the process `pid` seen until it ends.
+int PeakThreads(pid_t pid) {
+  int peak = 0;
+  while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+    std::string status;
+    ReadFileBytes("/proc/" + std::to_string(pid) + "/status", status);
+    size_t at = status.find("Threads:");
+    if (at != std::string::npos) peak = std::max(peak, std::atoi(status.c_str() + at + 8));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return peak;
+}
+
+// Scripts long enough to be read ahead, on two jobs: two threads in all.
+TEST_F(BatchFolder, JobsBoundEveryThreadOfTheRun) {
+  std::string script;
+  for (int i = 0; i < 20000; ++i) script += "Say, line " + std::to_string(i) + "\r\n";
+  fs::create_directories(Path("long"));
+  for (int i = 0; i < 24; ++i) WriteFileBytes(Path("long/s" + std::to_string(i) + ".yar"), script);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(temp_.path().c_str()) != 0) ::_exit(120);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(YARSHIFT_BATCH_BINARY, YARSHIFT_BATCH_BINARY, "-j", "2", "long", nullptr);
+    ::_exit(122);
+  }
+  int peak = PeakThreads(pid);
+  EXPECT_GE(peak, 1);
+  EXPECT_LE(peak, 2);
+  EXPECT_TRUE(fs::exists(Path("long/s23.ya3")));
+}
+
 TEST(BatchGlob, MatchesAsShellPatternsDo) {
   struct Case {
     const char* pattern;
@@ -451,6 +587,17 @@ TEST(BatchGlob, MatchesAsShellPatternsDo) {
   for (const Case& c : cases) {
     EXPECT_EQ(batch::MatchGlob(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
   }
+}
+
+// Stars are matched all at once, not by trying each split: a pattern that
+// once backtracked for minutes over a long name is answered at once.
+TEST(BatchGlob, ManyStarsOverALongNameEndQuickly) {
+  const std::string name(200, 'a');
+  EXPECT_FALSE(batch::MatchGlob("*a*a*a*a*a*a*a*a*a*a*ab", name));
+  EXPECT_TRUE(batch::MatchGlob("*a*a*a*a*a*a*a*a*a*a*a", name));
+  EXPECT_FALSE(batch::MatchGlob("**a**a**a**a**a**a**ab", name + "/" + name));
+  EXPECT_TRUE(batch::MatchGlob("*/**a", name + "/" + name));
+  EXPECT_FALSE(batch::MatchGlob("*a", name + "/b"));
 }
 
 }  // namespace

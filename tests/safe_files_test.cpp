@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -280,6 +281,13 @@ TEST(SafeFiles, KilledRunKeepsTheOldOutput) {
     ASSERT_TRUE(writing) << "the run was not caught writing: " << run.log;
     EXPECT_EQ(run.status, 128 + SIGKILL);
     EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
+    // The killed run left its temporary file; the next run of the script
+    // knows it for one of its own and removes it.
+    EXPECT_TRUE(folder.Exists(".s.ya3.yarshift-tmp"));
+    folder.Write(".s.in_.yarshift-tmp", "left by another kill\n");
+    EXPECT_EQ(folder.Run(kSingle).status, 0);
+    EXPECT_FALSE(HasTemporaryOutput(folder));
+    EXPECT_FALSE(folder.Exists(".s.in_.yarshift-tmp"));
   }
 }
 
@@ -478,6 +486,35 @@ TEST(SafeFiles, SecondRunOfTheSameScriptWaitsForTheFirst) {
   EXPECT_TRUE(Contains(two.log, "Waiting for another conversion of s.yar to end")) << two.log;
   EXPECT_EQ(folder.Read("s.ya3"), good);
   EXPECT_FALSE(folder.Exists("s.in_"));
+}
+
+TEST(SafeFiles, ScriptsThatWriteTheSameOutputsShareTheLockAndTheWaitIsShownFirst) {
+  // s.yar and s.YAR both write s.ya3, s.in_ and s.ini: the lock covers the
+  // names. The message goes out before the wait, though standard output
+  // is no terminal and keeps the log in its buffer.
+  Folder folder;
+  folder.Write("s.YAR", "Say, other\n");
+  int held = ::open(folder.Path("s.YAR").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Started started = Start(folder.path(), Launch{kDefault});
+  std::string shown;
+  bool told = WaitFor([&] {
+    pollfd wanted{started.output, POLLIN, 0};
+    char buffer[4096];
+    if (::poll(&wanted, 1, 0) > 0) {
+      ssize_t got = ::read(started.output, buffer, sizeof buffer);
+      if (got > 0) shown.append(buffer, static_cast<size_t>(got));
+    }
+    return Contains(shown, "Waiting for another conversion of s.yar to end");
+  });
+  bool waited = !folder.Exists("s.ya3") && !folder.Exists("s.in_");
+  ::close(held);
+  Ended run = Finish(started);
+  EXPECT_TRUE(told) << shown << run.log;
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(run.status, 0) << run.log;
+  EXPECT_EQ(folder.Read("s.ya3"), CleanOutput("Say, hi\n", kDefault));
 }
 
 // ---- bounded output ----

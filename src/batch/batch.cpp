@@ -182,7 +182,18 @@ int RunBatch(const std::vector<std::string>& arguments,
     err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
     return static_cast<int>(ExitStatus::kFailed);
   }
-  if (scripts.empty()) err << "yarshift-batch: no scripts found\n";
+  // A run over no script converts and checks nothing: a wrong PATH, or a
+  // check in CI that would pass without looking at anything.
+  if (scripts.empty()) {
+    err << "yarshift-batch: no scripts found: nothing converted\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  // Two scripts with one output would leave one of them lost, reported as
+  // converted: nothing is written then.
+  if (std::string clash = OutputClash(setup, scripts, *host); !clash.empty()) {
+    err << "yarshift-batch: " << clash << ": nothing converted\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
   FrozenFiles frozen;
   if (o.reference && o.outputDir.empty() && !o.check && !o.diff && !o.toStdout) {
     frozen = FreezeReferenceFiles(scripts, *host);
@@ -192,7 +203,15 @@ int RunBatch(const std::vector<std::string>& arguments,
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
   RunPool(setup, scripts, makeHost, reporter);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return static_cast<int>(StatusOf(o, reporter.Finish(seconds)));
+  ExitStatus status = StatusOf(o, reporter.Finish(seconds));
+  // The report, the diff or the script on standard output is what was
+  // asked for: when it did not all arrive, the run failed.
+  out.flush();
+  if (!out) {
+    err << "yarshift-batch: standard output cannot be written, the report is incomplete\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  return static_cast<int>(status);
 }
 
 }  // namespace yarshift::batch

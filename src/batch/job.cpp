@@ -168,6 +168,47 @@ std::unique_ptr<ScriptLock> LockFor(const BatchSetup& setup, const ScriptEntry& 
 
 }  // namespace
 
+namespace {
+
+std::string Folded(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
+                        Host& host) {
+  const BatchOptions& o = setup.options;
+  if (o.toStdout) return std::string();
+  std::vector<const char*> extensions{"ya3"};
+  if (o.reference) extensions.push_back("ini");
+  // Names that may be one file (they differ at most in case) are compared
+  // as the system compares them.
+  std::map<std::string, std::vector<std::pair<std::string, const ScriptEntry*>>> targets;
+  for (const ScriptEntry& entry : scripts) {
+    if (!entry.problem.empty() || IsDefinitionsFile(setup, host, entry)) continue;
+    for (const char* extension : extensions) {
+      std::string target = host.FullPath(TargetPath(host, o, entry, extension));
+      if (host.SamePath(target, setup.definitionsPath)) {
+        return TargetPath(host, o, entry, extension) + " of " + entry.path +
+               " would replace the definitions file " + setup.definitionsPath;
+      }
+      auto& same = targets[Folded(target)];
+      for (const auto& [other, script] : same) {
+        if (host.SamePath(other, target)) {
+          return script->path + " and " + entry.path + " would both write " +
+                 TargetPath(host, o, entry, extension);
+        }
+      }
+      same.emplace_back(target, &entry);
+    }
+  }
+  return std::string();
+}
+
 ScriptReport InternalFailure(const ScriptEntry& entry, const char* what) {
   ScriptReport report;
   report.path = entry.path;

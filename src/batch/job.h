@@ -56,6 +56,12 @@ struct BatchSetup {
 // say, through `host` (whole or not at all), which this thread alone uses.
 ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host);
 
+// Why the outputs of `scripts` cannot all be written: two scripts whose
+// outputs are one file, or an output that is the definitions file; empty
+// when there is no such clash. Scripts with a problem are left out.
+std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
+                        Host& host);
+
 // The report of a job that ended with the exception `what` instead of a
 // report: the script failed, the batch goes on.
 ScriptReport InternalFailure(const ScriptEntry& entry, const char* what);
