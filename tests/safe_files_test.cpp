@@ -252,6 +252,23 @@ TEST(SafeFiles, FailedWriteKeepsTheOldOutputAndStopsTheRun) {
   }
 }
 
+TEST(SafeFiles, ReferenceFileIsPutInPlaceOnlyAfterTheOutput) {
+  // The output (about 10 KB, written at its end) is over the file size
+  // limit, the reference file is not: neither is replaced.
+  for (const std::vector<std::string>& arguments : {kSingleR, kDefaultR}) {
+    SCOPED_TRACE(arguments.size());
+    Folder folder(Lines(500));
+    folder.Write("s.ya3", "precious output\n");
+    folder.Write("s.ini", "[Global]\nkept\n\n");
+    std::set<std::string> before = folder.Names();
+    Ended run = yarshift::Run(folder.path(), Launch{arguments, 4096});
+    EXPECT_EQ(run.status, 1) << run.log;
+    EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
+    EXPECT_EQ(folder.Read("s.ini"), "[Global]\nkept\n\n");
+    EXPECT_EQ(folder.Names(), before);
+  }
+}
+
 TEST(SafeFiles, KilledRunKeepsTheOldOutput) {
   // Killed while the new output is being written: in one phase, and in the
   // second phase of two, whose first phase keeps no output (an interim one

@@ -20,7 +20,14 @@ constexpr const char* kFooter =
     "2 every script converted but some need checking, 1 a script failed, the command line\n"
     "is bad, or (with --check) an output would be created or changed.";
 
-void Define(CLI::App& app, BatchOptions& o) {
+// The options that --stdout cannot go with: it prints one script's output
+// and nothing else.
+struct Exclusive {
+  CLI::Option* toStdout;
+  std::vector<CLI::Option*> others;
+};
+
+Exclusive Define(CLI::App& app, BatchOptions& o) {
   app.add_option("PATH", o.paths, "Scripts and folders to convert")->required();
   app.add_option("--exclude", o.excludes,
                  "Leave out scripts and folders matching GLOB (a pattern without '/' "
@@ -54,7 +61,18 @@ void Define(CLI::App& app, BatchOptions& o) {
   CLI::Option* format = app.add_option("--format", o.format, "Report as text or json")
                             ->type_name("text|json")
                             ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
-  out->excludes(dir)->excludes(check)->excludes(diff)->excludes(format);
+  // Checked after parsing rather than declared to CLI11, whose help text
+  // would list them in an order that changes from run to run.
+  return {out, {dir, check, diff, format}};
+}
+
+// "--stdout excludes --check", or empty when the options go together.
+std::string ExclusionFault(const Exclusive& exclusive) {
+  if (exclusive.toStdout->count() == 0) return std::string();
+  for (CLI::Option* other : exclusive.others) {
+    if (other->count() > 0) return "--stdout excludes " + other->get_name();
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -64,7 +82,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments, BatchOpt
   CLI::App app(kDescription, "yarshift-batch");
   app.footer(kFooter);
   app.set_version_flag("--version", std::string("yarshift-batch ") + YARSHIFT_FILE_VERSION);
-  Define(app, options);
+  Exclusive exclusive = Define(app, options);
   // CLI11 takes the arguments last to first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -81,6 +99,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments, BatchOpt
     return ParseResult::kBad;
   } catch (const std::exception& error) {
     text = std::string("yarshift-batch: ") + error.what() + "\n";
+    return ParseResult::kBad;
+  }
+  if (std::string fault = ExclusionFault(exclusive); !fault.empty()) {
+    text = "yarshift-batch: " + fault + "\nRun with --help for more information.\n";
     return ParseResult::kBad;
   }
   return ParseResult::kRun;

@@ -308,8 +308,10 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (ctx.options.outputReplaced) {
     ctx.output.Close();
   } else if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {
+    DropReferenceFile(ctx);
     return FailOutput(ctx, scriptPath, outputPath);
   }
+  CommitReferenceFile(ctx);
   ReportStructure(ctx, check);
   return 0;
 }

@@ -425,7 +425,8 @@ void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool e
 
 // The reference file of the script at `path` (its name is `filePath`).
 void WriteSections(Context& ctx, std::string_view path, const std::string& filePath) {
-  TextWriter file;
+  TextWriter& file = ctx.referenceFile;
+  DropReferenceFile(ctx);
   if (IsOwnScript(ctx, filePath, path)) {
     ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
   } else if (IsDefinitionsFile(ctx, filePath)) {
@@ -440,13 +441,7 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     WriteLabelSections(ctx, file);
     WriteReturnErrorSection(ctx.state, file);
     WriteLoopExitSection(ctx.state, file, WriteVariableSections(ctx, file));
-    // The "in_" file only hands the first phase's findings to the second,
-    // which deletes it at once; every run deletes one left by a crash before
-    // it starts its first phase, so no flush to the disk protects anything.
-    const CommitMode mode =
-        ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
-    if (CloseWritten(ctx.memoryFiles, file, filePath, mode)) return;
-    ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+    ctx.referencePath = filePath;
   }
 }
 
@@ -472,6 +467,21 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
       ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
   if (ctx.options.writeReference) WriteSections(ctx, path, filePath);
   if (ctx.options.phase == Phase::kTwoPhases) RemovePassedFile(ctx, path, filePath);
+}
+
+void CommitReferenceFile(Context& ctx) {
+  if (!ctx.referenceFile.IsOpen()) return;
+  // The "in_" file only hands the first phase's findings to the second,
+  // which deletes it at once; every run deletes one left by a crash before
+  // it starts its first phase, so no flush to the disk protects anything.
+  const CommitMode mode =
+      ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
+  if (CloseWritten(ctx.memoryFiles, ctx.referenceFile, ctx.referencePath, mode)) return;
+  ReportError(ctx.log, "Cannot write Reference file : ", ctx.referencePath);
+}
+
+void DropReferenceFile(Context& ctx) {
+  if (ctx.referenceFile.IsOpen()) ctx.referenceFile.Abort();
 }
 
 void RemovePassedReferenceFile(Context& ctx, std::string_view path) {
