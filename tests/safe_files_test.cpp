@@ -564,6 +564,18 @@ TEST(SafeFiles, ArgumentsTheTextCannotCarryAreRefused) {
   EXPECT_FALSE(folder.Exists("a.ya3"));
   EXPECT_FALSE(folder.Exists("a\"b.ya3"));
 
+  // A blank at either end of a name was dropped, and the run converted
+  // another script and replaced its output.
+  folder.Write("lead.yar", "Say, other\n");
+  for (const char* name : {" lead.yar", "lead.yar\t"}) {
+    Ended blank = folder.Run({name, "/1", "/Q", "Yarshift.dat"});
+    EXPECT_EQ(blank.status, 1);
+    EXPECT_TRUE(Contains(blank.log, "blanks at its ends cannot be read as written, nothing "
+                                    "converted :  " + std::string(name)))
+        << blank.log;
+    EXPECT_FALSE(folder.Exists("lead.ya3"));
+  }
+
   // An empty argument stays the script: it names no file, and the next
   // argument is no script.
   Ended empty = folder.Run({"", "/1", "/Q", "Yarshift.dat"});

@@ -83,9 +83,12 @@ void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
 
 ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
   ShowBanner(ctx);
-  ReportError(
-      ctx.log,
-      "Argument with a double quote cannot be read as written, nothing converted : ", argument);
+  ReportError(ctx.log,
+              argument.find('"') != std::string_view::npos
+                  ? "Argument with a double quote cannot be read as written, nothing converted : "
+                  : "Argument with blanks at its ends cannot be read as written, nothing "
+                    "converted : ",
+              argument);
   shell.MessageLoop();
   return ExitStatus::kNothingConverted;
 }

@@ -32,7 +32,8 @@ std::string LastFailureText();
 // double quotes.
 // False when the argument text cannot carry `element` so that it reads back
 // as that one argument: it holds a double quote and must be quoted, or
-// begins with one.
+// begins with one, or it has a blank or a tab at either end (a quoted
+// argument is read without them).
 bool CarriesFaithfully(std::string_view element);
 
 std::string JoinArguments(const std::vector<std::string>& arguments);
