@@ -496,6 +496,9 @@ TEST_F(BatchFolder, ClashingOutputsStopTheRunBeforeAnythingIsWritten) {
 
 TEST_F(BatchFolder, NothingToConvertOrAReportThatCannotBeWrittenFails) {
   fs::create_directories(Path("empty"));
+  Outcome notFolder = Batch("--output-dir 'tree/sub dir/notes.txt' tree/a.yar");
+  EXPECT_EQ(notFolder.status, 1);
+  EXPECT_THAT(notFolder.err, HasSubstr("a.ya3 cannot be created (Not a directory), not written"));
   Outcome empty = Batch("--check empty");
   EXPECT_EQ(empty.status, 1);
   EXPECT_THAT(empty.err, HasSubstr("no scripts found: nothing converted"));

@@ -534,6 +534,16 @@ TEST(SafeFiles, ScriptsThatWriteTheSameOutputsShareTheLockAndTheWaitIsShownFirst
   EXPECT_EQ(folder.Read("s.ya3"), CleanOutput("Say, hi\n", kDefault));
 }
 
+TEST(SafeFiles, FilesThatCannotBeOpenedNameTheSystemsReason) {
+  Folder folder;
+  ASSERT_TRUE(fs::create_directory(folder.Path("s.ya3")));
+  Ended run = folder.Run(kSingle);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Contains(
+      run.log, "Cannot open Output script file :  " + folder.Path("s.ya3") + " (Is a directory)"))
+      << run.log;
+}
+
 // ---- bounded output ----
 
 TEST(SafeFiles, UnreferencedLabelsGiveAnOutputProportionalToTheScript) {
@@ -570,8 +580,10 @@ TEST(SafeFiles, ArgumentsTheTextCannotCarryAreRefused) {
   for (const char* name : {" lead.yar", "lead.yar\t"}) {
     Ended blank = folder.Run({name, "/1", "/Q", "Yarshift.dat"});
     EXPECT_EQ(blank.status, 1);
-    EXPECT_TRUE(Contains(blank.log, "blanks at its ends cannot be read as written, nothing "
-                                    "converted :  " + std::string(name)))
+    EXPECT_TRUE(Contains(blank.log,
+                         "blanks at its ends cannot be read as written, nothing "
+                         "converted :  " +
+                             std::string(name)))
         << blank.log;
     EXPECT_FALSE(folder.Exists("lead.ya3"));
   }

@@ -56,6 +56,8 @@ bool Write(Host& host, const Target& target, std::string& error) {
   std::unique_ptr<OutputFile> file = host.CreateOutput(target.path, fault);
   if (!file) {
     error = fault == OpenFault::kNotRegular ? "not a regular file" : "cannot be created";
+    if (std::string reason = host.LastFailure(); !reason.empty() && fault != OpenFault::kNotRegular)
+      error += " (" + reason + ")";
     return false;
   }
   if (!file->Write(target.bytes.data(), target.bytes.size()) ||

@@ -215,7 +215,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ReportError(ctx.log,
                 ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
                                                             : "Cannot open script file : ",
-                scriptPath);
+                WithReason(ctx.host, ctx.input.fault(), scriptPath));
     return 1;
   }
 
@@ -244,7 +244,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
                     : "Cannot open Output script file : ",
-                outputPath);
+                WithReason(ctx.host, ctx.output.fault(), outputPath));
     ctx.input.Close();
     return 1;
   }

@@ -256,7 +256,8 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     if (file.fault() == OpenFault::kNotRegular) {
       ReportWarning(ctx.log, "Reference file is not a regular file, ignored : ", filePath);
     } else if (file.fault() != OpenFault::kMissing) {
-      ReportWarning(ctx.log, "Cannot read Reference file, ignored : ", filePath);
+      ReportWarning(ctx.log, "Cannot read Reference file, ignored : ",
+                    WithReason(ctx.host, file.fault(), filePath));
     }
     return false;
   }
@@ -436,7 +437,7 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
                 file.fault() == OpenFault::kNotRegular
                     ? "Reference file is not a regular file, not written : "
                     : "Cannot write Reference file : ",
-                filePath);
+                WithReason(ctx.host, file.fault(), filePath));
   } else {
     WriteLabelSections(ctx, file);
     WriteReturnErrorSection(ctx.state, file);

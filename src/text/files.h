@@ -111,6 +111,16 @@ class FileServices {
 
 inline void FileServices::RemoveTemporaries(const std::string&) {}
 
+// `path` for a message about a file that `files` just refused with
+// `fault`, followed by the system's reason when the message cannot say it
+// itself (" (Permission denied)", " (Read-only file system)"): a missing
+// file, or one that is no regular file, has its own message.
+inline std::string WithReason(FileServices& files, OpenFault fault, const std::string& path) {
+  if (fault != OpenFault::kFailed && fault != OpenFault::kDirectory) return path;
+  std::string reason = files.LastFailure();
+  return reason.empty() ? path : path + " (" + reason + ")";
+}
+
 inline FileKind FileServices::KindOf(const std::string&) { return FileKind::kMissing; }
 
 inline std::unique_ptr<InputFile> FileServices::OpenInput(const std::string&, OpenFault& fault) {
