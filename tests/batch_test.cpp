@@ -494,6 +494,19 @@ TEST_F(BatchFolder, ClashingOutputsStopTheRunBeforeAnythingIsWritten) {
   }
 }
 
+// The first phase reads the reference file in a log that is not shown: what
+// keeps it from being read is told in every mode.
+TEST_F(BatchFolder, ReferenceFileThatCannotBeReadIsToldInEveryMode) {
+  fs::create_directory(Path("tree/a.ini"));
+  for (const char* mode : {"", "--one-phase "}) {
+    Outcome run = Batch(std::string(mode) + "tree/a.yar");
+    EXPECT_EQ(run.status, 2) << mode;
+    EXPECT_THAT(run.err, HasSubstr("tree/a.yar: warning: Cannot read Reference file, ignored :  " +
+                                   Path("tree/a.ini")))
+        << mode;
+  }
+}
+
 TEST_F(BatchFolder, NothingToConvertOrAReportThatCannotBeWrittenFails) {
   fs::create_directories(Path("empty"));
   Outcome notFolder = Batch("--output-dir 'tree/sub dir/notes.txt' tree/a.yar");

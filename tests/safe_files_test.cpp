@@ -375,7 +375,8 @@ TEST(SafeFiles, FifosAreRefusedAtOnce) {
   const Case cases[] = {
       {"s.ya3", kSingle, 1, "Output script file is not a regular file :  "},
       {"s.ini", kSingleR, 2, "Reference file is not a regular file, not written :  "},
-      {"s.ini", kDefault, 0, ""},  // read by the first phase only, which is not shown
+      // Read by the first phase, and told by the final one.
+      {"s.ini", kDefault, 2, "Reference file is not a regular file, ignored :  "},
       // A stale .in_ of any kind is removed before the first phase.
       {"s.in_", kDefault, 0, ""},
       {"lib.ini", kSingle, 2, "Reference file is not a regular file, ignored :  "},
@@ -403,6 +404,44 @@ TEST(SafeFiles, FifosAreRefusedAtOnce) {
       EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
     } else {
       EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('hi')"));
+    }
+  }
+}
+
+// What keeps the kept reference file from being read reaches the log shown
+// in one phase or two (the first phase's is not shown), and the run asks
+// for a check; the output is the one of a run without that file.
+TEST(SafeFiles, ReferenceFileThatCannotBeReadIsToldInEveryMode) {
+  struct Case {
+    const char* what;
+    std::function<void(const Folder&)> make;
+    const char* message;
+    bool asNobody;
+  };
+  const Case cases[] = {
+      {"a folder", [](const Folder& f) { fs::create_directory(f.Path("s.ini")); },
+       "Cannot read Reference file, ignored :  ", false},
+      {"a link to the script",
+       [](const Folder& f) { fs::create_symlink("s.yar", f.Path("s.ini")); },
+       "Reference file is the script itself, not read :  ", false},
+      {"unreadable",
+       [](const Folder& f) {
+         f.Write("s.ini", "[Func]\nx\n\n");
+         ::chmod(f.Path("s.ini").c_str(), 0);
+         ::chmod(f.path().c_str(), 0777);
+       },
+       "Cannot read Reference file, ignored :  ", true},
+  };
+  for (const Case& c : cases) {
+    if (c.asNobody && ::geteuid() != 0) continue;  // only root can run it as another user
+    for (const std::vector<std::string>& arguments : {kDefault, kSingle}) {
+      SCOPED_TRACE(std::string(c.what) + " with " + arguments[1]);
+      Folder folder;
+      c.make(folder);
+      Ended run = yarshift::Run(folder.path(), Launch{arguments, 0, c.asNobody});
+      EXPECT_EQ(run.status, 2) << run.log;
+      EXPECT_TRUE(Contains(run.log, c.message + folder.Path("s.ini"))) << run.log;
+      EXPECT_EQ(folder.Read("s.ya3"), CleanOutput("Say, hi\n", arguments));
     }
   }
 }

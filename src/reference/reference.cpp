@@ -236,12 +236,13 @@ std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) 
   return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
-}  // namespace
-
-bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
-  std::string filePath = ReadingPath(ctx, path, readMode);
+// Opens the reference file at `filePath` of the script `script`; false,
+// with a warning when there is something at `filePath` that is not to be
+// read, when there is nothing to read.
+bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath,
+                   std::string_view script) {
   // A script named like its own reference file must never be taken for it.
-  if (IsOwnScript(ctx, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
+  if (IsOwnScript(ctx, filePath, script)) {
     ReportWarning(ctx.log, "Reference file is the script itself, not read : ", filePath);
     return false;
   }
@@ -249,16 +250,37 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     ReportWarning(ctx.log, "Reference file is the definitions file, not read : ", filePath);
     return false;
   }
+  if (OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return true;
+  // No reference file is normal; one that is there but cannot be read
+  // (a directory, no permission) loses what earlier runs learned.
+  if (file.fault() == OpenFault::kNotRegular) {
+    ReportWarning(ctx.log, "Reference file is not a regular file, ignored : ", filePath);
+  } else if (file.fault() != OpenFault::kMissing) {
+    ReportWarning(ctx.log, "Cannot read Reference file, ignored : ",
+                  WithReason(ctx.host, file.fault(), filePath));
+  }
+  return false;
+}
+
+// The final phase of a two-phase run reads what the first phase passed on,
+// and the first phase read the kept reference file, in a log that is not
+// shown: what kept it from being read is told again here, in the log that
+// is.
+void CheckKeptReference(Context& ctx, std::string_view path) {
+  TextReader kept;
+  std::string keptPath = ReplaceExtension(ctx.host, ctx.host.FullPath(path), "ini");
+  if (OpenReference(ctx, kept, keptPath, path)) kept.Close();
+}
+
+}  // namespace
+
+bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
+  std::string filePath = ReadingPath(ctx, path, readMode);
+  if (ctx.options.phase == Phase::kTwoPhases && readMode == kReadOwnScript) {
+    CheckKeptReference(ctx, path);
+  }
   TextReader file;
-  if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) {
-    // No reference file is normal; one that is there but cannot be read
-    // (a directory, no permission) loses what earlier runs learned.
-    if (file.fault() == OpenFault::kNotRegular) {
-      ReportWarning(ctx.log, "Reference file is not a regular file, ignored : ", filePath);
-    } else if (file.fault() != OpenFault::kMissing) {
-      ReportWarning(ctx.log, "Cannot read Reference file, ignored : ",
-                    WithReason(ctx.host, file.fault(), filePath));
-    }
+  if (!OpenReference(ctx, file, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
     return false;
   }
 
