@@ -463,6 +463,39 @@ TEST_F(BatchFolder, EveryNameOfTheTreeIsConvertedOrReported) {
   EXPECT_THAT(locked.out, HasSubstr("tree/a.yar: converted"));
 }
 
+// Folders removed while the walk runs: the scripts of the folders that stay
+// are every one reported, and a folder that vanished after it was seen
+// fails the run by its name (the walk once ended there in silence).
+TEST_F(BatchFolder, FoldersThatVanishDuringTheWalkAreNamedAndTheRestIsReported) {
+  constexpr int kFolders = 300;
+  for (int i = 0; i < kFolders; ++i) {
+    for (const char* part : {"keep", "gone"}) {
+      std::string folder = Path("big/" + std::string(part) + std::to_string(i));
+      fs::create_directories(folder);
+      for (int j = 0; j < 8; ++j)
+        WriteFileBytes(folder + "/s" + std::to_string(j) + ".yar", kClean);
+    }
+  }
+  Outcome run;
+  std::thread batch([&] { run = Batch("--check -j 2 big"); });
+  for (int i = 0; i < kFolders; ++i) {
+    std::error_code ignored;
+    fs::remove_all(Path("big/gone" + std::to_string(i)), ignored);
+  }
+  batch.join();
+  for (int i = 0; i < kFolders; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      std::string script = "big/keep" + std::to_string(i) + "/s" + std::to_string(j) + ".yar";
+      ASSERT_THAT(run.out, HasSubstr(script + ": ")) << run.err.substr(0, 2000);
+    }
+  }
+  // What the walk saw of the gone folders was lost before its conversion.
+  if (run.out.find("big/gone") != std::string::npos) {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr(": failed")) << run.out.substr(0, 2000);
+  }
+}
+
 // Outputs that would land on one file, or on the definitions file, stop
 // the run before anything is written.
 TEST_F(BatchFolder, ClashingOutputsStopTheRunBeforeAnythingIsWritten) {
@@ -538,9 +571,13 @@ TEST_F(BatchFolder, WaitsForTheScriptLockAndRemovesWhatAKilledRunLeft) {
   std::thread batch([&] { run = Batch("-j 1 tree"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   bool waited = !fs::exists(Path("tree/a.ya3"));
+  // Said while it waits, not once the wait is over.
+  std::string told;
+  ReadFileBytes(Path(".err"), told);
   ::close(held);
   batch.join();
   EXPECT_TRUE(waited);
+  EXPECT_EQ(told, "tree/a.yar: waiting for another conversion of the script to end\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::exists(Path("tree/a.ya3")));
   EXPECT_FALSE(fs::exists(Path("tree/.a.ya3.yarshift-tmp")));

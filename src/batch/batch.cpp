@@ -201,6 +201,7 @@ int RunBatch(const std::vector<std::string>& arguments,
   }
 
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
+  setup.onWait = [&reporter](const std::string& path) { reporter.Waiting(path); };
   RunPool(setup, scripts, makeHost, reporter);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ExitStatus status = StatusOf(o, reporter.Finish(seconds));

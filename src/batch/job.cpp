@@ -161,7 +161,9 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
 // Takes the script's lock, the one the single-script program takes, so that
 // neither converts a script while the other writes its files.
 std::unique_ptr<ScriptLock> LockFor(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
-  std::unique_ptr<ScriptLock> lock = host.LockScript(entry.path, {});
+  std::function<void()> onWait;
+  if (setup.onWait) onWait = [&setup, &entry] { setup.onWait(entry.path); };
+  std::unique_ptr<ScriptLock> lock = host.LockScript(entry.path, onWait);
   const BatchOptions& o = setup.options;
   bool writesBeside = o.outputDir.empty() && !o.check && !o.diff && !o.toStdout;
   if (lock && writesBeside) host.RemoveTemporaries(entry.path);

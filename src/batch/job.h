@@ -50,6 +50,9 @@ struct BatchSetup {
   // Reference files as they were when the batch started: conversions read
   // them from here, so that none sees a file that another one wrote.
   const FrozenFiles* frozen = nullptr;
+  // Told the script's path, on the job's thread, when another run holds the
+  // script's lock: before the job waits for it.
+  std::function<void(const std::string&)> onWait;
 };
 
 // Converts one script and writes (or compares) its outputs as the options
