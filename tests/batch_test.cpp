@@ -583,6 +583,32 @@ TEST_F(BatchFolder, WaitsForTheScriptLockAndRemovesWhatAKilledRunLeft) {
   EXPECT_FALSE(fs::exists(Path("tree/.a.ya3.yarshift-tmp")));
 }
 
+// Out of file descriptors, a script's first phase may fail where its final
+// one does not: the run then says so, and asks for a check, instead of
+// reporting a one-phase output as converted.
+TEST_F(BatchFolder, FirstPhaseThatFailsIsToldNeverConvertedInSilence) {
+  fs::create_directories(Path("few"));
+  Copy(kExamples + "/hello.yar", Path("few/two.yar"));
+  ASSERT_EQ(Batch("few/two.yar").status, 0);
+  const std::string good = Bytes(Path("few/two.ya3"));
+  constexpr int kScripts = 200;
+  fs::create_directories(Path("t"));
+  for (int i = 0; i < kScripts; ++i) {
+    Copy(kExamples + "/hello.yar", Path("t/s" + std::to_string(i) + ".yar"));
+  }
+  Outcome run = Shell(temp_.path(), "ulimit -n 64; " + Quote(YARSHIFT_BATCH_BINARY) + " -j 60 t");
+  int converted = 0;
+  for (int i = 0; i < kScripts; ++i) {
+    std::string script = "t/s" + std::to_string(i) + ".yar";
+    if (run.out.find(script + ": failed") != std::string::npos) continue;
+    ++converted;
+    // One phase leaves markers in this script: said why, not only marked.
+    if (Bytes(Path("t/s" + std::to_string(i) + ".ya3")) == good) continue;
+    EXPECT_THAT(run.err, HasSubstr(script + ": error: First phase failed")) << script;
+  }
+  EXPECT_GT(converted, 0) << run.out;
+}
+
 // The highest number of threads of the process `pid` seen until it ends.
 int PeakThreads(pid_t pid) {
   int peak = 0;

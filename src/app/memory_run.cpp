@@ -1,9 +1,11 @@
 #include "app/memory_run.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/run_control.h"
 #include "convert/convert.h"
+#include "log/message_log.h"
 
 namespace yarshift {
 
@@ -15,6 +17,29 @@ std::string WithExtension(Host& host, const std::string& path, const char* exten
   return host.JoinPath(parts);
 }
 
+// Runs the first phase of a two-phase request, as the child of a two-phase
+// run would: it always writes the reference file that the final phase
+// reads. True when it did; else `pieces` holds what it logged.
+bool ConvertFirstPhase(Host& host, const Definitions& definitions, const Options& options,
+                       const std::string& scriptPath, const PrepareContext& prepare,
+                       MemoryFiles& files, std::vector<std::string>& pieces) {
+  auto first = std::make_unique<Context>(host, definitions);
+  first->options = options;
+  first->options.phase = Phase::kPhaseOne;
+  first->options.writeReference = true;
+  first->options.quitWhenDone = true;
+  first->options.outputReplaced = true;
+  first->sourcePath = scriptPath;
+  first->memoryFiles = &files;
+  prepare(*first, false);
+  auto shown = std::move(first->log.sink);
+  first->log.sink = [&pieces, &shown](std::string_view piece, bool replace) {
+    if (shown) shown(piece, replace);
+    pieces.emplace_back(piece);
+  };
+  return ConvertScript(*first, scriptPath) == 0;
+}
+
 }  // namespace
 
 MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, const Options& options,
@@ -23,25 +48,26 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   MemoryConversion result;
   MemoryFiles files;
   files.frozen = frozen;
-  if (options.phase == Phase::kTwoPhases) {
-    // The first phase runs as the child of a two-phase run would: it always
-    // writes the reference file that the second phase reads.
-    auto first = std::make_unique<Context>(host, definitions);
-    first->options = options;
-    first->options.phase = Phase::kPhaseOne;
-    first->options.writeReference = true;
-    first->options.quitWhenDone = true;
-    first->options.outputReplaced = true;
-    first->sourcePath = scriptPath;
-    first->memoryFiles = &files;
-    prepare(*first, false);
-    ConvertScript(*first, scriptPath);
-  }
+  std::vector<std::string> firstPieces;
+  const bool firstFailed =
+      options.phase == Phase::kTwoPhases &&
+      !ConvertFirstPhase(host, definitions, options, scriptPath, prepare, files, firstPieces);
   auto last = std::make_unique<Context>(host, definitions);
   last->options = options;
   last->sourcePath = scriptPath;
   last->memoryFiles = &files;
+  if (firstFailed) {
+    // As the program does when its first phase fails: one phase, the kept
+    // reference file left as it is, and the first phase's log told.
+    last->options.phase = Phase::kSingle;
+    last->options.writeReference = false;
+  }
   prepare(*last, true);
+  if (firstFailed) {
+    ReportError(last->log,
+                "First phase failed, converting in a single phase : ", "it converted nothing");
+    for (const std::string& piece : firstPieces) LogText(last->log, piece, LogMode::kAppend);
+  }
   result.status = ConvertScript(*last, scriptPath);
   result.lines = last->log.lineNumber;
   result.needsChecking = StatusOfRun(*last, result.status == 0) == ExitStatus::kNeedsChecking;
