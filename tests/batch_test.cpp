@@ -267,6 +267,33 @@ TEST_F(BatchFolder, HandEditedOutputSurvivesUntilForced) {
   EXPECT_NE(Bytes(Path("tree/a.ya3")), edited);
 }
 
+// An output that cannot be read cannot be told from a hand edit: the
+// script fails and the file stays, unless --force.
+TEST_F(BatchFolder, UnreadableOutputIsNotReplacedUntilForced) {
+  WriteFileBytes(Path("tree/a.ya3"), "edited by hand\r\n");
+  ASSERT_EQ(::chmod(Path("tree/a.ya3").c_str(), 0), 0);
+  // Root reads every file: the batch then runs as nobody.
+  std::string as;
+  if (::geteuid() == 0) {
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    for (const std::string& folder : {temp_.path(), Path("tree")}) ::chmod(folder.c_str(), 0777);
+  }
+  for (const char* mode : {"", "--check "}) {
+    Outcome run =
+        Shell(temp_.path(), as + Quote(YARSHIFT_BATCH_BINARY) + " " + mode + "tree/a.yar");
+    EXPECT_EQ(run.status, 1) << mode << run.out;
+    EXPECT_THAT(run.err, HasSubstr("tree/a.ya3 cannot be read (Permission denied), not replaced"))
+        << mode;
+  }
+  ::chmod(Path("tree/a.ya3").c_str(), 0644);
+  EXPECT_EQ(Bytes(Path("tree/a.ya3")), "edited by hand\r\n");
+  ::chmod(Path("tree/a.ya3").c_str(), 0);
+  Outcome forced = Shell(temp_.path(), as + Quote(YARSHIFT_BATCH_BINARY) + " --force tree/a.yar");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  ::chmod(Path("tree/a.ya3").c_str(), 0644);
+  EXPECT_NE(Bytes(Path("tree/a.ya3")), "edited by hand\r\n");
+}
+
 TEST_F(BatchFolder, ExcludeLeavesOutMatchingNamesAndPaths) {
   WriteFileBytes(Path("tree/old.yar"), kClean);
   struct Case {

@@ -112,8 +112,8 @@ struct ConversionSteps {
 
 // The run of a process whose command line holds `argument`, which the
 // argument text cannot carry as written (a double quote inside a quoted
-// path, blanks at the ends of a name): the banner and an error naming it; nothing is converted. Returns
-// the exit status.
+// path, blanks at the ends of a name): the banner and an error naming it;
+// nothing is converted. Returns the exit status.
 ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument);
 
 // The real steps: LoadDefinitions and ConvertScript.

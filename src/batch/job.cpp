@@ -38,12 +38,19 @@ struct Target {
   bool exists = false;
   bool differs = true;
   bool newerThanScript = false;
+  // A regular file there that cannot be read, and the system's reason.
+  bool unreadable = false;
+  std::string failure;
 };
 
 void Inspect(Host& host, Target& target, fs::file_time_type scriptTime) {
   std::string now;
   target.exists = host.KindOf(target.path) != FileKind::kMissing;
-  if (!ReadFileBytes(host, target.path, now)) return;
+  if (!ReadFileBytes(host, target.path, now)) {
+    target.failure = host.LastFailure();
+    target.unreadable = target.exists && host.KindOf(target.path) == FileKind::kRegular;
+    return;
+  }
   target.differs = now != target.bytes;
   std::error_code error;
   fs::file_time_type time = fs::last_write_time(target.path, error);
@@ -130,6 +137,13 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
   const Target& script = targets.front();
   bool edited = script.differs && script.exists && script.newerThanScript;
   if (!changes) return;
+  // An output that cannot be read cannot be told from a hand edit.
+  for (const Target& target : targets) {
+    if (!target.unreadable || o.force) continue;
+    std::string reason = target.failure.empty() ? "" : " (" + target.failure + ")";
+    Fail(report, target.path + " cannot be read" + reason + ", not replaced without --force");
+    return;
+  }
   if (edited && !o.force) {
     report.result = Result::kKept;
     return;
@@ -306,8 +320,9 @@ void ConvertAndDeliver(const BatchSetup& setup, const ScriptEntry& entry, Host& 
   targets[0].path = TargetPath(host, setup.options, entry, "ya3");
   targets[0].bytes = std::move(conversion.output);
   if (conversion.referenceWritten) {
-    targets.push_back(
-        {TargetPath(host, setup.options, entry, "ini"), std::move(conversion.reference)});
+    Target& reference = targets.emplace_back();
+    reference.path = TargetPath(host, setup.options, entry, "ini");
+    reference.bytes = std::move(conversion.reference);
   }
   Deliver(setup, entry, host, targets, report);
 }
