@@ -1,5 +1,7 @@
 // The batch program run as users run it: the real executable on real folder
 // trees, its report, exit status and the files it leaves.
+#include "batch/batch.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include "e2e_support.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "platform/platform.h"
 
 namespace yarshift {
 namespace {
@@ -634,6 +637,52 @@ TEST_F(BatchFolder, FirstPhaseThatFailsIsToldNeverConvertedInSilence) {
     EXPECT_THAT(run.err, HasSubstr(script + ": error: First phase failed")) << script;
   }
   EXPECT_GT(converted, 0) << run.out;
+}
+
+// The system's file services, except that taking the lock of a script
+// named "throws" throws.
+class ThrowingHost : public Host {
+ public:
+  ThrowingHost() : real_(CreateHost()) {}
+  std::string FullPath(std::string_view path) override { return real_->FullPath(path); }
+  PathParts SplitPath(std::string_view path) override { return real_->SplitPath(path); }
+  std::string JoinPath(const PathParts& parts) override { return real_->JoinPath(parts); }
+  bool SamePath(std::string_view a, std::string_view b) override { return real_->SamePath(a, b); }
+  bool EnvironmentHas(std::string_view name) override { return real_->EnvironmentHas(name); }
+  bool RemoveFile(const std::string& path) override { return real_->RemoveFile(path); }
+  FileKind KindOf(const std::string& path) override { return real_->KindOf(path); }
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
+    return real_->OpenInput(path, fault);
+  }
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
+    return real_->CreateOutput(path, fault);
+  }
+  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                         const std::function<void()>& onWait) override {
+    if (fs::path(path).stem() == "throws") throw std::runtime_error("the lock broke");
+    return real_->LockScript(path, onWait);
+  }
+  void RemoveTemporaries(const std::string& path) override { real_->RemoveTemporaries(path); }
+  std::string LastFailure() override { return real_->LastFailure(); }
+
+ private:
+  std::unique_ptr<Host> real_;
+};
+
+TEST_F(BatchFolder, AJobThatThrowsFailsItsScriptAndTheOthersGoOn) {
+  WriteFileBytes(Path("tree/throws.yar"), kClean);
+  std::ostringstream out, err;
+  std::unique_ptr<BatchSystem> system = CreateBatchSystem();
+  int status = batch::RunBatch(
+      {"-j", "2", Path("tree")}, [] { return std::make_unique<ThrowingHost>(); }, *system, out,
+      err);
+  EXPECT_EQ(status, 1) << err.str();
+  EXPECT_THAT(out.str(), HasSubstr(Path("tree/throws.yar") + ": failed\n"));
+  EXPECT_THAT(err.str(),
+              HasSubstr(Path("tree/throws.yar") + ": error: internal error: the lock broke\n"));
+  EXPECT_THAT(out.str(), HasSubstr("3 scripts: 2 converted, 0 to check, 0 kept, 1 failed"));
+  EXPECT_TRUE(fs::exists(Path("tree/a.ya3")));
+  EXPECT_TRUE(fs::exists(Path("tree/sub dir/b.ya3")));
 }
 
 // The highest number of threads of the process `pid` seen until it ends.
