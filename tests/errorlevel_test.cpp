@@ -34,8 +34,7 @@ class ErrorLevelTest : public ::testing::Test {
   ErrorLevelTest() : ctx_(host_) { ctx_.output.OpenMemory(); }
 
   void SetList(std::vector<int32_t> lines) {
-    ctx_.state.returnErrorCount = static_cast<int32_t>(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) ctx_.state.returnErrorLines[i + 1] = lines[i];
+    ctx_.state.returnErrorLines = lines;
     ctx_.state.returnErrorCursor = lines.empty() ? 0 : 1;
   }
 
@@ -151,12 +150,11 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   EXPECT_EQ(ctx_.log.text,
             "\r\nERROR at line : 11\r\n\tRerun Yarshift with /R to generate correct code "
             "If $__err\r\n");
-  EXPECT_EQ(ctx_.state.returnErrorCount, 1);
-  EXPECT_EQ(ctx_.state.returnErrorLines[1], 10);
+  EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10}));
   EXPECT_EQ(ctx_.state.pendingErrorLine, 0);
   // A second test finds nothing pending.
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
-  EXPECT_EQ(ctx_.state.returnErrorCount, 1);
+  EXPECT_EQ(ctx_.state.returnErrorLines.size(), 1u);
 
   // Second phase, the list holds 10.
   ctx_.output.OpenMemory();
@@ -205,25 +203,20 @@ TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
   ExpandStatement(ctx_, head, true);
   ctx_.log.lineNumber = 11;
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
-  EXPECT_EQ(ctx_.state.returnErrorCount, 1);
+  EXPECT_EQ(ctx_.state.returnErrorLines.size(), 1u);
   EXPECT_TRUE(ctx_.state.deferredPending);
   EXPECT_TRUE(ResolveErrorLevel(ctx_, "t"));
   EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal + "Code()\r\n");
 }
 
-TEST_F(ErrorLevelTest, ListStopsAt999Lines) {
-  SetList(std::vector<int32_t>(999, 7));
+TEST_F(ErrorLevelTest, ListTakesEveryTestedLine) {
+  SetList(std::vector<int32_t>(1200, 7));
   ctx_.state.returnErrorCursor = 0;  // still collecting
-  ctx_.state.pendingErrorLine = 1200;
-  ctx_.log.lineNumber = 1201;
+  ctx_.state.pendingErrorLine = 2400;
+  ctx_.log.lineNumber = 2401;
   ResolveErrorLevel(ctx_, "If $__err");
-  EXPECT_EQ(ctx_.state.returnErrorCount, 999);
-  EXPECT_EQ(ctx_.state.returnErrorLines[999], 7);
-  EXPECT_EQ(ctx_.log.text,
-            "\r\nERROR at line : 1201\r\n\tMore than 999 ERRORLEVEL lines, this one is not "
-            "recorded :  If $__err\r\n"
-            "\r\nERROR at line : 1201\r\n\tRerun Yarshift with /R to generate correct code "
-            "If $__err\r\n");
+  ASSERT_EQ(ctx_.state.returnErrorLines.size(), 1201u);
+  EXPECT_EQ(ctx_.state.returnErrorLines.back(), 2400);
   EXPECT_EQ(Output(), kFatal);
 }
 

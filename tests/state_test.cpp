@@ -69,7 +69,8 @@ TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
   LabelEntry label;
   state.indent = state.openBlocks = state.openIfs = state.extraIfs = state.ifStackDepth = 3;
   state.openDoLoops = state.tempCounter = state.pendingErrorLine = 4;
-  state.returnErrorCount = state.returnErrorCursor = 5;
+  state.returnErrorCursor = 5;
+  state.returnErrorLines = {1, 2};
   state.inFunction = state.functionClosed = state.deferredPending = true;
   state.usesInit = state.usesCmp = state.usesErr = state.usesIdx = true;
   state.currentStatement = &link;
@@ -84,7 +85,7 @@ TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
 
   EXPECT_EQ(state.indent + state.openBlocks + state.openIfs + state.extraIfs + state.ifStackDepth +
                 state.openDoLoops + state.tempCounter + state.pendingErrorLine +
-                state.returnErrorCount + state.returnErrorCursor,
+                static_cast<int32_t>(state.returnErrorLines.size()) + state.returnErrorCursor,
             0);
   EXPECT_FALSE(state.inFunction || state.functionClosed || state.deferredPending ||
                state.usesInit || state.usesCmp || state.usesErr || state.usesIdx);

@@ -27,9 +27,10 @@ void WriteErrorLevelPrefix(Context& ctx, bool& prefixFlag) {
     return;
   }
   if (state.returnErrorCursor != 0) {
-    int32_t last = std::min(state.returnErrorCount, kReturnErrorLimit);
-    for (int32_t i = std::max(state.returnErrorCursor, 1); i <= last; ++i) {
-      if (state.returnErrorLines[static_cast<size_t>(i)] != ctx.log.lineNumber) continue;
+    const std::vector<int32_t>& lines = state.returnErrorLines;
+    for (size_t i = static_cast<size_t>(std::max(state.returnErrorCursor, 1)); i <= lines.size();
+         ++i) {
+      if (lines[i - 1] != ctx.log.lineNumber) continue;
       Write(ctx, kPrefix);
       state.usesErr = true;
       prefixFlag = true;
@@ -66,13 +67,7 @@ bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line)
 bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
   ConversionState& state = ctx.state;
   if (state.pendingErrorLine > 0) {
-    if (state.returnErrorCount < kReturnErrorLimit) {
-      ++state.returnErrorCount;
-      state.returnErrorLines[static_cast<size_t>(state.returnErrorCount)] = state.pendingErrorLine;
-    } else {
-      ReportError(ctx.log,
-                  "More than 999 ERRORLEVEL lines, this one is not recorded : ", sourceLine);
-    }
+    state.returnErrorLines.push_back(state.pendingErrorLine);
     ReportInOutput(ctx, Severity::kError, kRerun, sourceLine,
                    "*** FATAL ERROR Rerun Yarshift with /R to generate correct code \n");
     state.pendingErrorLine = 0;

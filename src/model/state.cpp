@@ -34,7 +34,7 @@ void ResetRunState(ConversionState& state) {
   state.openDoLoops = 0;
   state.tempCounter = 0;
   state.pendingErrorLine = 0;
-  state.returnErrorCount = 0;
+  state.returnErrorLines.clear();
   state.returnErrorCursor = 0;
   state.inFunction = false;
   state.functionClosed = false;

@@ -36,9 +36,8 @@ inline constexpr uint32_t kLinkStatement = 6;
 inline constexpr uint32_t kLinkLabel = 1;
 inline constexpr uint32_t kLinkEnd = 0;
 
-// Capacity of the block-if stack and of the ERRORLEVEL line list.
+// Capacity of the block-if stack.
 inline constexpr int32_t kIfStackLimit = 99;
-inline constexpr int32_t kReturnErrorLimit = 999;
 
 struct ArgumentLink {
   using Target = std::variant<std::monostate, const StatementDef*, LabelEntry*, VariableEntry*,
@@ -127,9 +126,10 @@ struct ConversionState {
   bool usesIdx = false;
   bool globalsWritten = false;
   bool globalsHeadingWritten = false;  // the heading of the global declarations
-  // Entries 1 to returnErrorCount; entry 0 is never used.
-  std::array<int32_t, kReturnErrorLimit + 1> returnErrorLines{};
-  int32_t returnErrorCount = 0;
+  // The lines whose ERRORLEVEL a later statement tests, in the order found,
+  // as many as the script has. returnErrorCursor is 0 while the list is
+  // being built, else the position (from 1) where the next search begins.
+  std::vector<int32_t> returnErrorLines;
   int32_t returnErrorCursor = 0;
   int32_t pendingErrorLine = 0;
   bool deferredPending = false;
