@@ -211,17 +211,19 @@ TEST_F(StatementTest, MappedMarkers) {
   struct Case {
     std::string line;
     uint32_t headKind;
-    bool fatal;
+    std::string marker;  // the output's first line
   };
-  for (const Case& c :
-       {Case{"Run, FAST", kLinkStatement, false}, Case{"Run, skip", kLinkEnd, false},
-        Case{"Run, bad", kLinkStatement, true}, Case{"Run, unknown", kLinkStatement, false}}) {
+  for (const Case& c : {Case{"Run, FAST", kLinkStatement, ""}, Case{"Run, skip", kLinkEnd, ""},
+                        Case{"Run, bad", kLinkStatement, "*** FATAL ERROR Impossible to Convert"},
+                        Case{"Run, unknown", kLinkStatement,
+                             "*   Warning Value not in table Mode : unknown\r\n"}}) {
     size_t from = ctx.chain.links.size();
     ctx.output.OpenMemory();
     Convert(c.line);
     EXPECT_EQ(ctx.chain.links[from].kind, c.headKind) << c.line;
     EXPECT_EQ(ctx.chain.links.size(), from + 4) << c.line;
-    EXPECT_EQ(!Output().empty(), c.fatal) << c.line;
+    EXPECT_EQ(Output().substr(0, c.marker.size()), c.marker) << c.line;
+    EXPECT_EQ(Output().empty(), c.marker.empty()) << c.line;
   }
   EXPECT_EQ(TargetText(ctx.chain.links[2]), "'F'");
   EXPECT_EQ(TargetText(ctx.chain.links[14]), "");

@@ -171,13 +171,15 @@ ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
     }
     default: {
       ArgumentLink::Target bound = mapped(typeIndex);
-      // A word the table lacks binds an empty text; the output then misses
-      // an argument without any line to show it.
+      // A word the table lacks binds an empty text: the output misses an
+      // argument, and a line before it says which.
       if (!token.empty() && !HasTypeMapping(ctx.definitions, typeIndex, token) &&
           typeIndex < ctx.definitions.parameterTypes.size()) {
-        ReportWarning(ctx.log,
-                      "Value not in table " + ctx.definitions.parameterTypes[typeIndex].name + " :",
-                      token);
+        const std::string message =
+            "Value not in table " + ctx.definitions.parameterTypes[typeIndex].name + " :";
+        ReportInOutput(ctx, Severity::kWarning, message, token,
+                       "*   Warning " + message + " " + std::string(token) + "\n",
+                       MarkerPlace::kOwnLine);
       }
       return bound;
     }
