@@ -49,11 +49,18 @@ class ErrorLevelTest : public ::testing::Test {
     TextEntry* text = &texts_.emplace_back(TextEntry{"'x'"});
     AppendLink(ctx_.chain, text, kString);
     AppendLink(ctx_.chain, std::monostate{}, kLinkEnd);
-    ctx_.log.lineNumber = lineNumber;
+    AtLine(lineNumber);
     return head;
   }
 
   std::string Output() { return ctx_.output.memory(); }
+
+  // The conversion stands on source line `line`, counted alike for the
+  // messages and for the reference file.
+  void AtLine(int32_t line) {
+    ctx_.log.lineNumber = line;
+    ctx_.state.referenceLine = line;
+  }
 
   NoFilesHost host_;
   Context ctx_;
@@ -84,7 +91,7 @@ TEST_F(ErrorLevelTest, PrefixFollowsTheListOrForce) {
     ctx_.state = ConversionState{};
     ctx_.options.forceErrorLevel = c.force;
     SetList(c.list);
-    ctx_.log.lineNumber = c.line;
+    AtLine(c.line);
     bool flag = false;
     WriteErrorLevelPrefix(ctx_, flag);
     EXPECT_EQ(Output(), c.written ? kPrefix : "");
@@ -109,7 +116,7 @@ TEST_F(ErrorLevelTest, ListSearchRunsFromTheCursorToTheEnd) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.line);
     bool flag = false;
-    ctx_.log.lineNumber = s.line;
+    AtLine(s.line);
     WriteErrorLevelPrefix(ctx_, flag);
     EXPECT_EQ(flag, s.found);
     EXPECT_EQ(ctx_.state.returnErrorCursor, s.cursorAfter);
@@ -144,7 +151,7 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), "Start('x')\r\n");
   EXPECT_EQ(ctx_.state.pendingErrorLine, 10);
-  ctx_.log.lineNumber = 11;
+  AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal);
   EXPECT_EQ(ctx_.log.text,
@@ -165,7 +172,7 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\n");
   EXPECT_EQ(ctx_.state.returnErrorCursor, 2);
   EXPECT_TRUE(ctx_.state.usesErr);
-  ctx_.log.lineNumber = 11;
+  AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\n");
 }
@@ -178,7 +185,7 @@ TEST_F(ErrorLevelTest, DeferredLineIsReplayedFromItsStart) {
   EXPECT_TRUE(ctx_.state.deferredPending);
   EXPECT_EQ(ctx_.state.deferredStatement, head);
 
-  ctx_.log.lineNumber = 6;
+  AtLine(6);
   EXPECT_TRUE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(Output(), "    Run('x')\r\n    $r = Code('x')\r\n    Done()\r\n");
   EXPECT_FALSE(ctx_.state.deferredPending);
@@ -201,7 +208,7 @@ TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
   // records the line, and the held-back line waits for the next test.
   ArgumentLink* head = Statement({"#EStart(#1)#E", "#?ECode()"}, 10);
   ExpandStatement(ctx_, head, true);
-  ctx_.log.lineNumber = 11;
+  AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
   EXPECT_EQ(ctx_.state.returnErrorLines.size(), 1u);
   EXPECT_TRUE(ctx_.state.deferredPending);
@@ -213,7 +220,7 @@ TEST_F(ErrorLevelTest, ListTakesEveryTestedLine) {
   SetList(std::vector<int32_t>(1200, 7));
   ctx_.state.returnErrorCursor = 0;  // still collecting
   ctx_.state.pendingErrorLine = 2400;
-  ctx_.log.lineNumber = 2401;
+  AtLine(2401);
   ResolveErrorLevel(ctx_, "If $__err");
   ASSERT_EQ(ctx_.state.returnErrorLines.size(), 1201u);
   EXPECT_EQ(ctx_.state.returnErrorLines.back(), 2400);

@@ -192,7 +192,10 @@ TEST_F(StatementTest, NlCommandTakesItsArgumentsFromTheNextLine) {
   ctx.input.OpenText("  hello, 12\nlater\n");
   EXPECT_EQ(Convert("Next"), 0);
   EXPECT_EQ(Chain(), (Items{"6:Next", "0:", "4:'hello'", "3:12", "0:"}));
-  EXPECT_EQ(ctx.log.lineNumber, 7);
+  // Messages name the line the arguments stand on; the reference file's
+  // numbering does not count it.
+  EXPECT_EQ(ctx.log.lineNumber, 8);
+  EXPECT_EQ(ctx.state.referenceLine, 0);
   // The line after it is still there for the run to read.
   std::string line;
   int cursor = 0;

@@ -30,7 +30,7 @@ void WriteErrorLevelPrefix(Context& ctx, bool& prefixFlag) {
     const std::vector<int32_t>& lines = state.returnErrorLines;
     for (size_t i = static_cast<size_t>(std::max(state.returnErrorCursor, 1)); i <= lines.size();
          ++i) {
-      if (lines[i - 1] != ctx.log.lineNumber) continue;
+      if (lines[i - 1] != state.referenceLine) continue;
       Write(ctx, kPrefix);
       state.usesErr = true;
       prefixFlag = true;
@@ -42,7 +42,7 @@ void WriteErrorLevelPrefix(Context& ctx, bool& prefixFlag) {
     return;
   }
   // No list yet: remember the line until a test shows it is needed.
-  state.pendingErrorLine = ctx.log.lineNumber;
+  state.pendingErrorLine = state.referenceLine;
 }
 
 void WriteErrorLevelSuffix(Context& ctx, int position, bool prefixFlag) {

@@ -65,8 +65,13 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
 
   size_t first = 0;
   if (!def->parameters.empty() && def->parameters[0]->index == kNLCommand) {
-    // The arguments stand on the next source line, which is not counted.
-    ReadLine(line, ctx.input, cursor);
+    // The arguments stand on the next source line: messages from here on
+    // name it, and the structure check gives it what the statement writes.
+    // The reference file's numbering does not count it.
+    if (ReadLine(line, ctx.input, cursor) != -1) {
+      ++ctx.log.lineNumber;
+      ctx.output.NoteLineCount();
+    }
     first = 1;
   }
 

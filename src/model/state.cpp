@@ -25,6 +25,7 @@ void ResetChain(ArgumentChain& chain) {
 }
 
 void ResetRunState(ConversionState& state) {
+  state.referenceLine = 0;
   state.indent = 0;
   state.indentCapped = false;
   state.openBlocks = 0;

@@ -105,7 +105,13 @@ struct OpenLoop {
 };
 
 struct ConversionState {
-  // lineNumber is MessageLog::lineNumber.
+  // lineNumber is MessageLog::lineNumber: the physical line, which every
+  // message names. referenceLine numbers the lines as the reference file's
+  // line lists ([ReturnError], [LoopExit]) store them: the line an NLCommand
+  // statement reads its arguments from is not counted there, so from such a
+  // statement on it lags lineNumber by one more each time. Stored files rely
+  // on that numbering.
+  int32_t referenceLine = 0;
   int32_t indent = 0;
   bool indentCapped = false;  // the indentation limit was reached and reported
   int32_t openBlocks = 0;
@@ -148,9 +154,9 @@ struct ConversionState {
   std::vector<int32_t> loopExitsFound;    // lines found in this run
   std::vector<OpenLoop> openLoops;        // innermost last
   std::vector<LoopJump> closedLoopJumps;  // the jumps of the loop that ended last
-  int32_t closedLoopLine = 0;             // the line at which it ended
-  int32_t lastCodeLine = 0;               // the last source line that was no comment or empty line
-  LabelEntry* loopExitLabel = nullptr;    // the loop exit bound on line loopExitLine
+  int32_t closedLoopLine = 0;             // the line at which it ended (referenceLine)
+  int32_t lastCodeLine = 0;  // the last line that was no comment or empty line (referenceLine)
+  LabelEntry* loopExitLabel = nullptr;  // the loop exit bound on line loopExitLine
   int32_t loopExitLine = 0;
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
