@@ -98,7 +98,8 @@ TEST_F(ErrorLevelTest, PrefixFollowsTheListOrForce) {
     EXPECT_EQ(ctx_.state.usesErr, c.written);
     EXPECT_EQ(flag, c.flag);
     EXPECT_EQ(ctx_.state.returnErrorCursor, c.cursorAfter);
-    EXPECT_EQ(ctx_.state.pendingErrorLine, c.pendingAfter);
+    EXPECT_EQ(ctx_.state.errorSources.lines,
+              c.pendingAfter ? std::vector<int32_t>{c.pendingAfter} : std::vector<int32_t>{});
   }
 }
 
@@ -150,7 +151,7 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   ArgumentLink* head = Statement({"#EStart(#1)#E"}, 10);
   ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), "Start('x')\r\n");
-  EXPECT_EQ(ctx_.state.pendingErrorLine, 10);
+  EXPECT_EQ(ctx_.state.errorSources.lines, (std::vector<int32_t>{10}));
   AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal);
@@ -158,8 +159,7 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
             "\r\nERROR at line : 11\r\n\tRerun Yarshift with /R to generate correct code "
             "If $__err\r\n");
   EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10}));
-  EXPECT_EQ(ctx_.state.pendingErrorLine, 0);
-  // A second test finds nothing pending.
+  // A second test finds nothing new: the line is recorded once.
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(ctx_.state.returnErrorLines.size(), 1u);
 
@@ -200,7 +200,7 @@ TEST_F(ErrorLevelTest, ForceWritesEverythingAndDefersNothing) {
   ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\nCode()\r\n");
   EXPECT_FALSE(ctx_.state.deferredPending);
-  EXPECT_EQ(ctx_.state.pendingErrorLine, 0);
+  EXPECT_TRUE(ctx_.state.errorSources.lines.empty());
 }
 
 TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
@@ -216,10 +216,35 @@ TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
   EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal + "Code()\r\n");
 }
 
+TEST_F(ErrorLevelTest, TestReadsTheLastStatementThatMaySetIt) {
+  // Line 10 sets ERRORLEVEL; line 12 sets it only as the command of
+  // another statement, so the test on line 13 may read either.
+  ExpandStatement(ctx_, Statement({"#EStart(#1)#E"}, 10), true);
+  ctx_.state.nestedStatements = 1;
+  ExpandStatement(ctx_, Statement({"#EStart(#1)#E"}, 12), true);
+  ctx_.state.nestedStatements = 0;
+  AtLine(13);
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
+  EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10, 12}));
+
+  // A held-back line that a statement between drops is the one a later
+  // test reads; it replaces what came before it.
+  ExpandStatement(ctx_, Statement({"#?ECode()"}, 14), true);
+  AtLine(15);
+  DropDeferral(ctx_);
+  AtLine(16);
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
+  EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10, 12, 14}));
+  // Nothing new for a second test: no second rerun message.
+  ctx_.log.text.clear();
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
+  EXPECT_EQ(ctx_.log.text, "");
+}
+
 TEST_F(ErrorLevelTest, ListTakesEveryTestedLine) {
   SetList(std::vector<int32_t>(1200, 7));
   ctx_.state.returnErrorCursor = 0;  // still collecting
-  ctx_.state.pendingErrorLine = 2400;
+  ctx_.state.errorSources.lines = {2400};
   AtLine(2401);
   ResolveErrorLevel(ctx_, "If $__err");
   ASSERT_EQ(ctx_.state.returnErrorLines.size(), 1201u);

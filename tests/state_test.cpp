@@ -68,7 +68,8 @@ TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
   ArgumentLink link;
   LabelEntry label;
   state.indent = state.openBlocks = state.openIfs = state.extraIfs = state.ifStackDepth = 3;
-  state.openDoLoops = state.tempCounter = state.pendingErrorLine = 4;
+  state.openDoLoops = state.tempCounter = state.nestedStatements = 4;
+  state.errorSources.lines = {4};
   state.returnErrorCursor = 5;
   state.returnErrorLines = {1, 2};
   state.inFunction = state.functionClosed = state.deferredPending = true;
@@ -84,7 +85,8 @@ TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
   ResetRunState(state);
 
   EXPECT_EQ(state.indent + state.openBlocks + state.openIfs + state.extraIfs + state.ifStackDepth +
-                state.openDoLoops + state.tempCounter + state.pendingErrorLine +
+                state.openDoLoops + state.tempCounter + state.nestedStatements +
+                static_cast<int32_t>(state.errorSources.lines.size()) +
                 static_cast<int32_t>(state.returnErrorLines.size()) + state.returnErrorCursor,
             0);
   EXPECT_FALSE(state.inFunction || state.functionClosed || state.deferredPending ||

@@ -234,19 +234,19 @@ TEST_F(StatementTest, MappedMarkers) {
 
 TEST_F(StatementTest, ErrorLevelTestResolvesUnlessForced) {
   // A prefix line was expanded on line 5 without a list of tested lines.
-  ctx.state.pendingErrorLine = 5;
+  ctx.state.errorSources.lines = {5};
   Convert("Check, ERR");
   EXPECT_NE(ctx.log.text.find("Rerun Yarshift with /R to generate correct code"),
             std::string::npos);
-  EXPECT_EQ(ctx.state.pendingErrorLine, 0);
+  EXPECT_EQ(ctx.state.returnErrorLines, (std::vector<int32_t>{5}));
 
   ctx.log.text.clear();
   ctx.options.forceErrorLevel = true;
-  ctx.state.pendingErrorLine = 5;
+  ctx.state.errorSources.lines = {6};
   ctx.state.deferredPending = true;
   Convert("Check, err");
   EXPECT_EQ(ctx.log.text, "");
-  EXPECT_EQ(ctx.state.pendingErrorLine, 5);
+  EXPECT_EQ(ctx.state.returnErrorLines, (std::vector<int32_t>{5}));
   EXPECT_TRUE(ctx.state.deferredPending);
 
   // Any other bound text drops a held-back expansion.

@@ -193,4 +193,9 @@ bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line)
 // Returns whether a held-back expansion was replayed.
 bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine);
 
+// The held-back line can no longer be replayed (a statement came between,
+// or an argument that is no test): it is dropped, and while the list is
+// being built its statement becomes what a later test records.
+void DropDeferral(Context& ctx);
+
 }  // namespace yarshift

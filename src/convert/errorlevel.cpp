@@ -2,6 +2,16 @@
 // result to $__err, the held-back template line that is written only when
 // the next statement tests ERRORLEVEL, and the recording of tested lines for
 // the next run.
+//
+// In version 2 ERRORLEVEL keeps the value of the last statement that set it,
+// whatever statements without a result of their own ran since. While the
+// list of tested lines is being built (no list was read), the run keeps
+// where the value a test would read comes from (ErrorLevelSources): a test
+// records those lines, and the next run assigns $__err at each of them. A
+// setting statement that is the command of another statement (a test, a
+// repeat) may not run, so it keeps the sources before it; a statement of
+// its own replaces them. Blocks that label structuring builds are not
+// followed: a setting statement inside one replaces the sources too.
 #include <algorithm>
 
 #include "convert/convert.h"
@@ -16,6 +26,54 @@ constexpr const char* kPrefix = "$__err = __err( ";
 constexpr const char* kSuffix = " )\t; for ERRORLEVEL translation ckecking";
 constexpr const char* kRerun = "Rerun Yarshift with /R to generate correct code";
 
+bool Collecting(const Context& ctx) {
+  return !ctx.options.forceErrorLevel && ctx.state.returnErrorCursor == 0;
+}
+
+// True when the statement being expanded is a statement of its own, not
+// the command of another one.
+bool RunsUnconditionally(const ConversionState& s) { return s.nestedStatements == 0; }
+
+// The statement on the current line sets ERRORLEVEL.
+void NoteSetter(ConversionState& s, int32_t line, bool certain) {
+  ErrorLevelSources& sources = s.errorSources;
+  if (certain) {
+    // The same statement's own earlier lines stay: both are its result.
+    std::erase_if(sources.lines, [line](int32_t l) { return l != line; });
+  }
+  if (std::find(sources.lines.begin(), sources.lines.end(), line) == sources.lines.end()) {
+    sources.lines.push_back(line);
+  }
+}
+
+// Looks for the current line in the loaded list, from the cursor on; a line
+// found moves the cursor by one step only, so that an entry the script no
+// longer reaches does not hide the entries after it.
+bool TakeListedLine(ConversionState& s) {
+  const std::vector<int32_t>& lines = s.returnErrorLines;
+  for (size_t i = static_cast<size_t>(std::max(s.returnErrorCursor, 1)); i <= lines.size(); ++i) {
+    if (lines[i - 1] != s.referenceLine) continue;
+    ++s.returnErrorCursor;
+    return true;
+  }
+  return false;
+}
+
+// Appends `line` to the list unless it is there already; true when added.
+bool RecordLine(ConversionState& s, int32_t line) {
+  if (!s.recordedErrorLines.insert(line).second) return false;
+  s.returnErrorLines.push_back(line);
+  return true;
+}
+
+// Records what a test reads; true when a line is new, so that this run's
+// code for the test cannot be right.
+bool RecordSources(ConversionState& s) {
+  bool added = false;
+  for (int32_t line : s.errorSources.lines) added = RecordLine(s, line) || added;
+  return added;
+}
+
 }  // namespace
 
 void WriteErrorLevelPrefix(Context& ctx, bool& prefixFlag) {
@@ -26,23 +84,16 @@ void WriteErrorLevelPrefix(Context& ctx, bool& prefixFlag) {
     state.usesErr = true;
     return;
   }
+  // A line held back by an earlier statement no longer gives the value.
+  if (state.deferredPending && state.deferredAt != state.referenceLine) DropDeferral(ctx);
   if (state.returnErrorCursor != 0) {
-    const std::vector<int32_t>& lines = state.returnErrorLines;
-    for (size_t i = static_cast<size_t>(std::max(state.returnErrorCursor, 1)); i <= lines.size();
-         ++i) {
-      if (lines[i - 1] != state.referenceLine) continue;
-      Write(ctx, kPrefix);
-      state.usesErr = true;
-      prefixFlag = true;
-      // One step only: an entry the script no longer reaches must not hide
-      // the entries after it.
-      ++state.returnErrorCursor;
-      return;
-    }
+    if (!TakeListedLine(state)) return;
+    Write(ctx, kPrefix);
+    state.usesErr = true;
+    prefixFlag = true;
     return;
   }
-  // No list yet: remember the line until a test shows it is needed.
-  state.pendingErrorLine = state.referenceLine;
+  NoteSetter(state, state.referenceLine, RunsUnconditionally(state));
 }
 
 void WriteErrorLevelSuffix(Context& ctx, int position, bool prefixFlag) {
@@ -54,23 +105,39 @@ void WriteErrorLevelSuffix(Context& ctx, int position, bool prefixFlag) {
 
 bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line) {
   ConversionState& state = ctx.state;
-  if (ctx.options.forceErrorLevel || state.replaying) {
+  // A line the list names is written at once: a test further down reads it.
+  if (ctx.options.forceErrorLevel || state.replaying ||
+      (state.returnErrorCursor != 0 && TakeListedLine(state))) {
     WriteIndent(ctx, 0);
     return false;
   }
+  if (state.deferredPending && state.deferredAt != state.referenceLine) DropDeferral(ctx);
   state.deferredLine = line;
   state.deferredStatement = head;
   state.deferredPending = true;
+  state.deferredAt = state.referenceLine;
+  state.deferredCertain = RunsUnconditionally(state);
+  if (state.returnErrorCursor == 0 && state.deferredCertain) {
+    // Replayed or recorded, the held-back line is what a test reads.
+    std::erase_if(state.errorSources.lines,
+                  [&state](int32_t l) { return l != state.referenceLine; });
+  }
   return true;
+}
+
+void DropDeferral(Context& ctx) {
+  ConversionState& state = ctx.state;
+  if (!state.deferredPending) return;
+  state.deferredPending = false;
+  // Too late to replay: the next run must write the line at its statement.
+  if (Collecting(ctx)) NoteSetter(state, state.deferredAt, false);
 }
 
 bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
   ConversionState& state = ctx.state;
-  if (state.pendingErrorLine > 0) {
-    state.returnErrorLines.push_back(state.pendingErrorLine);
+  if (state.returnErrorCursor == 0 && RecordSources(state)) {
     ReportInOutput(ctx, Severity::kError, kRerun, sourceLine,
                    "*** FATAL ERROR Rerun Yarshift with /R to generate correct code \n");
-    state.pendingErrorLine = 0;
     return false;
   }
   if (state.deferredPending) {
@@ -86,7 +153,6 @@ bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
     state.deferredPending = false;
     return slot != nullptr;
   }
-  state.pendingErrorLine = 0;
   return false;
 }
 

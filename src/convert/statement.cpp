@@ -62,6 +62,11 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   }
   ctx.state.currentStatement = head;
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  // A line held back before this statement that this statement does not
+  // test is dropped when it ends.
+  const ArgumentLink* heldBefore =
+      ctx.state.deferredPending ? ctx.state.deferredStatement : nullptr;
+  if (!topLevel) ++ctx.state.nestedStatements;
 
   size_t first = 0;
   if (!def->parameters.empty() && def->parameters[0]->index == kNLCommand) {
@@ -96,7 +101,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     if (EqualsNoCase(text, "$__err")) {
       if (!ctx.options.forceErrorLevel) ResolveErrorLevel(ctx, line);
     } else {
-      ctx.state.deferredPending = false;
+      DropDeferral(ctx);
     }
     if (EqualsNoCase(text, "$???")) {
       ReportInOutput(ctx, Severity::kError, "Parameter conversion impossible : ", From(line, start),
@@ -114,6 +119,11 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   ExpandStatement(ctx, head, topLevel);
+  if (!topLevel) --ctx.state.nestedStatements;
+  if (heldBefore != nullptr && ctx.state.deferredPending &&
+      ctx.state.deferredStatement == heldBefore) {
+    DropDeferral(ctx);
+  }
   return 0;
 }
 

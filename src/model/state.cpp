@@ -34,7 +34,11 @@ void ResetRunState(ConversionState& state) {
   state.extraIfs = 0;
   state.openDoLoops = 0;
   state.tempCounter = 0;
-  state.pendingErrorLine = 0;
+  state.errorSources = {};
+  state.recordedErrorLines.clear();
+  state.nestedStatements = 0;
+  state.deferredAt = 0;
+  state.deferredCertain = false;
   state.returnErrorLines.clear();
   state.returnErrorCursor = 0;
   state.inFunction = false;

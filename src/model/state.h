@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -104,6 +105,13 @@ struct OpenLoop {
   std::vector<LoopJump> jumps;
 };
 
+// Where the ERRORLEVEL a test reads can come from, while the list of tested
+// lines is being built: the last statement that set it (and the ones before
+// it, as long as the later ones ran only under a condition).
+struct ErrorLevelSources {
+  std::vector<int32_t> lines;
+};
+
 struct ConversionState {
   // lineNumber is MessageLog::lineNumber: the physical line, which every
   // message names. referenceLine numbers the lines as the reference file's
@@ -137,10 +145,16 @@ struct ConversionState {
   // being built, else the position (from 1) where the next search begins.
   std::vector<int32_t> returnErrorLines;
   int32_t returnErrorCursor = 0;
-  int32_t pendingErrorLine = 0;
+  // While the list is being built: what the next test reads and the lines
+  // recorded so far (each once).
+  ErrorLevelSources errorSources;
+  std::unordered_set<int32_t> recordedErrorLines;
+  int32_t nestedStatements = 0;  // nested statements being converted
   bool deferredPending = false;
   ArgumentLink* deferredStatement = nullptr;
   const TemplateLine* deferredLine = nullptr;
+  int32_t deferredAt = 0;        // the line (referenceLine) of the held-back statement
+  bool deferredCertain = false;  // it ran whatever the conditions
   bool replaying = false;
   // The labels the open ifs of conditional jumps end at, innermost last:
   // tells a label that ends another label's if (crossed jumps).
