@@ -301,6 +301,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
   Write(ctx, "\n");
+  FinishErrorLevel(ctx);
 
   WriteEpilogue(ctx, scriptPath, check);
   FinishCheck(ctx, check);

@@ -198,4 +198,17 @@ bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine);
 // being built its statement becomes what a later test records.
 void DropDeferral(Context& ctx);
 
+// A subroutine call: the subroutine's result is one the next test may read.
+void NoteCall(Context& ctx, const LabelEntry& callee);
+
+// A function begins in the output.
+void StartFunctionSources(Context& ctx);
+
+// The directive #): inside a function, a return with the current sources.
+void NoteReturn(Context& ctx);
+
+// After the last line: the subroutines whose ERRORLEVEL a test after their
+// call reads give their lines to the list, and $__err becomes a global.
+void FinishErrorLevel(Context& ctx);
+
 }  // namespace yarshift

@@ -11,7 +11,10 @@
 // setting statement that is the command of another statement (a test, a
 // repeat) may not run, so it keeps the sources before it; a statement of
 // its own replaces them. Blocks that label structuring builds are not
-// followed: a setting statement inside one replaces the sources too.
+// followed: a setting statement inside one replaces the sources too. A
+// subroutine call adds the subroutine: what it returns with is known once
+// the run has seen its Return, so a test after a call records the lines of
+// the subroutine at the end of the run.
 #include <algorithm>
 
 #include "convert/convert.h"
@@ -40,6 +43,7 @@ void NoteSetter(ConversionState& s, int32_t line, bool certain) {
   if (certain) {
     // The same statement's own earlier lines stay: both are its result.
     std::erase_if(sources.lines, [line](int32_t l) { return l != line; });
+    sources.callees.clear();
   }
   if (std::find(sources.lines.begin(), sources.lines.end(), line) == sources.lines.end()) {
     sources.lines.push_back(line);
@@ -66,11 +70,19 @@ bool RecordLine(ConversionState& s, int32_t line) {
   return true;
 }
 
-// Records what a test reads; true when a line is new, so that this run's
-// code for the test cannot be right.
+// Records what a test reads; true when a line or a subroutine is new, so
+// that this run's code for the test cannot be right.
 bool RecordSources(ConversionState& s) {
   bool added = false;
   for (int32_t line : s.errorSources.lines) added = RecordLine(s, line) || added;
+  for (const LabelEntry* callee : s.errorSources.callees) {
+    if (std::find(s.testedCallees.begin(), s.testedCallees.end(), callee) !=
+        s.testedCallees.end()) {
+      continue;
+    }
+    s.testedCallees.push_back(callee);
+    added = true;
+  }
   return added;
 }
 
@@ -121,6 +133,7 @@ bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line)
     // Replayed or recorded, the held-back line is what a test reads.
     std::erase_if(state.errorSources.lines,
                   [&state](int32_t l) { return l != state.referenceLine; });
+    state.errorSources.callees.clear();
   }
   return true;
 }
@@ -154,6 +167,66 @@ bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
     return slot != nullptr;
   }
   return false;
+}
+
+void NoteCall(Context& ctx, const LabelEntry& callee) {
+  if (!Collecting(ctx)) return;
+  std::vector<const LabelEntry*>& callees = ctx.state.errorSources.callees;
+  if (std::find(callees.begin(), callees.end(), &callee) == callees.end()) {
+    callees.push_back(&callee);
+  }
+}
+
+void StartFunctionSources(Context& ctx) {
+  // What a function returns with is its own statements' result; the
+  // caller's sources are added at the call.
+  if (Collecting(ctx)) ctx.state.errorSources = {};
+}
+
+void NoteReturn(Context& ctx) {
+  ConversionState& s = ctx.state;
+  if (!Collecting(ctx) || !s.inFunction || s.functionClosed || s.currentFunction == nullptr) return;
+  ErrorLevelSources& returned = s.returnSources[s.currentFunction];
+  for (int32_t line : s.errorSources.lines) {
+    if (std::find(returned.lines.begin(), returned.lines.end(), line) == returned.lines.end()) {
+      returned.lines.push_back(line);
+    }
+  }
+  for (const LabelEntry* callee : s.errorSources.callees) {
+    if (std::find(returned.callees.begin(), returned.callees.end(), callee) ==
+        returned.callees.end()) {
+      returned.callees.push_back(callee);
+    }
+  }
+}
+
+void FinishErrorLevel(Context& ctx) {
+  ConversionState& s = ctx.state;
+  if (!Collecting(ctx)) return;
+  // A function still open at the end of the script returns there.
+  DropDeferral(ctx);
+  NoteReturn(ctx);
+  if (s.testedCallees.empty()) return;
+  // The list grows while it is walked: a subroutine returns with what the
+  // subroutines it called returned with.
+  for (size_t i = 0; i < s.testedCallees.size(); ++i) {
+    auto found = s.returnSources.find(s.testedCallees[i]);
+    if (found == s.returnSources.end()) continue;
+    for (int32_t line : found->second.lines) RecordLine(s, line);
+    for (const LabelEntry* callee : found->second.callees) {
+      if (std::find(s.testedCallees.begin(), s.testedCallees.end(), callee) ==
+          s.testedCallees.end()) {
+        s.testedCallees.push_back(callee);
+      }
+    }
+  }
+  // The next run finds each line in line order.
+  std::sort(s.returnErrorLines.begin(), s.returnErrorLines.end());
+  // A subroutine assigns $__err and its caller reads it: one variable for
+  // both, declared global (the reference file carries the declaration).
+  if (VariableEntry* err = FindOrAddVariable(ctx, "__err", VariableKind::kUntyped, true)) {
+    err->scope = VariableScope::kGlobal;
+  }
 }
 
 }  // namespace yarshift

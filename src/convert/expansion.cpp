@@ -256,6 +256,7 @@ LineResult Directive(LineWalk& w, size_t hash, size_t end) {
   char directive = w.line[hash + 1];
   switch (directive) {
     case ')':
+      NoteReturn(ctx);
       EndMainPart(ctx, w.topLevel);
       break;
     case '-':

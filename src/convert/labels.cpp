@@ -231,6 +231,8 @@ void CloseAllBlocks(Context& ctx, CloseMode mode) {
     wrote = true;
   }
   if (mode == CloseMode::kBlocksAndFunction && s.inFunction && !s.functionClosed) {
+    // The function's end returns with whatever set ERRORLEVEL last.
+    NoteReturn(ctx);
     Write(ctx, "\n");
     s.functionClosed = true;
     Write(ctx, "EndFunc");
@@ -318,6 +320,7 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
     s.indent = 1;
     s.openBlocks = 0;
     s.currentFunction = label;
+    StartFunctionSources(ctx);
     WriteFormat(ctx, "Func %s\n", RenderSignature(ctx, *label, SignatureForm::DefinitionForm));
     if (role == kRoleFunctionDo) {
       WriteFormat(ctx, "Do\t\t; %s\n", label->name);

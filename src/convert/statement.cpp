@@ -103,6 +103,9 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     } else {
       DropDeferral(ctx);
     }
+    if (type.index == kFunc) {
+      if (LabelEntry* const* callee = std::get_if<LabelEntry*>(&bound)) NoteCall(ctx, **callee);
+    }
     if (EqualsNoCase(text, "$???")) {
       ReportInOutput(ctx, Severity::kError, "Parameter conversion impossible : ", From(line, start),
                      Printf("*** FATAL ERROR Impossible to Convert : %s\n", line.c_str()));

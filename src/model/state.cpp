@@ -36,6 +36,8 @@ void ResetRunState(ConversionState& state) {
   state.tempCounter = 0;
   state.errorSources = {};
   state.recordedErrorLines.clear();
+  state.returnSources.clear();
+  state.testedCallees.clear();
   state.nestedStatements = 0;
   state.deferredAt = 0;
   state.deferredCertain = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -107,9 +108,11 @@ struct OpenLoop {
 
 // Where the ERRORLEVEL a test reads can come from, while the list of tested
 // lines is being built: the last statement that set it (and the ones before
-// it, as long as the later ones ran only under a condition).
+// it, as long as the later ones ran only under a condition), and the
+// subroutines called since.
 struct ErrorLevelSources {
   std::vector<int32_t> lines;
+  std::vector<const LabelEntry*> callees;
 };
 
 struct ConversionState {
@@ -145,10 +148,13 @@ struct ConversionState {
   // being built, else the position (from 1) where the next search begins.
   std::vector<int32_t> returnErrorLines;
   int32_t returnErrorCursor = 0;
-  // While the list is being built: what the next test reads and the lines
-  // recorded so far (each once).
+  // While the list is being built: what the next test reads, the lines
+  // recorded so far (each once), the sources each function returns with
+  // and the functions a test after their call reads ERRORLEVEL from.
   ErrorLevelSources errorSources;
   std::unordered_set<int32_t> recordedErrorLines;
+  std::unordered_map<const LabelEntry*, ErrorLevelSources> returnSources;
+  std::vector<const LabelEntry*> testedCallees;
   int32_t nestedStatements = 0;  // nested statements being converted
   bool deferredPending = false;
   ArgumentLink* deferredStatement = nullptr;
