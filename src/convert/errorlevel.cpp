@@ -16,10 +16,12 @@
 // the run has seen its Return, so a test after a call records the lines of
 // the subroutine at the end of the run.
 #include <algorithm>
+#include <variant>
 
 #include "convert/convert.h"
 #include "convert/output.h"
 #include "definitions/definitions.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 
@@ -169,11 +171,34 @@ bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
   return false;
 }
 
-void NoteCall(Context& ctx, const LabelEntry& callee) {
-  if (!Collecting(ctx)) return;
+void NoteBoundArgument(Context& ctx, std::string_view line, std::string_view text,
+                       const ArgumentLink::Target& bound, uint32_t typeIndex) {
+  if (EqualsNoCase(text, "$__err")) {
+    if (!ctx.options.forceErrorLevel) ResolveErrorLevel(ctx, line);
+  } else {
+    DropDeferral(ctx);
+  }
+  if (typeIndex != kFunc || !Collecting(ctx)) return;
+  LabelEntry* const* callee = std::get_if<LabelEntry*>(&bound);
+  if (callee == nullptr || *callee == nullptr) return;
   std::vector<const LabelEntry*>& callees = ctx.state.errorSources.callees;
-  if (std::find(callees.begin(), callees.end(), &callee) == callees.end()) {
-    callees.push_back(&callee);
+  if (std::find(callees.begin(), callees.end(), *callee) == callees.end()) {
+    callees.push_back(*callee);
+  }
+}
+
+const ArgumentLink* BeginStatementErrorLevel(Context& ctx, bool topLevel) {
+  ConversionState& s = ctx.state;
+  if (!topLevel) ++s.nestedStatements;
+  return s.deferredPending ? s.deferredStatement : nullptr;
+}
+
+void EndStatementErrorLevel(Context& ctx, const ArgumentLink* heldBefore, bool topLevel) {
+  ConversionState& s = ctx.state;
+  if (!topLevel) --s.nestedStatements;
+  // Replaying it later would put this statement's calls before it.
+  if (heldBefore != nullptr && s.deferredPending && s.deferredStatement == heldBefore) {
+    DropDeferral(ctx);
   }
 }
 

@@ -62,11 +62,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   }
   ctx.state.currentStatement = head;
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  // A line held back before this statement that this statement does not
-  // test is dropped when it ends.
-  const ArgumentLink* heldBefore =
-      ctx.state.deferredPending ? ctx.state.deferredStatement : nullptr;
-  if (!topLevel) ++ctx.state.nestedStatements;
+  const ArgumentLink* heldBefore = BeginStatementErrorLevel(ctx, topLevel);
 
   size_t first = 0;
   if (!def->parameters.empty() && def->parameters[0]->index == kNLCommand) {
@@ -98,14 +94,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     if (IsNone(bound)) continue;
 
     std::string_view text = TargetText(bound);
-    if (EqualsNoCase(text, "$__err")) {
-      if (!ctx.options.forceErrorLevel) ResolveErrorLevel(ctx, line);
-    } else {
-      DropDeferral(ctx);
-    }
-    if (type.index == kFunc) {
-      if (LabelEntry* const* callee = std::get_if<LabelEntry*>(&bound)) NoteCall(ctx, **callee);
-    }
+    NoteBoundArgument(ctx, line, text, bound, type.index);
     if (EqualsNoCase(text, "$???")) {
       ReportInOutput(ctx, Severity::kError, "Parameter conversion impossible : ", From(line, start),
                      Printf("*** FATAL ERROR Impossible to Convert : %s\n", line.c_str()));
@@ -122,11 +111,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   ExpandStatement(ctx, head, topLevel);
-  if (!topLevel) --ctx.state.nestedStatements;
-  if (heldBefore != nullptr && ctx.state.deferredPending &&
-      ctx.state.deferredStatement == heldBefore) {
-    DropDeferral(ctx);
-  }
+  EndStatementErrorLevel(ctx, heldBefore, topLevel);
   return 0;
 }
 
