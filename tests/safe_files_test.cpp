@@ -28,6 +28,7 @@
 
 #include "app/run_control.h"
 #include "e2e_support.h"
+#include "text/files.h"
 
 namespace yarshift {
 namespace {
@@ -571,6 +572,25 @@ TEST(SafeFiles, ScriptsThatWriteTheSameOutputsShareTheLockAndTheWaitIsShownFirst
   EXPECT_TRUE(waited);
   EXPECT_EQ(run.status, 0) << run.log;
   EXPECT_EQ(folder.Read("s.ya3"), CleanOutput("Say, hi\n", kDefault));
+}
+
+// Names up to the longest a file system takes convert, in two phases too:
+// the temporary names are cut and told apart by a digest, and one that a
+// killed run left is still found and removed.
+TEST(SafeFiles, LongestNamesHaveTemporaryFilesThatFitAndAreRemoved) {
+  for (size_t length : {230, 240, 251}) {
+    SCOPED_TRACE(length);
+    Folder folder;
+    const std::string base(length, 'n');
+    folder.Write(base + ".yar", "Say, hi\n");
+    folder.Write(TemporaryName(base + ".ya3"), "left by a killed run");
+    Ended run = folder.Run({base + ".yar", "/R", "/Q", "Yarshift.dat"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Yarshift.dat", "s.yar", base + ".yar",
+                                                     base + ".ya3", base + ".ini"}));
+  }
+  EXPECT_NE(TemporaryName(std::string(251, 'n') + ".ya3"),
+            TemporaryName(std::string(251, 'n') + ".ini"));
 }
 
 TEST(SafeFiles, FilesThatCannotBeOpenedNameTheSystemsReason) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,8 +17,25 @@ namespace yarshift {
 // no folder) is written to before it is put in place: the program's own by
 // its form, so that a later run of the same script can tell one that a
 // killed run left and remove it.
+inline constexpr std::string_view kTemporarySuffix = ".yarshift-tmp";
+
+// The temporary name without its suffix. A name too long to carry whole
+// is cut and followed by a digest of all of it, so that the temporary's
+// name, with room for a number of its own, stays within the 255 bytes of a
+// file name wherever the output's own name does.
+inline std::string TemporaryStem(std::string_view name) {
+  constexpr size_t kLimit = 240 - kTemporarySuffix.size();  // 7 bytes more for a number
+  if (1 + name.size() <= kLimit) return "." + std::string(name);
+  uint32_t digest = 2166136261u;
+  for (char c : name) digest = (digest ^ static_cast<unsigned char>(c)) * 16777619u;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string stem = "." + std::string(name.substr(0, kLimit - 10)) + "~";
+  for (int shift = 28; shift >= 0; shift -= 4) stem += kHex[(digest >> shift) & 15];
+  return stem;
+}
+
 inline std::string TemporaryName(std::string_view name) {
-  return "." + std::string(name) + ".yarshift-tmp";
+  return TemporaryStem(name) + std::string(kTemporarySuffix);
 }
 
 // The outputs of a script, each beside it with the script's base name: the

@@ -197,10 +197,10 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
     // Another run writes into this folder without this script's lock (an
     // output folder shared by two batches), or a killed run left it: a
     // name of its own, of the same form.
-    std::string pattern = folder + "." + name + ".XXXXXX" + TemporaryName("").substr(1);
+    std::string pattern = folder + TemporaryStem(name) + ".XXXXXX" + std::string(kTemporarySuffix);
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    fd = ::mkostemps(buffer.data(), static_cast<int>(TemporaryName("").size() - 1), O_CLOEXEC);
+    fd = ::mkostemps(buffer.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
     if (fd >= 0) temporary = buffer.data();
   }
   if (fd < 0) {
