@@ -138,39 +138,63 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-// The names of one folder of the walk: its scripts go to `found`, its
-// folders (not links to folders) to `folders`. A folder that cannot be
-// read, or that vanishes while it is read, is a failure naming it.
-void ReadFolder(const std::string& root, const std::string& relative,
+// A folder still to read: where it is, as the system named it (a path in
+// the system's own characters, which a narrow string may not hold), and
+// its path below the root.
+struct Pending {
+  fs::path where;
+  std::string relative;
+};
+
+// One name of a folder of the walk: a script goes to `found`, a folder
+// (not a link to a folder) to `folders`.
+void ReadEntry(const std::string& root, const std::string& relative,
+               const fs::directory_entry& entry, const std::vector<std::string>& excludes,
+               std::vector<ScriptEntry>& found, std::vector<Pending>& folders) {
+  std::string name = Generic(entry.path().filename());
+  std::string below = relative.empty() ? name : relative + "/" + name;
+  if (IsExcluded(excludes, below)) return;
+  std::error_code kind;
+  fs::file_status status = entry.symlink_status(kind);
+  if (!kind && fs::is_directory(status)) {
+    folders.push_back({entry.path(), below});
+  } else if (IsScriptName(entry.path())) {
+    // Links, and names that are no regular file, are scripts of the tree
+    // too: each is converted or reported.
+    found.push_back({Joined(root, below), below, ""});
+  }
+}
+
+// The names of one folder of the walk. A folder that cannot be read, or
+// that vanishes while it is read, is a failure naming it; so is each name
+// in it that cannot be told (one the narrow code page cannot hold, on
+// Windows), and the walk goes on.
+void ReadFolder(const std::string& root, const Pending& folder,
                 const std::vector<std::string>& excludes, std::vector<ScriptEntry>& found,
-                std::vector<std::string>& folders) {
-  const std::string path = Joined(root, relative);
+                std::vector<Pending>& folders) {
+  const std::string path = Joined(root, folder.relative);
   std::error_code error;
-  fs::directory_iterator it(path, error);
+  fs::directory_iterator it(folder.where, error);
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    std::string name = Generic(it->path().filename());
-    std::string below = relative.empty() ? name : relative + "/" + name;
-    if (IsExcluded(excludes, below)) continue;
-    std::error_code kind;
-    fs::file_status status = it->symlink_status(kind);
-    if (!kind && fs::is_directory(status)) {
-      folders.push_back(below);
-    } else if (IsScriptName(it->path())) {
-      // Links, and names that are no regular file, are scripts of the tree
-      // too: each is converted or reported.
-      found.push_back({Joined(root, below), below, ""});
+    try {
+      ReadEntry(root, folder.relative, *it, excludes, found, folders);
+    } catch (const std::exception& e) {
+      found.push_back(
+          {path, folder.relative, std::string("a name in the folder cannot be read: ") + e.what()});
     }
   }
-  if (error) found.push_back({path, relative, "cannot read the folder: " + error.message()});
+  if (error) {
+    found.push_back({path, folder.relative, "cannot read the folder: " + error.message()});
+  }
 }
 
 void WalkFolder(const std::string& root, const std::vector<std::string>& excludes,
                 std::vector<ScriptEntry>& found) {
-  std::vector<std::string> folders{""};
+  std::vector<Pending> folders{{fs::path(root), ""}};
   while (!folders.empty()) {
-    std::string relative = std::move(folders.back());
+    Pending folder = std::move(folders.back());
     folders.pop_back();
-    ReadFolder(root, relative, excludes, found, folders);
+    ReadFolder(root, folder, excludes, found, folders);
   }
 }
 
