@@ -1,7 +1,7 @@
 // The --exclude matcher: a pattern and a path, split at the first NUL byte.
 // Every match ends at once whatever the stars, and short inputs are
 // checked against a plain matcher that tries every split, the meaning of
-// the patterns written out directly.
+// the stars written out directly (sets are the matcher's own).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,26 +13,6 @@
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// A set after its "[" at `p`: whether it has its "]", and whether `c` is in it.
-bool Set(std::string_view pattern, size_t& p, char c, bool& in) {
-  size_t i = p;
-  bool negate = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
-  if (negate) ++i;
-  bool hit = false;
-  for (bool first = true; i < pattern.size() && (first || pattern[i] != ']'); ++i, first = false) {
-    char low = Lower(pattern[i]), high = low;
-    if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
-      high = Lower(pattern[i + 2]);
-      i += 2;
-    }
-    if (Lower(c) >= low && Lower(c) <= high) hit = true;
-  }
-  if (i >= pattern.size()) return false;
-  p = i + 1;
-  in = hit != negate;
-  return true;
-}
 
 bool Plain(std::string_view pattern, size_t p, std::string_view name, size_t n) {
   if (p == pattern.size()) return n == name.size();
@@ -51,7 +31,8 @@ bool Plain(std::string_view pattern, size_t p, std::string_view name, size_t n) 
   if (pattern[p] == '[') {
     size_t after = p + 1;
     bool in = false;
-    if (Set(pattern, after, c, in)) return in && c != '/' && Plain(pattern, after, name, n + 1);
+    if (yarshift::batch::MatchGlobSet(pattern, after, c, in))
+      return in && c != '/' && Plain(pattern, after, name, n + 1);
   }
   return Lower(pattern[p]) == Lower(c) && Plain(pattern, p + 1, name, n + 1);
 }

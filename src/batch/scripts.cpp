@@ -13,30 +13,6 @@ namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-// Matches a "[...]" set at `pattern[p]` (after the "[") against `c`; moves
-// `p` past the "]". False for a set without its "]", which then matches a
-// plain "[".
-bool MatchSet(std::string_view pattern, size_t& p, char c, bool& matched) {
-  size_t i = p;
-  bool negate = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
-  if (negate) ++i;
-  bool hit = false;
-  bool first = true;
-  for (; i < pattern.size() && (first || pattern[i] != ']'); ++i, first = false) {
-    char low = Lower(pattern[i]);
-    char high = low;
-    if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
-      high = Lower(pattern[i + 2]);
-      i += 2;
-    }
-    if (Lower(c) >= low && Lower(c) <= high) hit = true;
-  }
-  if (i >= pattern.size()) return false;
-  p = i + 1;
-  matched = hit != negate;
-  return true;
-}
-
 // One piece of a pattern: a character, "?", a set, "*" or "**".
 enum class Piece { kChar, kAny, kSet, kStar, kStars };
 
@@ -58,7 +34,7 @@ std::vector<Token> Tokens(std::string_view pattern) {
     } else if (c == '[') {
       size_t after = p + 1;
       bool unused = false;
-      if (MatchSet(pattern, after, 'x', unused)) {
+      if (MatchGlobSet(pattern, after, 'x', unused)) {
         tokens.push_back({Piece::kSet, p + 1});
         p = after;
       } else {
@@ -80,7 +56,7 @@ bool Accepts(std::string_view pattern, const Token& token, char c) {
     case Piece::kSet: {
       size_t after = token.at;
       bool matched = false;
-      return c != '/' && MatchSet(pattern, after, c, matched) && matched;
+      return c != '/' && MatchGlobSet(pattern, after, c, matched) && matched;
     }
     case Piece::kStar:
       return c != '/';
@@ -201,6 +177,27 @@ void WalkFolder(const std::string& root, const std::vector<std::string>& exclude
 }  // namespace
 
 bool MatchGlob(std::string_view pattern, std::string_view name) { return Match(pattern, name); }
+
+bool MatchGlobSet(std::string_view pattern, size_t& p, char c, bool& matched) {
+  size_t i = p;
+  bool negate = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
+  if (negate) ++i;
+  bool hit = false;
+  bool first = true;
+  for (; i < pattern.size() && (first || pattern[i] != ']'); ++i, first = false) {
+    char low = Lower(pattern[i]);
+    char high = low;
+    if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
+      high = Lower(pattern[i + 2]);
+      i += 2;
+    }
+    if (Lower(c) >= low && Lower(c) <= high) hit = true;
+  }
+  if (i >= pattern.size()) return false;
+  p = i + 1;
+  matched = hit != negate;
+  return true;
+}
 
 bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relative) {
   for (const std::string& pattern : excludes) {
