@@ -184,10 +184,6 @@ std::unique_ptr<ScriptLock> LockFor(const BatchSetup& setup, const ScriptEntry& 
   return lock;
 }
 
-}  // namespace
-
-namespace {
-
 std::string Folded(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
