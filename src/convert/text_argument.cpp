@@ -95,6 +95,12 @@ bool ConvertTextArgument(Context& ctx, uint32_t typeIndex, std::string_view line
   const char endChar = toLineEnd ? '\0' : ',';
 
   for (char c = CharAt(line, cursor); c != '\0' && c != endChar; c = CharAt(line, cursor)) {
+    if (c == '%' && CharAt(line, cursor + 1) == '%') {
+      // "%%" is a percent sign, not a reference with an empty name.
+      b.AppendLiteral(c, false);
+      cursor += 2;
+      continue;
+    }
     if (c == '%') {
       size_t closing = line.find('%', static_cast<size_t>(cursor) + 1);
       if (closing == std::string_view::npos) {
