@@ -223,6 +223,7 @@ bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view li
     out += name;
     out += "]";
   } else {
+    if (entry->kind == VariableKind::kMacro) entry->macroRead = true;
     out += entry->text;
   }
   return true;

@@ -44,6 +44,8 @@ struct VariableEntry {
   std::string text;  // what stands in the output for the variable
   VariableKind kind = VariableKind::kPlain;
   VariableScope scope = VariableScope::kLocal;
+  // A system variable (kind "@") whose version-3 text this run has written.
+  bool macroRead = false;
   // The value a constant parameter captured; nullptr while it has none.
   // Rare, so it is kept apart: the table holds one entry per variable.
   std::unique_ptr<std::string> constantValue;
