@@ -26,12 +26,35 @@ VariableEntry& AppendVariable(VariableTable& table, std::string_view name) {
   return entry;
 }
 
+// The function the conversion stands in; nullptr for the main part.
+const LabelEntry* CurrentFunction(const Context& ctx) {
+  return ctx.state.inFunction ? ctx.state.currentFunction : nullptr;
+}
+
+// Version-2 variables are all global, while a version-3 variable first
+// given a value in a function is local there: a local script variable met
+// again in another function than its first one (the main part counts as
+// one) is made global, so that both read the same variable. Signature
+// variables, declared locals and the definitions file's variables keep
+// their scope.
+void NoteUse(Context& ctx, VariableEntry& entry) {
+  if (entry.scope != VariableScope::kLocal) return;
+  const bool scriptVariable =
+      entry.kind == VariableKind::kSubstituted ||
+      (entry.kind == VariableKind::kPlain && entry.text.size() == entry.name.size() + 1 &&
+       entry.text.compare(1, std::string::npos, entry.name) == 0);
+  if (scriptVariable && entry.function != CurrentFunction(ctx)) {
+    entry.scope = VariableScope::kGlobal;
+  }
+}
+
 // Step 6 of the name rules: a new entry whose kind and text follow from the
 // requested kind; only plain variables met outside a function are global.
 VariableEntry* CreateVariable(Context& ctx, std::string_view name, VariableKind kind) {
   VariableEntry& entry = AppendVariable(ctx.symbols.variables, name);
   entry.scope = (kind == VariableKind::kUntyped && !ctx.state.inFunction) ? VariableScope::kGlobal
                                                                           : VariableScope::kLocal;
+  entry.function = CurrentFunction(ctx);
   switch (kind) {
     case VariableKind::kUntyped:
       entry.kind = VariableKind::kPlain;
@@ -117,7 +140,9 @@ VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKi
                                  bool returnExisting) {
   name = CutAtNul(name);
   if (VariableEntry* existing = FindVariable(ctx.symbols.variables, name)) {
-    return returnExisting ? existing : nullptr;
+    if (!returnExisting) return nullptr;
+    NoteUse(ctx, *existing);
+    return existing;
   }
   if (kind == VariableKind::kSubstituted || IsIdentifier(name))
     return CreateVariable(ctx, name, kind);

@@ -15,6 +15,7 @@
 namespace yarshift {
 
 struct Context;
+struct LabelEntry;
 
 // The kind of a variable, stored as its letter (the letters are part of no
 // file format, but traces and tests read them).
@@ -46,6 +47,9 @@ struct VariableEntry {
   VariableScope scope = VariableScope::kLocal;
   // A system variable (kind "@") whose version-3 text this run has written.
   bool macroRead = false;
+  // The function where a local variable was first met; nullptr for the
+  // main part (and the code after it outside any function).
+  const LabelEntry* function = nullptr;
   // The value a constant parameter captured; nullptr while it has none.
   // Rare, so it is kept apart: the table holds one entry per variable.
   std::unique_ptr<std::string> constantValue;
