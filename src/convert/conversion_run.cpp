@@ -262,6 +262,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
 
   StartLoopExits(ctx);
+  StartArrayStatements(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;

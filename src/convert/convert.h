@@ -148,6 +148,12 @@ enum class LabelDirectiveResult { kContinue, kStop, kRestartSegments };
 // The label directive "#?n" on argument `digit`.
 LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit);
 
+// Takes the statements that fill an array of parts from the definitions
+// file's block "#Arrays": each template line names a statement and the
+// number of its argument that names the array ("Split 3"). Called at the
+// start of a run.
+void StartArrayStatements(Context& ctx);
+
 // ---- loop exits ----
 
 // Takes the loop exit form of the definitions file (none: loop exits are

@@ -78,7 +78,35 @@ void SystemVariableArgument(Context& ctx, const StatementDef& def, size_t number
   OwnNameForSystemVariable(ctx, variable, token);
 }
 
+// A statement of the "#Arrays" block names in one of its arguments an
+// array whose elements the script reads by name.
+void NoteArrayArgument(Context& ctx, const StatementDef& def, const ArgumentLink* slot) {
+  for (const auto& [name, digit] : ctx.state.arrayArguments) {
+    if (!EqualsNoCase(name, def.name)) continue;
+    std::string_view array = ArgumentText(slot, digit);
+    if (array.empty() || !IsIdentifier(array)) return;
+    for (const std::string& known : ctx.state.partsArrays)
+      if (EqualsNoCase(known, array)) return;
+    ctx.state.partsArrays.emplace_back(array);
+    return;
+  }
+}
+
 }  // namespace
+
+void StartArrayStatements(Context& ctx) {
+  ctx.state.arrayArguments.clear();
+  const StatementDef* block = FindStatementDef(ctx.definitions, "#Arrays");
+  if (block == nullptr) return;
+  for (const TemplateLine& line : block->templates) {
+    std::string_view text = line.text;
+    size_t blank = text.find_first_of(" \t");
+    if (blank == std::string_view::npos) continue;
+    size_t digit = text.find_first_not_of(" \t", blank);
+    if (digit == std::string_view::npos || text[digit] < '1' || text[digit] > '9') continue;
+    ctx.state.arrayArguments.emplace_back(std::string(text.substr(0, blank)), text[digit]);
+  }
+}
 
 int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
   return ConvertSelected(ctx, line, cursor, SelectLine(ctx.definitions, line, cursor), topLevel);
@@ -169,6 +197,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
                    Printf("*** FATAL ERROR Too Many parameters : %s\n", line.c_str()));
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  if (!ctx.state.arrayArguments.empty()) NoteArrayArgument(ctx, *def, head->next);
   ExpandStatement(ctx, head, topLevel);
   return 0;
 }

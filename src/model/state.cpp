@@ -49,6 +49,8 @@ void ResetRunState(ConversionState& state) {
   state.outputHasMarkers = false;
   state.globalsHeadingWritten = false;
   state.ifTargets.clear();
+  state.arrayArguments.clear();
+  state.partsArrays.clear();
   state.loopExitForm.clear();
   state.loopExitLines.clear();
   state.loopExitsFound.clear();

@@ -152,6 +152,13 @@ struct ConversionState {
   int32_t lastCodeLine = 0;               // the last source line that was no comment or empty line
   LabelEntry* loopExitLabel = nullptr;    // the loop exit bound on line loopExitLine
   int32_t loopExitLine = 0;
+  // The statements whose argument names an array of parts that the script
+  // reads by name (the definitions file's block "#Arrays"): the statement
+  // name and the argument's digit.
+  std::vector<std::pair<std::string, char>> arrayArguments;
+  // The arrays of parts such statements have filled so far: after the
+  // statement, part2 is element 2 of the array part.
+  std::vector<std::string> partsArrays;
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
   bool outputHasMarkers = false;

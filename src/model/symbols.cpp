@@ -117,6 +117,30 @@ bool ElementReference(Context& ctx, std::string_view name, VariableKind kind, bo
   return true;
 }
 
+// A name such as part2, the array part of a split followed by the number
+// of an element: that element of the array (part0 is the count). nullptr
+// for any other name.
+VariableEntry* NamedPart(Context& ctx, std::string_view name, VariableKind kind) {
+  if (kind != VariableKind::kUntyped && kind != VariableKind::kDefined) return nullptr;
+  size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  if (digits == 0 || digits == name.size()) return nullptr;
+  std::string_view arrayName = name.substr(0, digits);
+  bool filled = false;
+  for (const std::string& known : ctx.state.partsArrays) filled |= EqualsNoCase(known, arrayName);
+  if (!filled) return nullptr;
+  VariableEntry* array = FindOrAddVariable(ctx, arrayName, VariableKind::kUntyped, true);
+  if (array == nullptr || array->kind == VariableKind::kMacro) return nullptr;
+  array->kind = VariableKind::kArray;
+  array->scope = VariableScope::kGlobal;
+  VariableEntry& element = AppendVariable(ctx.symbols.variables, name);
+  element.kind = VariableKind::kUntyped;
+  element.scope = VariableScope::kLocal;
+  element.function = CurrentFunction(ctx);
+  element.text = "$" + std::string(arrayName) + "[" + std::string(name.substr(digits)) + "]";
+  return &element;
+}
+
 // The MakeVariableName rule applied to `text` from `from` on.
 void ReplaceSubstituted(std::string& text, size_t from) {
   for (size_t i = from; i < text.size(); ++i) {
@@ -144,8 +168,11 @@ VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKi
     NoteUse(ctx, *existing);
     return existing;
   }
-  if (kind == VariableKind::kSubstituted || IsIdentifier(name))
+  if (kind == VariableKind::kSubstituted) return CreateVariable(ctx, name, kind);
+  if (IsIdentifier(name)) {
+    if (VariableEntry* part = NamedPart(ctx, name, kind)) return part;
     return CreateVariable(ctx, name, kind);
+  }
 
   VariableEntry* element = nullptr;
   if (ElementReference(ctx, name, kind, returnExisting, element)) return element;
