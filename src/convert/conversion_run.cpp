@@ -41,16 +41,31 @@ void WriteHeader(Context& ctx) {
   Write(ctx, "\n");
 }
 
-// Variables that the process environment holds become environment
-// bindings, except command-line parameters, defined variables and
-// substituted names.
+// True when the definitions file's block "#Environment" lists `name`, one
+// of the environment variables every Windows machine sets: such a name is
+// read from the environment wherever the script is converted.
+bool StandardEnvironmentName(const StatementDef* standard, std::string_view name) {
+  if (standard == nullptr) return false;
+  for (const TemplateLine& line : standard->templates) {
+    std::string_view listed = line.text;
+    while (!listed.empty() && IsBlank(listed.back())) listed.remove_suffix(1);
+    if (EqualsNoCase(listed, name)) return true;
+  }
+  return false;
+}
+
+// Variables that the process environment holds, or that are standard
+// environment variables, become environment bindings, except command-line
+// parameters, defined variables and substituted names.
 void CheckEnvironment(Context& ctx) {
+  const StatementDef* standard = FindStatementDef(ctx.definitions, "#Environment");
   for (VariableEntry& v : ctx.symbols.variables.entries) {
     if (v.kind == VariableKind::kMacro || v.kind == VariableKind::kDefined ||
         v.kind == VariableKind::kSubstituted)
       continue;
     if (v.name.empty()) continue;
-    if (ctx.host.EnvironmentHas(v.name)) v.scope = VariableScope::kEnvironment;
+    if (StandardEnvironmentName(standard, v.name) || ctx.host.EnvironmentHas(v.name))
+      v.scope = VariableScope::kEnvironment;
   }
 }
 

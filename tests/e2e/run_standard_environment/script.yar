@@ -1,0 +1,3 @@
+Say, home %USERPROFILE%
+Put, WINDIR
+Put, plain
