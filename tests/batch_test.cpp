@@ -368,7 +368,9 @@ TEST_F(BatchFolder, IncludesReadReferenceFilesAsTheBatchFoundThem) {
   for (const char* jobs : {"1", "2"}) {
     WriteFileBytes(Path("tree/lib.ini"), start);
     Outcome run = Batch(std::string("--reference -j ") + jobs + " tree");
-    EXPECT_EQ(run.status, 0) << run.err;
+    // Pad is not known yet to this run: a call to a function defined nowhere.
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("main.yar:2: error: Label not defined : Pad")) << jobs;
     EXPECT_THAT(Bytes(Path("tree/main.ya3")), HasSubstr("\r\nPad ( )\r\n")) << jobs;
     EXPECT_THAT(Bytes(Path("tree/lib.ini")), HasSubstr("[Func]\r\nPad ( $a) = $r\r\n\r\n[Global]"));
   }

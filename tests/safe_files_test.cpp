@@ -360,6 +360,7 @@ TEST(SafeFiles, FifosAreRefusedAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fifo) + " with " + c.arguments[1]);
     Folder folder("Include, lib.yar\nSay, hi\n");
+    folder.Write("lib.yar", "Say, the library\n");
     folder.Write("s.ya3", "precious output\n");
     fs::remove(folder.Path(c.fifo));
     ASSERT_EQ(::mkfifo(folder.Path(c.fifo).c_str(), 0644), 0);

@@ -315,6 +315,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   // reference file neither) unless the lines so far reached the file.
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
+  MarkUndefinedLabels(ctx);
   Write(ctx, "\n");
 
   WriteEpilogue(ctx, scriptPath, check);

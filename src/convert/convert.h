@@ -18,6 +18,17 @@ namespace yarshift {
 // output cannot be opened (the reason is logged).
 int ConvertScript(Context& ctx, const std::string& scriptPath);
 
+// Marks an include of a script that is not there (a warning, and a marker
+// line before the statement's line): the statement `def` includes the
+// script that its argument names through the directive #?A.
+void MarkMissingIncludes(Context& ctx, const StatementDef& def, const ArgumentLink* slot);
+
+// Marks every label that the script uses as a jump or call target but
+// defines nowhere (neither in the script nor as a function in a reference
+// file read in this run): an error at the line of its first use, and a marker
+// line where the output stands. Called once the script's lines are through.
+void MarkUndefinedLabels(Context& ctx);
+
 // ---- statement conversion ----
 
 // Converts one source line that is neither empty nor a comment, starting at

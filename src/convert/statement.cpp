@@ -198,6 +198,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   if (!ctx.state.arrayArguments.empty()) NoteArrayArgument(ctx, *def, head->next);
+  if (def->includes) MarkMissingIncludes(ctx, *def, head->next);
   ExpandStatement(ctx, head, topLevel);
   return 0;
 }
@@ -235,6 +236,7 @@ ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
     case kElse: {
       LabelEntry* label = BindLabelArgument(ctx, line, cursor, typeIndex);
       if (!label) return std::monostate{};
+      if (label->usedLine == 0) label->usedLine = ctx.log.lineNumber;
       return label;
     }
     case kVariable:

@@ -114,6 +114,7 @@ void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t
   LabelEntry* label = FindOrAddLabel(ctx, name, true);
   if (!label) return;
   label->role = role;
+  label->listed = true;
   if (hasSignature) ParseSignature(ctx, *label, line, position);
 }
 
@@ -338,6 +339,9 @@ void WriteLabelSections(const Context& ctx, TextWriter& file) {
     bool any = false;
     for (const LabelEntry& label : labels) {
       if (!hasRole(label.role)) continue;
+      // A label the script jumps to but nothing defines is no function of
+      // it: kept, it would hide the fault from the next conversion.
+      if (label.usedLine != 0 && label.definedLine == 0 && !label.listed) continue;
       if (!any) file.Write(header);
       any = true;
       std::string text =
