@@ -41,31 +41,16 @@ void WriteHeader(Context& ctx) {
   Write(ctx, "\n");
 }
 
-// True when the definitions file's block "#Environment" lists `name`, one
-// of the environment variables every Windows machine sets: such a name is
-// read from the environment wherever the script is converted.
-bool StandardEnvironmentName(const StatementDef* standard, std::string_view name) {
-  if (standard == nullptr) return false;
-  for (const TemplateLine& line : standard->templates) {
-    std::string_view listed = line.text;
-    while (!listed.empty() && IsBlank(listed.back())) listed.remove_suffix(1);
-    if (EqualsNoCase(listed, name)) return true;
-  }
-  return false;
-}
-
 // Variables that the process environment holds, or that are standard
 // environment variables, become environment bindings, except command-line
 // parameters, defined variables and substituted names.
 void CheckEnvironment(Context& ctx) {
-  const StatementDef* standard = FindStatementDef(ctx.definitions, "#Environment");
   for (VariableEntry& v : ctx.symbols.variables.entries) {
     if (v.kind == VariableKind::kMacro || v.kind == VariableKind::kDefined ||
         v.kind == VariableKind::kSubstituted)
       continue;
     if (v.name.empty()) continue;
-    if (StandardEnvironmentName(standard, v.name) || ctx.host.EnvironmentHas(v.name))
-      v.scope = VariableScope::kEnvironment;
+    if (ReadFromEnvironment(ctx, v.name)) v.scope = VariableScope::kEnvironment;
   }
 }
 
@@ -315,7 +300,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   // reference file neither) unless the lines so far reached the file.
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
-  MarkUndefinedLabels(ctx);
+  MarkUndefinedNames(ctx);
   Write(ctx, "\n");
 
   WriteEpilogue(ctx, scriptPath, check);

@@ -1,11 +1,13 @@
 // Names the script uses but never gives a meaning: labels that nothing
-// defines, and included scripts that are not there.
+// defines, variables that nothing sets, and included scripts that are not
+// there.
 #include <string>
 
 #include "convert/convert.h"
 #include "convert/output.h"
 #include "log/format.h"
 #include "log/message_log.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 
@@ -26,9 +28,55 @@ std::string IncludedPath(Context& ctx, std::string_view text) {
   return script.drive + script.directory + name;
 }
 
+void MarkUndefinedLabels(Context& ctx) {
+  for (const LabelEntry& label : ctx.symbols.labels.entries) {
+    // A function that a reference file names (an included script's, or
+    // one kept from an earlier conversion) is defined elsewhere.
+    if (label.usedLine == 0 || label.definedLine != 0 || label.listed) continue;
+    ctx.log.lineNumber = label.usedLine;
+    ReportInOutput(ctx, Severity::kError, "Label not defined :", label.name,
+                   Printf("*** FATAL ERROR Label not defined : %s (line %d)\n", label.name.c_str(),
+                          label.usedLine),
+                   MarkerPlace::kOwnLine);
+  }
+}
+
+// A variable that no statement sets reads as empty when the version-3
+// script runs, where version 2 may have read it from the environment of
+// the machine the script runs on.
+void MarkUnsetVariables(Context& ctx) {
+  if (ctx.state.includesScripts) return;
+  for (const VariableEntry& v : ctx.symbols.variables.entries) {
+    if (v.kind != VariableKind::kPlain || v.assigned || v.readLine == 0) continue;
+    // The definitions file's variables ("$__err" for ERRORLEVEL) are set
+    // by the conversion; a script variable is written by its own name.
+    if (v.text.size() != v.name.size() + 1 || v.text.compare(1, std::string::npos, v.name) != 0)
+      continue;
+    if (v.scope != VariableScope::kGlobal && v.scope != VariableScope::kLocal) continue;
+    if (ReadFromEnvironment(ctx, v.name)) continue;
+    ctx.log.lineNumber = v.readLine;
+    ReportInOutput(ctx, Severity::kWarning, "Variable read but set nowhere :", v.name,
+                   Printf("*   Warning Variable read but set nowhere : %s (line %d)\n",
+                          v.name.c_str(), v.readLine),
+                   MarkerPlace::kOwnLine);
+  }
+}
+
 }  // namespace
 
+bool ReadFromEnvironment(Context& ctx, std::string_view name) {
+  if (const StatementDef* standard = FindStatementDef(ctx.definitions, "#Environment")) {
+    for (const TemplateLine& line : standard->templates) {
+      std::string_view listed = line.text;
+      while (!listed.empty() && IsBlank(listed.back())) listed.remove_suffix(1);
+      if (EqualsNoCase(listed, name)) return true;
+    }
+  }
+  return ctx.host.EnvironmentHas(name);
+}
+
 void MarkMissingIncludes(Context& ctx, const StatementDef& def, const ArgumentLink* slot) {
+  ctx.state.includesScripts = true;
   for (const TemplateLine& line : def.templates) {
     for (size_t at = line.text.find("#?A"); at != std::string::npos;
          at = line.text.find("#?A", at + 3)) {
@@ -47,20 +95,12 @@ void MarkMissingIncludes(Context& ctx, const StatementDef& def, const ArgumentLi
   }
 }
 
-void MarkUndefinedLabels(Context& ctx) {
+void MarkUndefinedNames(Context& ctx) {
+  // Each fault is about a line long written by now: its marker stands where
+  // the script's own lines end and names that line, which the log gives.
   const int32_t lineNumber = ctx.log.lineNumber;
-  for (const LabelEntry& label : ctx.symbols.labels.entries) {
-    // A function that a reference file names (an included script's, or
-    // one kept from an earlier conversion) is defined elsewhere.
-    if (label.usedLine == 0 || label.definedLine != 0 || label.listed) continue;
-    // The error is about the line that uses the label, long written by now:
-    // its marker stands where the script's own lines end and names it.
-    ctx.log.lineNumber = label.usedLine;
-    ReportInOutput(ctx, Severity::kError, "Label not defined :", label.name,
-                   Printf("*** FATAL ERROR Label not defined : %s (line %d)\n", label.name.c_str(),
-                          label.usedLine),
-                   MarkerPlace::kOwnLine);
-  }
+  MarkUndefinedLabels(ctx);
+  MarkUnsetVariables(ctx);
   ctx.log.lineNumber = lineNumber;
 }
 

@@ -78,6 +78,12 @@ void SystemVariableArgument(Context& ctx, const StatementDef& def, size_t number
   OwnNameForSystemVariable(ctx, variable, token);
 }
 
+// A variable argument that its statement assigns: the script sets it.
+void NoteVariableArgument(const StatementDef& def, size_t number, VariableEntry& variable) {
+  if (variable.kind != VariableKind::kPlain || variable.assigned) return;
+  if (AssignsArgument(def, number)) variable.assigned = true;
+}
+
 // A statement of the "#Arrays" block names in one of its arguments an
 // array whose elements the script reads by name.
 void NoteArrayArgument(Context& ctx, const StatementDef& def, const ArgumentLink* slot) {
@@ -171,9 +177,12 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     ArgumentLink::Target bound = BindArgument(ctx, line, cursor, type.index);
     if (IsNone(bound)) continue;
     ++arguments;
-    if (VariableEntry* const* v = std::get_if<VariableEntry*>(&bound);
-        v != nullptr && *v != nullptr && (*v)->kind == VariableKind::kMacro) {
-      SystemVariableArgument(ctx, *def, arguments, **v, line, argumentStart);
+    if (VariableEntry* const* v = std::get_if<VariableEntry*>(&bound); v != nullptr && *v) {
+      if ((*v)->kind == VariableKind::kMacro) {
+        SystemVariableArgument(ctx, *def, arguments, **v, line, argumentStart);
+      } else {
+        NoteVariableArgument(*def, arguments, **v);
+      }
     }
 
     std::string_view text = TargetText(bound);

@@ -51,6 +51,7 @@ void ResetRunState(ConversionState& state) {
   state.ifTargets.clear();
   state.arrayArguments.clear();
   state.partsArrays.clear();
+  state.includesScripts = false;
   state.loopExitForm.clear();
   state.loopExitLines.clear();
   state.loopExitsFound.clear();

@@ -159,6 +159,9 @@ struct ConversionState {
   // The arrays of parts such statements have filled so far: after the
   // statement, part2 is element 2 of the array part.
   std::vector<std::string> partsArrays;
+  // Set once the script includes another: what that one sets, the script
+  // may read.
+  bool includesScripts = false;
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
   bool outputHasMarkers = false;

@@ -47,6 +47,10 @@ struct VariableEntry {
   VariableScope scope = VariableScope::kLocal;
   // A system variable (kind "@") whose version-3 text this run has written.
   bool macroRead = false;
+  // A script variable that a statement of this run assigns.
+  bool assigned = false;
+  // The source line where this run first read the variable; 0 before.
+  int32_t readLine = 0;
   // The function where a local variable was first met; nullptr for the
   // main part (and the code after it outside any function).
   const LabelEntry* function = nullptr;

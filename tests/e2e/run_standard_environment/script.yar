@@ -1,3 +1,6 @@
 Say, home %USERPROFILE%
 Put, WINDIR
 Put, plain
+Say, at %where%
+Let, set_later, 1
+Say, %set_later%
