@@ -72,7 +72,7 @@ struct FunctionSignature {
 struct LabelEntry {
   std::string name;             // also the text written for a label argument
   int32_t role = 0;             // LabelRole
-  int32_t definedLine = 0;      // source line of its definition in this run; 0 before
+  int32_t definedLine = 0;      // its definition's line in this run (referenceLine); 0 before
   bool loopExitTarget = false;  // a conditional jump to it was written as a loop exit
   int32_t usedLine = 0;         // source line of its first use as a target in this run
   bool listed = false;          // named as a function by a reference file read in this run
