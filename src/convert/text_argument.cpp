@@ -19,6 +19,7 @@ struct TextBuilder {
   bool quoteOpen = false;
   bool joinPending = false;
   bool literalFirst = false;
+
   // What a reference that turns out to name no variable takes back.
   struct Mark {
     size_t size;
