@@ -48,6 +48,7 @@ void ResetRunState(ConversionState& state) {
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
   state.globalsHeadingWritten = false;
+  state.foreignReferenceReported = false;
   state.ifTargets.clear();
   state.loopExitForm.clear();
   state.loopExitLines.clear();

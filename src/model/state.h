@@ -127,6 +127,9 @@ struct ConversionState {
   bool usesIdx = false;
   bool globalsWritten = false;
   bool globalsHeadingWritten = false;  // the heading of the global declarations
+  // The script's ".ini" file was found to be a file of its own, not a
+  // reference file, and that was logged.
+  bool foreignReferenceReported = false;
   // Entries 1 to returnErrorCount; entry 0 is never used.
   std::array<int32_t, kReturnErrorLimit + 1> returnErrorLines{};
   int32_t returnErrorCount = 0;
