@@ -3,7 +3,9 @@
 // hand edits told by content, reference files with --output-dir, diffs that
 // patch and git apply, and JSON of scripts that are not UTF-8.
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -100,6 +102,83 @@ TEST(UserFiles, ScriptsOwnIniFileIsNeitherReadNorWritten) {
         << c.command << run.out << run.err;
     EXPECT_FALSE(fs::exists(dir + "/net.in_"));
   }
+}
+
+// A converted tree committed and cloned (every file time reset) with one
+// output edited by hand: the edit is told by its bytes, not by its time. It
+// is kept and reported with its own markers; outputs the batch or yarshift
+// wrote are replaced when the conversion changes, whatever their times.
+TEST(UserFiles, HandEditsAreToldByContentAfterAClone) {
+  TempFolder temp;
+  const std::string dir = temp.path();
+  fs::create_directories(dir + "/tree/sub");
+  WriteFileBytes(dir + "/tree/a.yar", kScript);
+  WriteFileBytes(dir + "/tree/sub/b.yar", kScript);
+  ASSERT_EQ(RunIn(dir, Batch() + "tree").status, 0);
+  // The manifest is what sha256sum checks.
+  EXPECT_EQ(RunIn(dir + "/tree", "sha256sum --quiet -c yarshift.manifest").status, 0);
+  EXPECT_EQ(RunIn(dir + "/tree/sub", "sha256sum --quiet -c yarshift.manifest").status, 0);
+  ASSERT_EQ(RunIn(dir + "/tree",
+                  "git init -q && git add -A && git -c user.name=t -c user.email=t@t "
+                  "commit -qm converted && cd .. && git clone -q tree clone")
+                .status,
+            0);
+  const std::string clone = dir + "/clone";
+  // The edit is older than its script: times would call it stale.
+  const std::string edited =
+      Bytes(clone + "/a.ya3") + "*** FATAL ERROR left to fix\r\n; fixed by hand\r\n";
+  WriteFileBytes(clone + "/a.ya3", edited);
+  fs::last_write_time(clone + "/a.ya3",
+                      fs::last_write_time(clone + "/a.yar") - std::chrono::hours(1));
+
+  Outcome check = RunIn(dir, Batch() + "--check clone");
+  EXPECT_EQ(check.status, 2) << check.out << check.err;
+  EXPECT_THAT(check.out, HasSubstr("clone/a.yar: kept (edited by hand), 1 marker; --force"));
+  EXPECT_THAT(check.out, HasSubstr("clone/sub/b.yar: converted, 0 markers, up to date\n"));
+  EXPECT_THAT(check.out, HasSubstr("2 scripts: 1 converted, 1 to check, 1 kept, 0 failed"));
+  Outcome plain = RunIn(dir, Batch() + "clone");
+  EXPECT_EQ(plain.status, 2) << plain.out << plain.err;
+  EXPECT_EQ(Bytes(clone + "/a.ya3"), edited);
+
+  // Other switches change every output: the batch's own is replaced, the
+  // edit is kept.
+  Outcome neutral = RunIn(dir, Batch() + "--neutral-header clone");
+  EXPECT_THAT(neutral.out, HasSubstr("clone/sub/b.yar: converted, 0 markers\n"));
+  EXPECT_THAT(neutral.out, HasSubstr("clone/a.yar: kept (edited by hand)"));
+  EXPECT_EQ(Bytes(clone + "/a.ya3"), edited);
+
+  // yarshift replaces the edit as it always has, names it, and records its
+  // own output, which the batch then knows for one of its own.
+  Outcome single = RunIn(clone, Single() + "a.yar /Q");
+  EXPECT_EQ(single.status, 2) << single.out;
+  EXPECT_THAT(single.out,
+              HasSubstr("Output script file was edited by hand, replaced :  " + clone + "/a.ya3"));
+  EXPECT_EQ(RunIn(clone, "sha256sum --quiet -c yarshift.manifest").status, 0);
+  EXPECT_EQ(RunIn(clone, Single() + "a.yar /Q").status, 0);
+  Outcome after = RunIn(dir, Batch() + "--check --neutral-header clone");
+  EXPECT_THAT(after.out, HasSubstr("clone/a.yar: converted, 0 markers, would change\n"));
+
+  WriteFileBytes(clone + "/a.ya3", edited);
+  Outcome forced = RunIn(dir, Batch() + "--force clone");
+  EXPECT_EQ(forced.status, 0) << forced.out;
+  EXPECT_NE(Bytes(clone + "/a.ya3"), edited);
+  EXPECT_EQ(RunIn(clone, "sha256sum --quiet -c yarshift.manifest").status, 0);
+}
+
+// An output that cannot be read may hold an edit: it is not replaced
+// without --force.
+TEST(UserFiles, UnreadableOutputIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempFolder temp;
+  const std::string dir = temp.path();
+  WriteFileBytes(dir + "/a.yar", kScript);
+  WriteFileBytes(dir + "/a.ya3", "mine\r\n");
+  fs::permissions(dir + "/a.ya3", fs::perms::none);
+  Outcome run = RunIn(dir, Batch() + "a.yar");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("a.ya3 cannot be read, not replaced (--force replaces it)"));
+  fs::permissions(dir + "/a.ya3", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Bytes(dir + "/a.ya3"), "mine\r\n");
 }
 
 }  // namespace
