@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "e2e_support.h"
@@ -179,6 +180,117 @@ TEST(UserFiles, UnreadableOutputIsNotReplaced) {
   EXPECT_THAT(run.err, HasSubstr("a.ya3 cannot be read, not replaced (--force replaces it)"));
   fs::permissions(dir + "/a.ya3", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Bytes(dir + "/a.ya3"), "mine\r\n");
+}
+
+// With --output-dir the reference file lives beside its output: written
+// there, and read from there by the next run (the one beside the script is
+// read only while the output folder has none).
+TEST(UserFiles, OutputDirReadsTheReferenceFileBesideTheOutput) {
+  TempFolder temp;
+  const std::string dir = temp.path();
+  fs::create_directories(dir + "/tree");
+  WriteFileBytes(dir + "/tree/a.yar", kScript);
+  WriteFileBytes(dir + "/tree/a.ini", "[Global]\r\nFromTree\r\n");
+  ASSERT_EQ(RunIn(dir, Batch() + "--reference --output-dir out tree").status, 0);
+  EXPECT_THAT(Bytes(dir + "/out/a.ya3"), HasSubstr("global $FromTree\r\n"));
+  EXPECT_THAT(Bytes(dir + "/out/a.ini"), HasSubstr("FromTree\r\n"));
+
+  WriteFileBytes(dir + "/out/a.ini", "[Global]\r\nFromOut\r\n");
+  for (const char* switches : {"--check ", "", "--reference "}) {
+    Outcome run = RunIn(dir, Batch() + switches + "--output-dir out tree");
+    EXPECT_THAT(run.out, HasSubstr("tree/a.yar: converted, 0 markers")) << switches << run.err;
+  }
+  EXPECT_THAT(Bytes(dir + "/out/a.ya3"), HasSubstr("global $FromOut\r\n"));
+  EXPECT_THAT(Bytes(dir + "/out/a.ya3"), Not(HasSubstr("FromTree")));
+  EXPECT_THAT(Bytes(dir + "/out/a.ini"), HasSubstr("FromOut\r\n"));
+  EXPECT_EQ(Bytes(dir + "/tree/a.ini"), "[Global]\r\nFromTree\r\n");
+}
+
+// Every file below `root` but the manifests, by relative path, with its bytes.
+std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "yarshift.manifest") continue;
+    files[fs::relative(entry.path(), root).string()] = Bytes(entry.path().string());
+  }
+  return files;
+}
+
+// --diff prints a patch alone on standard output (the report goes to
+// standard error) that patch -p0 and git apply -p0 apply: new outputs from
+// /dev/null, names with blanks and non-ASCII bytes quoted, CRLF kept, and a
+// hand-made last line without its line end replaced. Applied to a copy of
+// the tree, it gives the files a real run writes.
+TEST(UserFiles, DiffIsAPatchThatGivesWhatARunWrites) {
+  TempFolder temp;
+  const std::string dir = temp.path();
+  fs::create_directories(dir + "/tree/sub dir");
+  WriteFileBytes(dir + "/tree/a.yar", kScript);
+  WriteFileBytes(dir + "/tree/b.yar", kScript);
+  WriteFileBytes(dir + "/tree/same.yar", kScript);
+  ASSERT_EQ(RunIn(dir, Batch() + "--reference tree").status, 0);
+  WriteFileBytes(dir + "/tree/a.yar", "; a clean one\r\nLet, x, 2\r\nSay, %x%\r\nLet, y, 3\r\n");
+  WriteFileBytes(dir + "/tree/sub dir/n\xc3\xa9 \"q\".yar", kScript);
+  // An output cut short by hand, and the batch told to replace it.
+  std::string b = Bytes(dir + "/tree/b.ya3");
+  WriteFileBytes(dir + "/tree/b.ya3", b.substr(0, b.size() - 1));
+
+  Outcome diff = RunIn(dir, Batch() + "--reference --force --diff tree");
+  WriteFileBytes(dir + "/d.patch", diff.out);
+  EXPECT_EQ(diff.status, 1) << diff.err;
+  EXPECT_THAT(diff.err, HasSubstr("tree/a.yar: converted, 0 markers, would change\n"));
+  EXPECT_THAT(diff.err, HasSubstr("; 3 outputs would change\n"));
+  const std::string& patch = diff.out;
+  EXPECT_THAT(patch, Not(HasSubstr("converted")));
+  EXPECT_THAT(patch, HasSubstr("--- /dev/null\n+++ \"tree/sub dir/n\\303\\251 \\\"q\\\".ya3\"\n"
+                               "@@ -0,0 +1,12 @@\n"));
+  EXPECT_THAT(patch, HasSubstr("\n-$x = 1\r\n+$x = 2\r\n"));
+  EXPECT_THAT(patch, HasSubstr("\n\\ No newline at end of file\n"));
+  EXPECT_THAT(patch, HasSubstr("--- tree/a.ini\n"));
+
+  const std::string tools[] = {"patch -s -p0 < ../d.patch",
+                               "git apply -p0 --whitespace=nowarn ../d.patch"};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string copy = dir + "/copy" + std::to_string(i);
+    fs::create_directories(copy);
+    fs::copy(dir + "/tree", copy + "/tree", fs::copy_options::recursive);
+    EXPECT_EQ(RunIn(copy, "patch -s -p0 --dry-run < ../d.patch").status, 0);
+    Outcome applied = RunIn(copy, tools[i]);
+    EXPECT_EQ(applied.status, 0) << tools[i] << applied.out << applied.err;
+  }
+  ASSERT_EQ(RunIn(dir, Batch() + "--reference --force tree").status, 0);
+  const std::map<std::string, std::string> real = Tree(dir + "/tree");
+  EXPECT_EQ(real.size(), 12u);
+  EXPECT_EQ(Tree(dir + "/copy0/tree"), real);
+  EXPECT_EQ(Tree(dir + "/copy1/tree"), real);
+
+  Outcome nothing = RunIn(dir, Batch() + "--reference --diff tree");
+  EXPECT_EQ(nothing.status, 0) << nothing.err;
+  EXPECT_EQ(nothing.out, "");
+}
+
+// A script in Windows-1252 (and a file name that is no UTF-8) reaches the
+// JSON report decoded, in every mode: the document is always whole.
+TEST(UserFiles, JsonTakesScriptsThatAreNotUtf8) {
+  TempFolder temp;
+  const std::string dir = temp.path();
+  fs::create_directories(dir + "/tree");
+  const std::string script = "Let, x, caf\xe9\r\nB\x80gus\xe9, 1\r\n";
+  WriteFileBytes(dir + "/tree/caf\xe9.yar", script);
+  for (const char* mode : {"--check ", "--diff ", "", "--reference "}) {
+    Outcome run = RunIn(dir, Batch() + "--format json " + mode + "tree");
+    EXPECT_NE(run.status, 134) << mode;
+    nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << mode << run.out << run.err;
+    const nlohmann::json& report = document["scripts"][0];
+    EXPECT_EQ(report["path"], "tree/caf\u00e9.yar") << mode;
+    ASSERT_FALSE(report["messages"].empty()) << mode;
+    EXPECT_THAT(report["messages"][0]["text"].get<std::string>(), HasSubstr("B\u20acgus\u00e9"))
+        << mode;
+    if (*mode == '-' && mode[2] == 'd') {
+      EXPECT_THAT(report["diff"].get<std::string>(), HasSubstr("+$x = 'caf\u00e9'\r\n"));
+    }
+  }
 }
 
 }  // namespace

@@ -49,6 +49,15 @@ std::vector<Edit> EditScript(const std::vector<std::string>& a, const std::vecto
         break;
     }
   }
+  // In each run of changes the old lines come first, as diff shows them.
+  for (size_t k = 0; k < edits.size();) {
+    size_t end = k;
+    while (end < edits.size() && edits[end].kind != ' ') ++end;
+    std::stable_partition(edits.begin() + static_cast<std::ptrdiff_t>(k),
+                          edits.begin() + static_cast<std::ptrdiff_t>(end),
+                          [](const Edit& edit) { return edit.kind == '-'; });
+    k = end == k ? k + 1 : end;
+  }
   return edits;
 }
 
