@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "batch/report.h"
 #include "e2e_support.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -291,6 +292,26 @@ TEST(UserFiles, JsonTakesScriptsThatAreNotUtf8) {
       EXPECT_THAT(report["diff"].get<std::string>(), HasSubstr("+$x = 'caf\u00e9'\r\n"));
     }
   }
+}
+
+// Text for the JSON report: well-formed UTF-8 passes as it is; every byte of
+// anything else is one Windows-1252 character, the undefined ones the
+// control characters of the same number.
+TEST(UserFiles, DecodeTextReadsWhatIsNotUtf8AsWindows1252) {
+  const struct {
+    std::string_view bytes, text;
+  } cases[] = {
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\u00e9 \u20ac \U0001F600"},
+      {"caf\xe9 \x80 \x9f", "caf\u00e9 \u20ac \u0178"},
+      {"\x81\x8d\x8f\x90\x9d", "\u0081\u008d\u008f\u0090\u009d"},
+      {"\xc0\x80", "\u00c0\u20ac"},                      // overlong NUL
+      {"\xed\xa0\x80", "\u00ed\u00a0\u20ac"},            // a surrogate
+      {"\xf4\x90\x80\x80", "\u00f4\u0090\u20ac\u20ac"},  // above U+10FFFF
+      {"\xe2\x82", "\u00e2\u201a"},                      // cut short at the end
+      {"\xe2\x82x", "\u00e2\u201ax"},
+      {"\xff\xfe", "\u00ff\u00fe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(batch::DecodeText(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace
