@@ -266,6 +266,12 @@ TEST_F(BatchFolder, OutputWithoutManifestIsJudgedByItsTime) {
   Outcome newer = Batch("tree");
   EXPECT_THAT(newer.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
   EXPECT_NE(Bytes(Path("tree/a.ya3")), edited);
+
+  WriteFileBytes(Path("tree/a.ya3"), edited);
+  Age(Path("tree/a.ya3"), 30);
+  Outcome forced = Batch("--force tree");
+  EXPECT_THAT(forced.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
+  EXPECT_NE(Bytes(Path("tree/a.ya3")), edited);
 }
 
 TEST_F(BatchFolder, ExcludeLeavesOutMatchingNamesAndPaths) {
