@@ -207,11 +207,11 @@ TEST(UserFiles, OutputDirReadsTheReferenceFileBesideTheOutput) {
   EXPECT_EQ(Bytes(dir + "/tree/a.ini"), "[Global]\r\nFromTree\r\n");
 }
 
-// Every file below `root` but the manifests, by relative path, with its bytes.
+// Every file below `root`, by relative path, with its bytes.
 std::map<std::string, std::string> Tree(const std::string& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path().filename() == "yarshift.manifest") continue;
+    if (!entry.is_regular_file()) continue;
     files[fs::relative(entry.path(), root).string()] = Bytes(entry.path().string());
   }
   return files;
@@ -221,7 +221,7 @@ std::map<std::string, std::string> Tree(const std::string& root) {
 // standard error) that patch -p0 and git apply -p0 apply: new outputs from
 // /dev/null, names with blanks and non-ASCII bytes quoted, CRLF kept, and a
 // hand-made last line without its line end replaced. Applied to a copy of
-// the tree, it gives the files a real run writes.
+// the tree, it gives the files a real run writes, manifests included.
 TEST(UserFiles, DiffIsAPatchThatGivesWhatARunWrites) {
   TempFolder temp;
   const std::string dir = temp.path();
@@ -248,6 +248,8 @@ TEST(UserFiles, DiffIsAPatchThatGivesWhatARunWrites) {
   EXPECT_THAT(patch, HasSubstr("\n-$x = 1\r\n+$x = 2\r\n"));
   EXPECT_THAT(patch, HasSubstr("\n\\ No newline at end of file\n"));
   EXPECT_THAT(patch, HasSubstr("--- tree/a.ini\n"));
+  EXPECT_THAT(patch, HasSubstr("--- tree/yarshift.manifest\n"));
+  EXPECT_THAT(patch, HasSubstr("--- /dev/null\n+++ \"tree/sub dir/yarshift.manifest\"\n"));
 
   const std::string tools[] = {"patch -s -p0 < ../d.patch",
                                "git apply -p0 --whitespace=nowarn ../d.patch"};
@@ -261,7 +263,7 @@ TEST(UserFiles, DiffIsAPatchThatGivesWhatARunWrites) {
   }
   ASSERT_EQ(RunIn(dir, Batch() + "--reference --force tree").status, 0);
   const std::map<std::string, std::string> real = Tree(dir + "/tree");
-  EXPECT_EQ(real.size(), 12u);
+  EXPECT_EQ(real.size(), 14u);
   EXPECT_EQ(Tree(dir + "/copy0/tree"), real);
   EXPECT_EQ(Tree(dir + "/copy1/tree"), real);
 

@@ -175,7 +175,7 @@ int RunBatch(const std::vector<std::string>& arguments,
     setup.frozen = &frozen;
   }
 
-  Manifests manifests;
+  Manifests manifests(!o.check && !o.diff);
   if (!o.toStdout) {
     setup.manifests = &manifests;
     for (const ScriptEntry& entry : scripts) {
@@ -184,6 +184,9 @@ int RunBatch(const std::vector<std::string>& arguments,
   }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
   RunPool(setup, scripts, makeHost, reporter);
+  // The patch also brings each manifest to what a run would write, so that
+  // the outputs it changes are known for the batch's own afterwards.
+  if (o.diff && o.format == ReportFormat::kText) out << manifests.Patch();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return static_cast<int>(StatusOf(o, reporter.Finish(seconds)));
 }

@@ -194,8 +194,9 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
     return;
   }
   if (edit == Edit::kByHand) return Keep(script, report);
+  // A diff records too: it shows the manifests a run would write.
   if (!changes) {
-    if (writing) RecordOutput(setup, host, script);
+    if (writing || o.diff) RecordOutput(setup, host, script);
     return;
   }
   report.change = created ? Change::kCreate : Change::kReplace;
@@ -204,6 +205,8 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
       if (target.differs)
         report.diff += UnifiedDiff(target.current, target.bytes, target.path, !target.exists);
     }
+    RecordOutput(setup, host, script);
+    if (setup.manifests) setup.manifests->NoteChange(OutputFolder(host, script.path));
   }
   if (!writing) return;
   if (WriteTargets(setup, host, targets, scriptTime, report)) RecordOutput(setup, host, script);
