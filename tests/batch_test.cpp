@@ -31,31 +31,9 @@ using testing::WriteFileBytes;
 
 const std::string kExamples = std::string(YARSHIFT_SOURCE_DIR) + "/examples";
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs `command` in `folder` through the shell, standard output and error
-// collected.
-Outcome Shell(const std::string& folder, const std::string& command) {
-  Outcome run;
-  std::string out = folder + "/.out", err = folder + "/.err";
-  int raw = std::system(
-      ("cd " + Quote(folder) + " && " + command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  ReadFileBytes(out, run.out);
-  ReadFileBytes(err, run.err);
-  fs::remove(out);
-  fs::remove(err);
-  return run;
-}
+using Outcome = testing::ShellOutcome;
+constexpr auto Quote = testing::ShellQuote;
+constexpr auto Shell = testing::RunShell;
 
 Outcome BatchIn(const std::string& folder, const std::string& arguments) {
   return Shell(folder, Quote(YARSHIFT_BATCH_BINARY) + " " + arguments);

@@ -26,30 +26,9 @@ using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs `command` through the shell in `folder`, its standard output and
-// error collected.
-Outcome RunIn(const std::string& folder, const std::string& command) {
-  Outcome run;
-  TempFolder streams;
-  std::string out = streams.path() + "/out", err = streams.path() + "/err";
-  int raw = std::system(
-      ("cd " + Quote(folder) + " && " + command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  ReadFileBytes(out, run.out);
-  ReadFileBytes(err, run.err);
-  return run;
-}
+using Outcome = testing::ShellOutcome;
+constexpr auto RunIn = testing::RunShell;
+constexpr auto Quote = testing::ShellQuote;
 
 std::string Batch() { return Quote(YARSHIFT_BATCH_BINARY) + " "; }
 std::string Single() { return Quote(YARSHIFT_BINARY) + " "; }

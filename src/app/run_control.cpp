@@ -176,12 +176,8 @@ struct RecordedOutput {
 };
 
 std::optional<std::string> DigestOfFile(FileServices& files, const std::string& path) {
-  OpenFault fault = OpenFault::kNone;
-  std::unique_ptr<InputFile> file = files.OpenInput(path, fault);
-  if (!file) return std::nullopt;
   std::string bytes;
-  char buffer[1 << 16];
-  for (size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  if (!ReadWholeFile(files, path, bytes)) return std::nullopt;
   return Sha256Hex(bytes);
 }
 

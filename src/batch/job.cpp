@@ -9,6 +9,7 @@
 #include "batch/diff.h"
 #include "convert/structure_check.h"
 #include "text/digest.h"
+#include "text/text_file.h"
 
 namespace yarshift::batch {
 
@@ -215,13 +216,7 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
 }  // namespace
 
 bool ReadFileBytes(FileServices& files, const std::string& path, std::string& bytes) {
-  OpenFault fault = OpenFault::kNone;
-  std::unique_ptr<InputFile> file = files.OpenInput(path, fault);
-  if (!file) return false;
-  bytes.clear();
-  char buffer[1 << 16];
-  for (size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
-  return true;
+  return ReadWholeFile(files, path, bytes);
 }
 
 int CountMarkers(std::string_view output) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "text/text_file.h"
+
 namespace yarshift {
 
 namespace {
@@ -73,12 +75,8 @@ std::string FormatManifest(const Manifest& manifest) {
 }
 
 std::optional<Manifest> ReadManifest(FileServices& files, const std::string& path) {
-  OpenFault fault = OpenFault::kNone;
-  std::unique_ptr<InputFile> file = files.OpenInput(path, fault);
-  if (!file) return std::nullopt;
   std::string text;
-  char buffer[1 << 14];
-  for (size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  if (!ReadWholeFile(files, path, text)) return std::nullopt;
   return ParseManifest(text);
 }
 
