@@ -268,23 +268,24 @@ std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) 
   return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
-}  // namespace
-
-bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
-  std::string filePath = ReadingPath(ctx, path, readMode);
+// True (and logged) when `filePath`, the reference file that `path` reads,
+// must not be read: the script itself, the definitions file, or a file of
+// the script's own.
+bool RefusedForReading(Context& ctx, std::string_view path, ReadMode readMode,
+                       const std::string& filePath) {
+  const bool ownScript = readMode == kReadOwnScript;
   // A script named like its own reference file must never be taken for it.
-  if (IsOwnScript(ctx, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
+  if (IsOwnScript(ctx, filePath, ownScript ? path : ctx.sourcePath)) {
     ReportWarning(ctx.log, "Reference file is the script itself, not read : ", filePath);
-    return false;
+    return true;
   }
   if (IsDefinitionsFile(ctx, filePath)) {
     ReportWarning(ctx.log, "Reference file is the definitions file, not read : ", filePath);
-    return false;
+    return true;
   }
-  const bool ownScript = readMode == kReadOwnScript;
   if (IsForeignFile(ctx, filePath)) {
     ReportForeignFile(ctx, filePath, ownScript);
-    return false;
+    return true;
   }
   // The second phase reads what the first passed on, but the ".ini" beside
   // the script is still the file it would write: one of the script's own is
@@ -296,6 +297,15 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
       ReportForeignFile(ctx, kept, true);
     }
   }
+  return false;
+}
+
+}  // namespace
+
+bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
+  std::string filePath = ReadingPath(ctx, path, readMode);
+  if (RefusedForReading(ctx, path, readMode, filePath)) return false;
+  const bool ownScript = readMode == kReadOwnScript;
   TextReader file;
   if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) {
     // No reference file is normal; one that is there but cannot be read
