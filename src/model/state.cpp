@@ -55,6 +55,7 @@ void ResetRunState(ConversionState& state) {
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
   state.globalsHeadingWritten = false;
+  state.foreignReferenceReported = false;
   state.ifTargets.clear();
   state.arrayArguments.clear();
   state.partsArrays.clear();

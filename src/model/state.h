@@ -143,6 +143,9 @@ struct ConversionState {
   bool usesIdx = false;
   bool globalsWritten = false;
   bool globalsHeadingWritten = false;  // the heading of the global declarations
+  // The script's ".ini" file was found to be a file of its own, not a
+  // reference file, and that was logged.
+  bool foreignReferenceReported = false;
   // The lines whose ERRORLEVEL a later statement tests, in the order found,
   // as many as the script has. returnErrorCursor is 0 while the list is
   // being built, else the position (from 1) where the next search begins.

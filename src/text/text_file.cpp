@@ -111,6 +111,16 @@ int Utf16Mark(std::string_view bytes) {
 
 }  // namespace
 
+bool ReadWholeFile(FileServices& files, const std::string& path, std::string& bytes) {
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<InputFile> file = files.OpenInput(path, fault);
+  if (!file) return false;
+  bytes.clear();
+  char buffer[kBlockSize];
+  for (size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  return true;
+}
+
 void AppendWithReturns(std::string_view text, std::string& out) {
   // Copied in runs between the line feeds: a block holds a thousand lines,
   // a child's log megabytes.

@@ -22,6 +22,11 @@ namespace yarshift {
 // file of the program and its log hold.
 void AppendWithReturns(std::string_view text, std::string& out);
 
+// The bytes of the file at `path` as they are, no line-end rule applied,
+// read through `files` (which never blocks on a FIFO or device); false when
+// it is not a readable file.
+bool ReadWholeFile(FileServices& files, const std::string& path, std::string& bytes);
+
 class TextReader {
  public:
   TextReader() = default;
