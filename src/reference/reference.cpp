@@ -104,6 +104,50 @@ bool IsDefinitionsFile(Context& ctx, const std::string& referencePath) {
   return !ctx.definitionsPath.empty() && ctx.host.SamePath(referencePath, ctx.definitionsPath);
 }
 
+// True when the file at `filePath` is there and does not read as a
+// reference file: a header this format does not know, or a line in no
+// section. Keeping "name.ini" beside "name.yar" is a common way to give a
+// script settings of its own ("[net]", "port=8080"); such a file is the
+// script's, and a conversion must neither take it for its reference file
+// nor replace it.
+bool IsForeignFile(Context& ctx, const std::string& filePath) {
+  TextReader file;
+  if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return false;
+  bool inSection = false;
+  std::string line;
+  int cursor = 0;
+  for (int length; (length = ReadReferenceLine(line, file, cursor)) >= 0;) {
+    if (length == 0) {
+      inSection = false;
+    } else if (line[static_cast<size_t>(cursor)] == '[') {
+      std::string name;
+      int position = cursor + 1;
+      ScanUntil(name, line, position, ']');
+      if (SectionNamed(Trim(name)) == Section::kNone) return true;
+      inSection = true;
+    } else if (!inSection) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Logs that `filePath` is no reference file: a warning when the run was
+// asked to write the script's reference file and cannot, a note otherwise
+// (the conversion then simply runs as one without a reference file).
+void ReportForeignFile(Context& ctx, const std::string& filePath, bool ownScript) {
+  constexpr const char* kMessage = "is not a reference file, neither read nor written";
+  if (ownScript) {
+    if (ctx.state.foreignReferenceReported) return;
+    ctx.state.foreignReferenceReported = true;
+  }
+  if (ownScript && ctx.options.writeReference) {
+    ReportWarning(ctx.log, filePath, kMessage);
+  } else {
+    LogFormat(ctx.log, "\r\nNote : %s", filePath + " " + kMessage);
+  }
+}
+
 // The lines of a function section: each line names a label, optionally
 // followed by its signature.
 void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t role) {
@@ -114,6 +158,7 @@ void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t
   LabelEntry* label = FindOrAddLabel(ctx, name, true);
   if (!label) return;
   label->role = role;
+  label->listed = true;
   if (hasSignature) ParseSignature(ctx, *label, line, position);
 }
 
@@ -224,20 +269,31 @@ std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) 
   return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
-// Opens the reference file at `filePath` of the script `script`; false,
-// with a warning when there is something at `filePath` that is not to be
-// read, when there is nothing to read.
-bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath,
-                   std::string_view script) {
+// True (and logged) when `filePath`, the reference file that `path` reads,
+// must not be read: the script itself, the definitions file, or a file of
+// the script's own.
+bool RefusedForReading(Context& ctx, std::string_view path, ReadMode readMode,
+                       const std::string& filePath) {
+  const bool ownScript = readMode == kReadOwnScript;
   // A script named like its own reference file must never be taken for it.
-  if (IsOwnScript(ctx, filePath, script)) {
+  if (IsOwnScript(ctx, filePath, ownScript ? path : ctx.sourcePath)) {
     ReportWarning(ctx.log, "Reference file is the script itself, not read : ", filePath);
-    return false;
+    return true;
   }
   if (IsDefinitionsFile(ctx, filePath)) {
     ReportWarning(ctx.log, "Reference file is the definitions file, not read : ", filePath);
-    return false;
+    return true;
   }
+  if (IsForeignFile(ctx, filePath)) {
+    ReportForeignFile(ctx, filePath, ownScript);
+    return true;
+  }
+  return false;
+}
+
+// Opens the reference file at `filePath`; false when there is nothing to
+// read, with a warning when something is there that cannot be read.
+bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath) {
   if (OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return true;
   // No reference file is normal; one that is there but cannot be read
   // (a directory, no permission) loses what earlier runs learned.
@@ -250,30 +306,30 @@ bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath,
   return false;
 }
 
-// The final phase of a two-phase run reads what the first phase passed on,
-// and the first phase read the kept reference file, in a log that is not
-// shown: what kept it from being read is told again here, in the log that
-// is.
-void CheckKeptReference(Context& ctx, std::string_view path) {
-  TextReader kept;
-  std::string keptPath = ReplaceExtension(ctx.host, ctx.host.FullPath(path), "ini");
-  if (OpenReference(ctx, kept, keptPath, path)) kept.Close();
+// The final phase of a two-phase run reads what the first phase passed on
+// (`filePath`), and the first phase read the ".ini" beside the script, in
+// a log that is not shown; that ".ini" is also the file this phase would
+// write. What keeps it from being read (a file of the script's own, the
+// script itself, a folder, no permission) is told again here, in the log
+// that is.
+void CheckKeptReference(Context& ctx, std::string_view path, const std::string& filePath) {
+  std::string kept = ReplaceExtension(ctx.host, filePath, "ini");
+  if (RefusedForReading(ctx, path, kReadOwnScript, kept)) return;
+  TextReader file;
+  if (OpenReference(ctx, file, kept)) file.Close();
 }
 
 }  // namespace
 
 bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string filePath = ReadingPath(ctx, path, readMode);
-  if (ctx.options.phase == Phase::kTwoPhases && readMode == kReadOwnScript) {
-    CheckKeptReference(ctx, path);
-  }
+  const bool ownScript = readMode == kReadOwnScript;
+  if (ownScript && ctx.options.phase == Phase::kTwoPhases) CheckKeptReference(ctx, path, filePath);
+  if (RefusedForReading(ctx, path, readMode, filePath)) return false;
   TextReader file;
-  if (!OpenReference(ctx, file, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
-    return false;
-  }
+  if (!OpenReference(ctx, file, filePath)) return false;
 
   ConversionState& state = ctx.state;
-  bool ownScript = readMode == kReadOwnScript;
   std::string line;
   int cursor = 0;
   while (ReadReferenceLine(line, file, cursor) > 0) {
@@ -348,6 +404,9 @@ void WriteLabelSections(const Context& ctx, TextWriter& file) {
     bool any = false;
     for (const LabelEntry& label : labels) {
       if (!hasRole(label.role)) continue;
+      // A label the script jumps to but nothing defines is no function of
+      // it: kept, it would hide the fault from the next conversion.
+      if (label.usedLine != 0 && label.definedLine == 0 && !label.listed) continue;
       if (!any) file.Write(header);
       any = true;
       std::string text =
@@ -438,6 +497,8 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
   } else if (IsDefinitionsFile(ctx, filePath)) {
     ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
+  } else if (IsForeignFile(ctx, filePath)) {
+    ReportForeignFile(ctx, filePath, true);
   } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, file, filePath)) {
     ReportError(ctx.log,
                 file.fault() == OpenFault::kNotRegular
