@@ -695,24 +695,32 @@ int PeakThreads(pid_t pid) {
   return peak;
 }
 
-// Scripts long enough to be read ahead, on two jobs: two threads in all.
+// The highest number of threads of a batch run in `folder` with `jobs`.
+int PeakThreadsOfBatch(const std::string& folder, const char* jobs) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(120);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(YARSHIFT_BATCH_BINARY, YARSHIFT_BATCH_BINARY, "-j", jobs, "long", nullptr);
+    ::_exit(122);
+  }
+  return PeakThreads(pid);
+}
+
+// Scripts long enough to be read ahead, on one job and on two: one thread
+// and two, beside whatever threads a sanitizer's runtime adds to both runs
+// alike (a conversion read ahead on a thread of its own would add two).
 TEST_F(BatchFolder, JobsBoundEveryThreadOfTheRun) {
   std::string script;
   for (int i = 0; i < 20000; ++i) script += "Say, line " + std::to_string(i) + "\r\n";
   fs::create_directories(Path("long"));
   for (int i = 0; i < 24; ++i) WriteFileBytes(Path("long/s" + std::to_string(i) + ".yar"), script);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(temp_.path().c_str()) != 0) ::_exit(120);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(YARSHIFT_BATCH_BINARY, YARSHIFT_BATCH_BINARY, "-j", "2", "long", nullptr);
-    ::_exit(122);
-  }
-  int peak = PeakThreads(pid);
-  EXPECT_GE(peak, 1);
-  EXPECT_LE(peak, 2);
+  const int one = PeakThreadsOfBatch(temp_.path(), "1");
+  const int two = PeakThreadsOfBatch(temp_.path(), "2");
+  EXPECT_GE(one, 1);
+  EXPECT_LE(two, one + 1);
   EXPECT_TRUE(fs::exists(Path("long/s23.ya3")));
 }
 
