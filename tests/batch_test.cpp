@@ -167,7 +167,7 @@ TEST_F(BatchFolder, ConvertsBesideEachScriptAndReportsEveryOne) {
   EXPECT_THAT(run.out, HasSubstr("tree/c.yar: converted with things to check, 1 marker\n"));
   EXPECT_THAT(run.out, HasSubstr("3 scripts: 2 converted, 1 to check, 0 kept, 0 failed; "));
   // Every message is one line naming the script and the line.
-  EXPECT_THAT(run.err, HasSubstr("tree/c.yar:2: error: "));
+  EXPECT_THAT(run.err, HasSubstr("tree/c.yar:2: error[YS201]: Statement unknown :  Bogus\n"));
   for (size_t start = 0; start < run.err.size();) {
     size_t end = run.err.find('\n', start);
     ASSERT_NE(end, std::string::npos);
@@ -303,6 +303,7 @@ TEST_F(BatchFolder, JsonIsOneDocumentWithEveryScript) {
   EXPECT_EQ(marked["markers"], 1);
   EXPECT_EQ(marked["messages"][0]["line"], 2);
   EXPECT_EQ(marked["messages"][0]["severity"], "error");
+  EXPECT_EQ(marked["messages"][0]["id"], "YS201");
   EXPECT_TRUE(marked["seconds"].is_number());
   EXPECT_EQ(document["summary"]["scripts"], 4);
   EXPECT_EQ(document["summary"]["failed"], 1);
@@ -319,9 +320,10 @@ TEST_F(BatchFolder, BadInputIsReportedWhileTheOthersConvert) {
   ASSERT_EQ(::mkfifo(Path("tree/fifo.ya3").c_str(), 0644), 0);
   Outcome run = Batch("tree missing tree/Yarshift.dat");
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("tree/fifo.yar: error: tree/fifo.ya3 not a regular file"));
-  EXPECT_THAT(run.err, HasSubstr("missing: error: no such script or folder\n"));
-  EXPECT_THAT(run.err, HasSubstr("tree/Yarshift.dat: error: a definitions file, not a script"));
+  EXPECT_THAT(run.err, HasSubstr("tree/fifo.yar: error[YS703]: tree/fifo.ya3 not a regular file"));
+  EXPECT_THAT(run.err, HasSubstr("missing: error[YS701]: no such script or folder\n"));
+  EXPECT_THAT(run.err,
+              HasSubstr("tree/Yarshift.dat: error[YS702]: a definitions file, not a script"));
   EXPECT_THAT(run.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
   EXPECT_THAT(run.out, HasSubstr(", 3 failed; "));
   EXPECT_TRUE(fs::exists(Path("tree/a.ya3")));

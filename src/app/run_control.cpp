@@ -84,10 +84,10 @@ void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
 ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
   ShowBanner(ctx);
   ReportError(
-      ctx.log,
+      ctx.log, MessageKind::kArgumentUnreadable,
       "Argument with a double quote cannot be read as written, nothing converted : ", argument);
   shell.MessageLoop();
-  return ExitStatus::kNothingConverted;
+  return ExitStatus::kFailed;
 }
 
 int LoadContextDefinitions(Context& ctx, const std::string& path) {
@@ -97,7 +97,7 @@ int LoadContextDefinitions(Context& ctx, const std::string& path) {
 ConversionSteps DefaultConversionSteps() { return {LoadContextDefinitions, ConvertScript}; }
 
 ExitStatus StatusOfRun(const Context& ctx, bool converted) {
-  if (!converted) return ExitStatus::kNothingConverted;
+  if (!converted) return ExitStatus::kFailed;
   // Everything a run leaves undone (a reference file not written, a first
   // phase that failed) is reported as an error or a warning.
   if (ctx.state.outputHasMarkers || ctx.log.errorCount > 0 || ctx.log.warningCount > 0) {
@@ -155,7 +155,8 @@ void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
     }
   }
   if (failure.empty()) return;
-  ReportError(ctx.log, "First phase failed, converting in a single phase : ", failure);
+  ReportError(ctx.log, MessageKind::kFirstPhaseFailed,
+              "First phase failed, converting in a single phase : ", failure);
   if (!child.log.empty()) {
     std::string_view text(child.log);
     if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
@@ -237,7 +238,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
       if (!shell.AskForScript(chosen)) {
         ShowUsage(ctx, argumentText);
         shell.MessageLoop();
-        return ExitStatus::kNothingConverted;
+        return ExitStatus::kFailed;
       }
       ctx.sourcePath = ctx.host.FullPath(chosen);
       reading.scriptNamed = true;
@@ -250,7 +251,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   if (!reading.scriptNamed || !reading.recognised) {
     ShowUsage(ctx, argumentText);
     shell.MessageLoop();
-    return ExitStatus::kNothingConverted;
+    return ExitStatus::kFailed;
   }
 
   const ExitStatus status = StatusOfRun(

@@ -11,16 +11,20 @@
 
 namespace yarshift {
 
-// The exit status of the process, the same on every system.
+// The exit status of both programs, the same on every system. The batch
+// program gives the worst status of its scripts.
 enum class ExitStatus : int {
-  // The conversion ran to its end and nothing in it needs checking.
+  // The conversion ran to its end and nothing in it needs checking (the
+  // batch: every script so, and with --check nothing would change).
   kConverted = 0,
   // Nothing was converted (bad command line, no script, a file that could
-  // not be read or written).
-  kNothingConverted = 1,
+  // not be read or written); the batch also when, with --check, an output
+  // would change.
+  kFailed = 1,
   // The conversion ran to its end, but the output holds a marker line
   // ("*** FATAL ERROR", "*** INTERNAL ERROR", "MUST BE CHECKED MANUALLY", a
-  // block structure fault) or the run logged an error or a warning.
+  // block structure fault) or the run logged an error or a warning:
+  // StatusOfRun is the one rule for it.
   kNeedsChecking = 2,
 };
 

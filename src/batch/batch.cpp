@@ -45,11 +45,9 @@ std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem
 bool LoadSharedDefinitions(BatchSetup& setup, Host& host, const std::vector<std::string>& places,
                            std::ostream& err) {
   MessageLog log;
-  log.sink = [&](std::string_view piece, bool) {
-    if (std::optional<ScriptMessage> message = ParseLoggedMessage(piece)) {
-      err << setup.definitionsPath;
-      if (message->line > 0) err << ":" << message->line;
-      err << (message->error ? ": error: " : ": warning: ") << message->text << "\n";
+  log.sink = [&](const LogRecord& record) {
+    if (std::optional<ScriptMessage> message = MessageOf(record)) {
+      err << DiagnosticLine(setup.definitionsPath, *message);
     }
   };
   if (LoadDefinitions(host, setup.definitions, log, false, setup.definitionsPath) != 0) {
@@ -96,8 +94,8 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& 
 ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   if (summary.failed > 0) return ExitStatus::kFailed;
   if (options.check && summary.changes > 0) return ExitStatus::kFailed;
-  if (summary.toCheck > 0) return ExitStatus::kToCheck;
-  return ExitStatus::kClean;
+  if (summary.toCheck > 0) return ExitStatus::kNeedsChecking;
+  return ExitStatus::kConverted;
 }
 
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
@@ -129,7 +127,7 @@ int RunBatch(const std::vector<std::string>& arguments,
   switch (ParseCommandLine(arguments, setup.options, text)) {
     case ParseResult::kDone:
       out << text;
-      return static_cast<int>(ExitStatus::kClean);
+      return static_cast<int>(ExitStatus::kConverted);
     case ParseResult::kBad:
       err << text;
       return static_cast<int>(ExitStatus::kFailed);

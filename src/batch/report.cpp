@@ -46,20 +46,12 @@ std::string ChangeNote(const BatchOptions& options, const ScriptReport& report) 
   return dry ? ", up to date" : ", unchanged";
 }
 
-std::string MessageLine(const ScriptReport& report, const ScriptMessage& message) {
-  std::string line = report.path;
-  if (message.line > 0) line += ":" + std::to_string(message.line);
-  line += message.error ? ": error: " : ": warning: ";
-  line += message.text;
-  line += "\n";
-  return line;
-}
-
 nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& report) {
   nlohmann::ordered_json messages = nlohmann::ordered_json::array();
   for (const ScriptMessage& message : report.messages) {
     messages.push_back({{"line", message.line},
                         {"severity", message.error ? "error" : "warning"},
+                        {"id", MessageId(message.kind)},
                         {"text", message.text}});
   }
   nlohmann::ordered_json object = {{"path", report.path},
@@ -74,6 +66,18 @@ nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& r
 }
 
 }  // namespace
+
+std::string DiagnosticLine(const std::string& path, const ScriptMessage& message) {
+  std::string line = path;
+  if (message.line > 0) line += ":" + std::to_string(message.line);
+  line += message.error ? ": error" : ": warning";
+  std::string_view id = MessageId(message.kind);
+  if (!id.empty()) line.append("[").append(id).append("]");
+  line += ": ";
+  line += message.text;
+  line += "\n";
+  return line;
+}
 
 const char* ResultText(Result result) {
   switch (result) {
@@ -132,7 +136,8 @@ void Reporter::Print(const ScriptReport& report) {
   }
   ClearProgress();
   std::string errors;
-  for (const ScriptMessage& message : report.messages) errors += MessageLine(report, message);
+  for (const ScriptMessage& message : report.messages)
+    errors += DiagnosticLine(report.path, message);
   // Standard error is unbuffered: the messages of a script go out at once,
   // as one piece. Standard output is left to its own buffering (by lines on
   // a terminal); flushing it for each script would hold the other threads.

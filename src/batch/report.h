@@ -53,6 +53,10 @@ class Reporter {
   double lastDrawn_ = -1;
 };
 
+// One diagnostic as the batch prints it: "path:14: error[YS201]: text"
+// and a line end (no ":14" for a message not at a line of the script).
+std::string DiagnosticLine(const std::string& path, const ScriptMessage& message);
+
 // "converted", "converted with things to check", "kept", "failed".
 const char* ResultText(Result result);
 

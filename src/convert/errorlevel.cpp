@@ -70,10 +70,10 @@ bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
       ++state.returnErrorCount;
       state.returnErrorLines[static_cast<size_t>(state.returnErrorCount)] = state.pendingErrorLine;
     } else {
-      ReportError(ctx.log,
+      ReportError(ctx.log, MessageKind::kErrorLevelLinesFull,
                   "More than 999 ERRORLEVEL lines, this one is not recorded : ", sourceLine);
     }
-    ReportInOutput(ctx, Severity::kError, kRerun, sourceLine,
+    ReportInOutput(ctx, Severity::kError, MessageKind::kRerunWithReference, kRerun, sourceLine,
                    "*** FATAL ERROR Rerun Yarshift with /R to generate correct code \n");
     state.pendingErrorLine = 0;
     return false;

@@ -43,7 +43,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
 
   const StatementDef* def = selection.def;
   if (!def) {
-    ReportInOutput(ctx, Severity::kError, "Statement unknown : ", token,
+    ReportInOutput(ctx, Severity::kError, MessageKind::kStatementUnknown,
+                   "Statement unknown : ", token,
                    Printf("*** INTERNAL ERROR Impossible to Convert : %s\n", line.c_str()));
     return 1;
   }
@@ -76,7 +77,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
       if (type.index != kEOLValue) break;
       if (CharAt(line, cursor - 1) != ',') {
         ReportInOutput(
-            ctx, Severity::kError, "Missing Parameter conversion impossible : ", From(line, start),
+            ctx, Severity::kError, MessageKind::kMissingParameter,
+            "Missing Parameter conversion impossible : ", From(line, start),
             Printf("*** FATAL ERROR Missing Parameter conversion impossible : %s\n", line.c_str()));
         break;
       }
@@ -94,7 +96,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
       ctx.state.deferredPending = false;
     }
     if (EqualsNoCase(text, "$???")) {
-      ReportInOutput(ctx, Severity::kError, "Parameter conversion impossible : ", From(line, start),
+      ReportInOutput(ctx, Severity::kError, MessageKind::kParameterImpossible,
+                     "Parameter conversion impossible : ", From(line, start),
                      Printf("*** FATAL ERROR Impossible to Convert : %s\n", line.c_str()));
     } else if (EqualsNoCase(text, "$?Done?")) {
       head->kind = kLinkEnd;
@@ -104,7 +107,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   }
 
   if (CharAt(line, cursor) != '\0') {
-    ReportInOutput(ctx, Severity::kError, "Too Many parameters : ", From(line, cursor),
+    ReportInOutput(ctx, Severity::kError, MessageKind::kTooManyParameters,
+                   "Too Many parameters : ", From(line, cursor),
                    Printf("*** FATAL ERROR Too Many parameters : %s\n", line.c_str()));
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
@@ -175,7 +179,7 @@ ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
       // an argument without any line to show it.
       if (!token.empty() && !HasTypeMapping(ctx.definitions, typeIndex, token) &&
           typeIndex < ctx.definitions.parameterTypes.size()) {
-        ReportWarning(ctx.log,
+        ReportWarning(ctx.log, MessageKind::kValueNotInTable,
                       "Value not in table " + ctx.definitions.parameterTypes[typeIndex].name + " :",
                       token);
       }

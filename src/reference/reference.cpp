@@ -158,7 +158,7 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
     entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
   }
   if (!entry) {
-    ReportError(ctx.log, "Invalid Global definition : ", line);
+    ReportError(ctx.log, MessageKind::kInvalidGlobal, "Invalid Global definition : ", line);
     return false;
   }
   entry->scope = VariableScope::kGlobal;
@@ -207,7 +207,7 @@ void ReadReturnErrorLine(Context& ctx, const std::string& line, const std::strin
     if (!overflowReported) {
       overflowReported = true;
       ReportError(
-          ctx.log,
+          ctx.log, MessageKind::kReferenceErrorLinesFull,
           "More than 999 ERRORLEVEL lines in the reference file, the rest is ignored : ", path);
     }
     return;
@@ -242,11 +242,13 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string filePath = ReadingPath(ctx, path, readMode);
   // A script named like its own reference file must never be taken for it.
   if (IsOwnScript(ctx, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
-    ReportWarning(ctx.log, "Reference file is the script itself, not read : ", filePath);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsScript,
+                  "Reference file is the script itself, not read : ", filePath);
     return false;
   }
   if (IsDefinitionsFile(ctx, filePath)) {
-    ReportWarning(ctx.log, "Reference file is the definitions file, not read : ", filePath);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsDefinitions,
+                  "Reference file is the definitions file, not read : ", filePath);
     return false;
   }
   TextReader file;
@@ -254,9 +256,11 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     // No reference file is normal; one that is there but cannot be read
     // (a directory, no permission) loses what earlier runs learned.
     if (file.fault() == OpenFault::kNotRegular) {
-      ReportWarning(ctx.log, "Reference file is not a regular file, ignored : ", filePath);
+      ReportWarning(ctx.log, MessageKind::kReferenceNotRegular,
+                    "Reference file is not a regular file, ignored : ", filePath);
     } else if (file.fault() != OpenFault::kMissing) {
-      ReportWarning(ctx.log, "Cannot read Reference file, ignored : ", filePath);
+      ReportWarning(ctx.log, MessageKind::kReferenceUnreadable,
+                    "Cannot read Reference file, ignored : ", filePath);
     }
     return false;
   }
@@ -427,11 +431,13 @@ void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool e
 void WriteSections(Context& ctx, std::string_view path, const std::string& filePath) {
   TextWriter file;
   if (IsOwnScript(ctx, filePath, path)) {
-    ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsScript,
+                  "Reference file is the script itself, not written : ", filePath);
   } else if (IsDefinitionsFile(ctx, filePath)) {
-    ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsDefinitions,
+                  "Reference file is the definitions file, not written : ", filePath);
   } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, file, filePath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kReferenceNotWritten,
                 file.fault() == OpenFault::kNotRegular
                     ? "Reference file is not a regular file, not written : "
                     : "Cannot write Reference file : ",
@@ -446,7 +452,8 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     const CommitMode mode =
         ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
     if (CloseWritten(ctx.memoryFiles, file, filePath, mode)) return;
-    ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+    ReportError(ctx.log, MessageKind::kReferenceNotWritten,
+                "Cannot write Reference file : ", filePath);
   }
 }
 
@@ -454,9 +461,11 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
 void RemovePassedFile(Context& ctx, std::string_view path, const std::string& filePath) {
   std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
   if (IsOwnScript(ctx, passed, path)) {
-    ReportWarning(ctx.log, "Reference file is the script itself, not deleted : ", passed);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsScript,
+                  "Reference file is the script itself, not deleted : ", passed);
   } else if (IsDefinitionsFile(ctx, passed)) {
-    ReportWarning(ctx.log, "Reference file is the definitions file, not deleted : ", passed);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsDefinitions,
+                  "Reference file is the definitions file, not deleted : ", passed);
   } else if (ctx.memoryFiles) {
     ctx.memoryFiles->files.erase(passed);
   } else {
