@@ -310,6 +310,68 @@ TEST_F(BatchFolder, JsonIsOneDocumentWithEveryScript) {
   EXPECT_EQ(document["summary"]["toCheck"], 1);
 }
 
+// The quiet report keeps the lines of the scripts that need a look; every
+// text report ends with the list of them before the summary.
+TEST_F(BatchFolder, QuietKeepsWhatNeedsALookAndTheFinalList) {
+  WriteFileBytes(Path("tree/c.yar"), kMarked);
+  const std::string list =
+      "Scripts to check:\n  missing.yar: failed\n  tree/c.yar: 1 marker, 1 error\n4 scripts: ";
+  for (const char* arguments : {"-q tree missing.yar", "--quiet --check tree missing.yar"}) {
+    Outcome quiet = Batch(arguments);
+    EXPECT_EQ(quiet.status, 1) << arguments;
+    EXPECT_THAT(quiet.out, Not(HasSubstr("a.yar: converted, 0 markers\n"))) << arguments;
+    EXPECT_THAT(quiet.out, HasSubstr("missing.yar: failed\n")) << arguments;
+    EXPECT_THAT(quiet.out, HasSubstr("tree/c.yar: converted with things to check")) << arguments;
+    EXPECT_THAT(quiet.err, HasSubstr("tree/c.yar:2: error[YS201]: ")) << arguments;
+  }
+  Outcome quiet = Batch("-q tree missing.yar");
+  EXPECT_EQ(quiet.out.substr(quiet.out.find("Scripts to check:"), list.size()), list);
+  Outcome full = Batch("tree missing.yar");
+  EXPECT_THAT(full.out, HasSubstr("tree/a.yar: converted, 0 markers, unchanged\n"));
+  EXPECT_THAT(full.out, HasSubstr(list));
+  // Once written, a clean tree has nothing to look at.
+  fs::remove(Path("tree/c.yar"));
+  Outcome clean = Batch("-q tree");
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out.find("tree/"), std::string::npos) << clean.out;
+  EXPECT_THAT(clean.out, HasSubstr("2 scripts: 2 converted, 0 to check"));
+}
+
+// --files-from names scripts in a file or on standard input, one a line
+// (Windows line ends and empty lines allowed) or NUL-separated with -0,
+// besides the paths of the command line.
+TEST_F(BatchFolder, FilesFromReadsPathsFromAFileOrStandardInput) {
+  WriteFileBytes(Path("tree/c.yar"), kMarked);
+  WriteFileBytes(Path("list.txt"), "tree/a.yar\r\n\r\ntree/sub dir/b.YAR\n");
+  constexpr char kNulList[] = "tree/sub dir/b.YAR\0tree/a.yar\0";
+  WriteFileBytes(Path("list.nul"), std::string(kNulList, sizeof kNulList - 1));
+  struct Case {
+    const char* command;
+    const char* converted;
+  } cases[] = {
+      {"--files-from list.txt", "a b"},        {"--files-from list.txt tree/c.yar", "a b c"},
+      {"--files-from - < list.txt", "a b"},    {"-0 --files-from - < list.nul", "a b"},
+      {"--files-from list.nul --null", "a b"}, {"--files-from - < /dev/null", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Batch(std::string("--check ") + c.command);
+    std::string converted;
+    for (const char* name : {"a", "b", "c"}) {
+      if (run.out.find(std::string("/") + name + ".") != std::string::npos) {
+        converted += std::string(converted.empty() ? "" : " ") + name;
+      }
+    }
+    EXPECT_EQ(converted, c.converted) << c.command << "\n" << run.out << run.err;
+    EXPECT_THAT(run.out,
+                HasSubstr(std::to_string((std::strlen(c.converted) + 1) / 2) + " scripts: "))
+        << c.command;
+  }
+  // A whole line is one path: this one names nothing.
+  WriteFileBytes(Path("list.txt"), "tree/a.yar tree/c.yar\n");
+  Outcome run = Batch("--files-from list.txt");
+  EXPECT_THAT(run.err, HasSubstr("tree/a.yar tree/c.yar: error[YS701]: no such script or folder"));
+}
+
 // Bad input fails the run but not the other scripts, and writes nothing for
 // the failed one.
 TEST_F(BatchFolder, BadInputIsReportedWhileTheOthersConvert) {
@@ -337,7 +399,11 @@ TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
     const char* message;
   } cases[] = {
       {"--no-such-option tree", "yarshift-batch: "},
-      {"", "PATH is required"},
+      {"", "no PATH given"},
+      {"--format 1 tree", "--format takes text, json, sarif, junit or github, not '1'"},
+      {"--format xml tree", "--format takes"},
+      {"-0 tree", "-0 belongs to --files-from"},
+      {"--files-from missing.list", "cannot read the list of scripts missing.list"},
       {"-j 0 tree", "--jobs"},
       {"-d tree/a.yar tree", "is a script, not a definitions file"},
       {"-d missing.dat tree", "cannot load the definitions file"},
@@ -349,10 +415,27 @@ TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.arguments;
     EXPECT_FALSE(fs::exists(Path("tree/a.ya3"))) << c.arguments;
   }
-  Outcome help = Batch("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_THAT(help.out, HasSubstr("--output-dir"));
-  EXPECT_THAT(Batch("--version").out, HasSubstr("yarshift-batch 1.0.5.0"));
+}
+
+// Help and version answer at once, whatever else the line holds; the help is
+// written for people, without the option library's own notation.
+TEST_F(BatchFolder, HelpAndVersionAreForPeople) {
+  for (const char* arguments : {"--help", "-h", "--help --no-such-option", "tree --help"}) {
+    Outcome help = Batch(arguments);
+    EXPECT_EQ(help.status, 0) << arguments;
+    EXPECT_THAT(help.out, HasSubstr("Usage: yarshift-batch [OPTIONS] PATH...\n")) << arguments;
+    for (const char* option : {"--output-dir DIR", "--files-from FILE", "-q, --quiet",
+                               "--format NAME", "sarif", "junit", "github", "YS201"}) {
+      EXPECT_THAT(help.out, HasSubstr(option)) << option;
+    }
+    for (const char* internal : {"Excludes", "->", "TEXT", "UINT", "REQUIRED", "Positionals"}) {
+      EXPECT_THAT(help.out, Not(HasSubstr(internal))) << internal;
+    }
+    EXPECT_FALSE(fs::exists(Path("tree/a.ya3")));
+  }
+  Outcome version = Batch("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "yarshift-batch 1.0.5\n");
 }
 
 // With --reference every conversion reads the reference files as they were

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <istream>
+#include <iterator>
 #include <thread>
 
 #include "app/run_control.h"
@@ -9,7 +11,6 @@
 #include "batch/report.h"
 #include "definitions/definitions.h"
 #include "text/text_file.h"
-#include "version.h"
 
 namespace yarshift::batch {
 
@@ -91,6 +92,38 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& 
   return frozen;
 }
 
+// The paths that the --files-from list holds, one a line (a "\r" before
+// the line end dropped, empty lines skipped) or NUL-separated.
+std::vector<std::string> ListedPaths(const std::string& list, bool nulSeparated) {
+  std::vector<std::string> paths;
+  const char end = nulSeparated ? '\0' : '\n';
+  for (size_t start = 0; start < list.size();) {
+    size_t stop = std::min(list.find(end, start), list.size());
+    std::string path = list.substr(start, stop - start);
+    if (!nulSeparated && !path.empty() && path.back() == '\r') path.pop_back();
+    if (!path.empty()) paths.push_back(std::move(path));
+    start = stop + 1;
+  }
+  return paths;
+}
+
+// Adds the paths of the --files-from list to the options; false, with the
+// reason on `err`, when the list cannot be read.
+bool ReadFileList(BatchOptions& options, Host& host, std::istream& in, std::ostream& err) {
+  if (options.filesFrom.empty()) return true;
+  std::string list;
+  if (options.filesFrom == "-") {
+    list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else if (!ReadFileBytes(host, options.filesFrom, list)) {
+    err << "yarshift-batch: cannot read the list of scripts " << options.filesFrom << "\n";
+    return false;
+  }
+  for (std::string& path : ListedPaths(list, options.nulSeparated)) {
+    options.paths.push_back(std::move(path));
+  }
+  return true;
+}
+
 ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   if (summary.failed > 0) return ExitStatus::kFailed;
   if (options.check && summary.changes > 0) return ExitStatus::kFailed;
@@ -120,7 +153,7 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
 
 int RunBatch(const std::vector<std::string>& arguments,
              const std::function<std::unique_ptr<Host>()>& makeHost, BatchSystem& system,
-             std::ostream& out, std::ostream& err) {
+             std::istream& in, std::ostream& out, std::ostream& err) {
   auto start = std::chrono::steady_clock::now();
   BatchSetup setup;
   std::string text;
@@ -134,8 +167,9 @@ int RunBatch(const std::vector<std::string>& arguments,
     case ParseResult::kRun:
       break;
   }
-  const BatchOptions& o = setup.options;
   std::unique_ptr<Host> host = makeHost();
+  if (!ReadFileList(setup.options, *host, in, err)) return static_cast<int>(ExitStatus::kFailed);
+  const BatchOptions& o = setup.options;
   if (!o.definitionsPath.empty() && HasExtension(*host, o.definitionsPath, "yar")) {
     err << "yarshift-batch: " << o.definitionsPath
         << " is a script, not a definitions file: nothing converted\n";
@@ -143,9 +177,7 @@ int RunBatch(const std::vector<std::string>& arguments,
   }
   std::vector<std::string> places;
   setup.definitionsPath = DefinitionsPath(o, *host, system, places);
-  std::string version = YARSHIFT_FILE_VERSION;
-  // As in the single-script program: "1.0.5.0" reads "1.0.5".
-  setup.versionText = version.size() >= 2 ? version.substr(0, version.size() - 2) : "";
+  setup.versionText = VersionText();
   setup.conversion = ConversionOptions(o);
   if (!LoadSharedDefinitions(setup, *host, places, err))
     return static_cast<int>(ExitStatus::kFailed);

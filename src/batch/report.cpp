@@ -1,8 +1,12 @@
 #include "batch/report.h"
 
 #include <chrono>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "batch/ci_formats.h"
+#include "batch/options.h"
 
 namespace yarshift::batch {
 
@@ -44,6 +48,34 @@ std::string ChangeNote(const BatchOptions& options, const ScriptReport& report) 
       break;
   }
   return dry ? ", up to date" : ", unchanged";
+}
+
+bool WholeDocument(ReportFormat format) {
+  return format == ReportFormat::kJson || format == ReportFormat::kSarif ||
+         format == ReportFormat::kJunit;
+}
+
+// A script whose line the quiet report keeps: it needs a look, or (without
+// writing) its outputs would change.
+bool NeedsALook(const BatchOptions& options, const ScriptReport& report) {
+  if (report.result != Result::kConverted) return true;
+  return (options.check || options.diff) && report.change != Change::kNone;
+}
+
+// The line of the final list for a script to check or that failed; empty
+// for any other.
+std::string ToLookLine(const ScriptReport& report) {
+  if (report.result != Result::kToCheck && report.result != Result::kFailed) return "";
+  std::string line = "  " + report.path + ": ";
+  if (report.result == Result::kFailed) return line + "failed\n";
+  int errors = 0, warnings = 0;
+  for (const ScriptMessage& message : report.messages) ++(message.error ? errors : warnings);
+  line += Markers(report.markers);
+  if (errors > 0) line += ", " + std::to_string(errors) + (errors == 1 ? " error" : " errors");
+  if (warnings > 0) {
+    line += ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  }
+  return line + "\n";
 }
 
 nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& report) {
@@ -129,12 +161,16 @@ void Reporter::Print(const ScriptReport& report) {
       break;
   }
   if (report.change != Change::kNone) ++summary_.changes;
-  if (options_.format == ReportFormat::kJson) {
+  if (WholeDocument(options_.format)) {
     all_.push_back(report);
     all_.back().output.clear();
     return;
   }
   ClearProgress();
+  if (options_.format == ReportFormat::kGithub) {
+    out_ << GithubAnnotations(report);
+    return;
+  }
   std::string errors;
   for (const ScriptMessage& message : report.messages)
     errors += DiagnosticLine(report.path, message);
@@ -146,6 +182,8 @@ void Reporter::Print(const ScriptReport& report) {
     out_ << report.output;
     return;
   }
+  toLook_ += ToLookLine(report);
+  if (options_.quiet && !NeedsALook(options_, report)) return;
   out_ << report.path << ": " << ResultText(report.result);
   if (report.result != Result::kFailed) out_ << ", " << Markers(report.markers);
   out_ << ChangeNote(options_, report) << "\n" << report.diff;
@@ -172,28 +210,48 @@ void Reporter::ClearProgress() {
   barShown_ = false;
 }
 
+namespace {
+
+std::string JsonDocument(const BatchOptions& options, const std::vector<ScriptReport>& reports,
+                         const Summary& s) {
+  nlohmann::ordered_json scripts = nlohmann::ordered_json::array();
+  for (const ScriptReport& report : reports) scripts.push_back(ToJson(options, report));
+  nlohmann::ordered_json document = {{"scripts", scripts},
+                                     {"summary",
+                                      {{"scripts", s.scripts},
+                                       {"converted", s.converted},
+                                       {"toCheck", s.toCheck},
+                                       {"kept", s.kept},
+                                       {"failed", s.failed},
+                                       {"changes", s.changes},
+                                       {"lines", s.lines},
+                                       {"seconds", s.seconds}}}};
+  return document.dump(2) + "\n";
+}
+
+}  // namespace
+
 Summary Reporter::Finish(double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   ClearProgress();
   summary_.seconds = seconds;
   const Summary& s = summary_;
-  if (options_.format == ReportFormat::kJson) {
-    nlohmann::ordered_json scripts = nlohmann::ordered_json::array();
-    for (const ScriptReport& report : all_) scripts.push_back(ToJson(options_, report));
-    nlohmann::ordered_json document = {{"scripts", scripts},
-                                       {"summary",
-                                        {{"scripts", s.scripts},
-                                         {"converted", s.converted},
-                                         {"toCheck", s.toCheck},
-                                         {"kept", s.kept},
-                                         {"failed", s.failed},
-                                         {"changes", s.changes},
-                                         {"lines", s.lines},
-                                         {"seconds", s.seconds}}}};
-    out_ << document.dump(2) << "\n" << std::flush;
-    return summary_;
+  switch (options_.format) {
+    case ReportFormat::kJson:
+      out_ << JsonDocument(options_, all_, s) << std::flush;
+      return summary_;
+    case ReportFormat::kSarif:
+      out_ << SarifLog(all_, VersionText()) << std::flush;
+      return summary_;
+    case ReportFormat::kJunit:
+      out_ << JunitDocument(all_, seconds) << std::flush;
+      return summary_;
+    case ReportFormat::kText:
+    case ReportFormat::kGithub:
+      break;
   }
   if (options_.toStdout) return summary_;
+  if (!toLook_.empty()) out_ << "Scripts to check:\n" << toLook_;
   char time[32];
   std::snprintf(time, sizeof time, "%.2f", seconds);
   out_ << s.scripts << (s.scripts == 1 ? " script: " : " scripts: ") << s.converted
