@@ -372,6 +372,118 @@ TEST_F(BatchFolder, FilesFromReadsPathsFromAFileOrStandardInput) {
   EXPECT_THAT(run.err, HasSubstr("tree/a.yar tree/c.yar: error[YS701]: no such script or folder"));
 }
 
+// The three CI formats over one tree: a clean script, one with an error at a
+// line, one with a warning whose name needs escaping, and a missing one.
+class BatchCiFormats : public BatchFolder {
+ protected:
+  void SetUp() override {
+    BatchFolder::SetUp();
+    WriteFileBytes(Path("tree/c.yar"), kMarked);
+    WriteFileBytes(Path("tree/we,ird 1.yar"), "Message, yesnoo, T, x\r\n");
+  }
+  Outcome Run(const std::string& format) {
+    return Batch("--check --format " + format + " tree missing.yar");
+  }
+};
+
+// The fields that the SARIF 2.1.0 schema requires, and the types and values
+// it allows for those written here.
+void ExpectSarifShape(const nlohmann::json& log) {
+  ASSERT_TRUE(log.is_object());
+  EXPECT_EQ(log["version"], "2.1.0");
+  ASSERT_TRUE(log["runs"].is_array());
+  ASSERT_EQ(log["runs"].size(), 1u);
+  const nlohmann::json& run = log["runs"][0];
+  ASSERT_TRUE(run["tool"]["driver"].is_object());
+  EXPECT_TRUE(run["tool"]["driver"]["name"].is_string());
+  const nlohmann::json& rules = run["tool"]["driver"]["rules"];
+  ASSERT_TRUE(rules.is_array());
+  for (const nlohmann::json& rule : rules) {
+    EXPECT_TRUE(rule["id"].is_string());
+    EXPECT_TRUE(rule["shortDescription"]["text"].is_string());
+    EXPECT_TRUE(rule["help"]["text"].is_string());
+  }
+  ASSERT_TRUE(run["results"].is_array());
+  for (const nlohmann::json& result : run["results"]) {
+    EXPECT_TRUE(result["message"]["text"].is_string());
+    EXPECT_THAT(std::string(result["level"]), ::testing::AnyOf("none", "note", "warning", "error"));
+    ASSERT_TRUE(result["ruleIndex"].is_number_unsigned());
+    size_t index = result["ruleIndex"];
+    ASSERT_LT(index, rules.size());
+    EXPECT_EQ(rules[index]["id"], result["ruleId"]);
+    for (const nlohmann::json& location : result["locations"]) {
+      const nlohmann::json& physical = location["physicalLocation"];
+      EXPECT_TRUE(physical["artifactLocation"]["uri"].is_string());
+      if (physical.contains("region")) {
+        EXPECT_TRUE(physical["region"]["startLine"].is_number_unsigned());
+        EXPECT_GE(physical["region"]["startLine"], 1);
+      }
+    }
+  }
+}
+
+TEST_F(BatchCiFormats, SarifHasOneResultPerDiagnosticWithItsRuleAndPlace) {
+  Outcome run = Run("sarif");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  nlohmann::json log = nlohmann::json::parse(run.out);
+  ExpectSarifShape(log);
+  const nlohmann::json& results = log["runs"][0]["results"];
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0]["ruleId"], "YS701");
+  EXPECT_EQ(results[0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+            "missing.yar");
+  EXPECT_FALSE(results[0]["locations"][0]["physicalLocation"].contains("region"));
+  EXPECT_EQ(results[1]["ruleId"], "YS201");
+  EXPECT_EQ(results[1]["level"], "error");
+  EXPECT_EQ(results[1]["message"]["text"], "Statement unknown :  Bogus");
+  EXPECT_EQ(results[1]["locations"][0]["physicalLocation"]["region"]["startLine"], 2);
+  EXPECT_EQ(results[2]["ruleId"], "YS205");
+  EXPECT_EQ(results[2]["level"], "warning");
+  EXPECT_EQ(results[2]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+            "tree/we%2Cird%201.yar");
+  // A clean run is a log without results.
+  fs::remove(Path("tree/c.yar"));
+  fs::remove(Path("tree/we,ird 1.yar"));
+  Outcome clean = Batch("--format sarif tree");
+  EXPECT_EQ(clean.status, 0);
+  nlohmann::json empty = nlohmann::json::parse(clean.out);
+  ExpectSarifShape(empty);
+  EXPECT_TRUE(empty["runs"][0]["results"].empty());
+}
+
+TEST_F(BatchCiFormats, JunitHasOneTestCasePerScript) {
+  Outcome run = Run("junit");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites ", 0), 0u);
+  EXPECT_THAT(run.out, HasSubstr("tests=\"5\" failures=\"2\" errors=\"1\" skipped=\"0\""));
+  size_t cases = 0;
+  for (size_t at = run.out.find("<testcase "); at != std::string::npos;
+       at = run.out.find("<testcase ", at + 1)) {
+    ++cases;
+  }
+  EXPECT_EQ(cases, 5u);
+  EXPECT_THAT(run.out, HasSubstr("name=\"tree/a.yar\" time=\""));
+  EXPECT_THAT(run.out, HasSubstr("<error message=\"failed\" type=\"failed\">missing.yar: "
+                                 "error[YS701]: no such script or folder\n</error>"));
+  EXPECT_THAT(run.out, HasSubstr("<failure message=\"converted with things to check: 1 marker, "
+                                 "1 error\" type=\"to check\">tree/c.yar:2: error[YS201]: "));
+  EXPECT_THAT(run.out, HasSubstr("name=\"tree/we,ird 1.yar\""));
+  EXPECT_EQ(run.out.substr(run.out.size() - 29), "  </testsuite>\n</testsuites>\n");
+}
+
+TEST_F(BatchCiFormats, GithubWritesOneAnnotationPerDiagnostic) {
+  Outcome run = Run("github");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.substr(0, run.out.find("5 scripts: ")),
+            "::error file=missing.yar,title=YS701::no such script or folder\n"
+            "::error file=tree/c.yar,line=2,title=YS201::Statement unknown :  Bogus\n"
+            "::warning file=tree/we%2Cird 1.yar,line=1,title=YS205::"
+            "Value not in table BoxStyle : yesnoo\n");
+}
+
 // Bad input fails the run but not the other scripts, and writes nothing for
 // the failed one.
 TEST_F(BatchFolder, BadInputIsReportedWhileTheOthersConvert) {

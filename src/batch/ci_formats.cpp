@@ -155,8 +155,9 @@ std::string JunitDocument(const std::vector<ScriptReport>& reports, double secon
         continue;
       case Result::kToCheck:
         ++failures;
-        cases += ">\n      <failure message=\"converted with things to check, " + markers +
-                 "\" type=\"to check\">" + diagnostics + "</failure>\n";
+        cases +=
+            ">\n      <failure message=\"converted with things to check: " + WhatToCheck(report) +
+            "\" type=\"to check\">" + diagnostics + "</failure>\n";
         break;
       case Result::kKept:
         ++skipped;

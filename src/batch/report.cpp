@@ -68,14 +68,7 @@ std::string ToLookLine(const ScriptReport& report) {
   if (report.result != Result::kToCheck && report.result != Result::kFailed) return "";
   std::string line = "  " + report.path + ": ";
   if (report.result == Result::kFailed) return line + "failed\n";
-  int errors = 0, warnings = 0;
-  for (const ScriptMessage& message : report.messages) ++(message.error ? errors : warnings);
-  line += Markers(report.markers);
-  if (errors > 0) line += ", " + std::to_string(errors) + (errors == 1 ? " error" : " errors");
-  if (warnings > 0) {
-    line += ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
-  }
-  return line + "\n";
+  return line + WhatToCheck(report) + "\n";
 }
 
 nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& report) {
@@ -98,6 +91,17 @@ nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& r
 }
 
 }  // namespace
+
+std::string WhatToCheck(const ScriptReport& report) {
+  int errors = 0, warnings = 0;
+  for (const ScriptMessage& message : report.messages) ++(message.error ? errors : warnings);
+  std::string text = Markers(report.markers);
+  if (errors > 0) text += ", " + std::to_string(errors) + (errors == 1 ? " error" : " errors");
+  if (warnings > 0) {
+    text += ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  }
+  return text;
+}
 
 std::string DiagnosticLine(const std::string& path, const ScriptMessage& message) {
   std::string line = path;

@@ -59,6 +59,10 @@ class Reporter {
 // and a line end (no ":14" for a message not at a line of the script).
 std::string DiagnosticLine(const std::string& path, const ScriptMessage& message);
 
+// The markers and messages of a script: "1 marker, 2 errors, 1 warning"
+// (no errors or warnings named when there are none).
+std::string WhatToCheck(const ScriptReport& report);
+
 // "converted", "converted with things to check", "kept", "failed".
 const char* ResultText(Result result);
 
