@@ -15,27 +15,79 @@ void ShowBanner(Context& ctx) {
   LogFormat(ctx.log, "\tConverts Yarvik V2 scripts (.yar) into Yarvik V3 scripts (.ya3)", "");
 }
 
+namespace {
+
+// The usage text after its first line.
+constexpr const char* kUsage[] = {
+    "  /C\tinsertion of Yarvik V2 source line",
+    "  /R\tcreate/update Yarvik V2 label Reference file (*.ini)",
+    "\t\twill be reused in the next conversion\r\n",
+    "  /1\tDo only one phase conversion.",
+    "\tBy default Converter is called twice first time forcing /R",
+    "\tIf /R is not requested the *.ini will not be changed\r\n",
+    "  /G\tforce code Generation for ERRORLEVEL checking",
+    "\tor for SetEnv used for function call constant parameter\r\n",
+    "  /Q\tQuit tconversion without stopping at completion\r\n",
+    "  /P\ttrace Yarvik V2 Parameters (for trouble shooting)",
+    "  /S\ttrace Yarvik V3 Statement  (for trouble shooting)\r\n",
+    "  source\tfilename to be convertedted.",
+    "\tYarvikV3 script will be created in the same directory suffixed by .YA3\r\n",
+    "  deffile\tallow to override the standard Yarshift.dat",
+    "\tlocated in the same directory as Yarshift.exe",
+};
+
+// What the help adds to the usage text: the switches the usage text leaves
+// out, the answers of this program, the exit status and where to read on.
+constexpr const char* kHelpMore[] = {
+    "\r\n  /0\tRun the first phase only: convert once and write the *.in_",
+    "\treference file (with /R); a two-phase run passes /0 /r /q to its child",
+    "  /I\ttrace the reading of the definitions file and of the script",
+    "  /X\tneutral header: no definitions title, version shown as x.x.x\r\n",
+    "  --help\tshow this help (also -h), nothing converted",
+    "  --version\tshow the version, nothing converted\r\n",
+    "Exit status: 0 converted, nothing to check; 2 converted, the output needs",
+    "checking; 1 nothing converted.",
+    "Every error and warning is explained in docs/messages.md (its id is in the",
+    "report of yarshift-batch); the reference file in man yarshift.",
+};
+
+}  // namespace
+
 void ShowUsage(Context& ctx, std::string_view argumentText) {
-  static constexpr const char* kUsage[] = {
-      "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [deffile]\r\n",
-      "  /C\tinsertion of Yarvik V2 source line",
-      "  /R\tcreate/update Yarvik V2 label Reference file (*.ini)",
-      "\t\twill be reused in the next conversion\r\n",
-      "  /1\tDo only one phase conversion.",
-      "\tBy default Converter is called twice first time forcing /R",
-      "\tIf /R is not requested the *.ini will not be changed\r\n",
-      "  /G\tforce code Generation for ERRORLEVEL checking",
-      "\tor for SetEnv used for function call constant parameter\r\n",
-      "  /Q\tQuit tconversion without stopping at completion\r\n",
-      "  /P\ttrace Yarvik V2 Parameters (for trouble shooting)",
-      "  /S\ttrace Yarvik V3 Statement  (for trouble shooting)\r\n",
-      "  source\tfilename to be convertedted.",
-      "\tYarvikV3 script will be created in the same directory suffixed by .YA3\r\n",
-      "  deffile\tallow to override the standard Yarshift.dat",
-      "\tlocated in the same directory as Yarshift.exe",
-  };
   LogFormat(ctx.log, "\r\nERROR : Bad Command line : %s\r\n", argumentText);
+  LogFormat(ctx.log, "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [deffile]\r\n", "");
   for (const char* line : kUsage) LogFormat(ctx.log, line, "");
+}
+
+void ShowHelp(Context& ctx) {
+  LogFormat(ctx.log,
+            "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [/0] [/I] [/X] [deffile]\r\n", "");
+  for (const char* line : kUsage) LogFormat(ctx.log, line, "");
+  for (const char* line : kHelpMore) LogFormat(ctx.log, line, "");
+}
+
+InformationRequest InformationRequestOf(std::string_view argumentText) {
+  if (argumentText == "--help" || argumentText == "-h") return InformationRequest::kHelp;
+  if (argumentText == "--version") return InformationRequest::kVersion;
+  return InformationRequest::kNone;
+}
+
+std::string VersionTextOf(Shell& shell, const std::string& executable) {
+  std::string version;
+  // Three of the four numbers: "1.0.5.0" reads "1.0.5".
+  if (shell.GetVersionText(executable, version) && version.size() >= 2) {
+    return version.substr(0, version.size() - 2);
+  }
+  return std::string();
+}
+
+ExitStatus AnswerInformationRequest(Context& ctx, Shell& shell, InformationRequest request) {
+  if (request == InformationRequest::kHelp) {
+    ShowHelp(ctx);
+  } else {
+    LogFormat(ctx.log, "yarshift %s", VersionTextOf(shell, shell.ExecutablePath()));
+  }
+  return ExitStatus::kConverted;
 }
 
 namespace {
@@ -202,12 +254,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   // child would start children of its own without end.
   argumentText = argumentText.substr(0, argumentText.find('\0'));
   const std::string executable = shell.ExecutablePath();
-  std::string version;
-  ctx.versionText.clear();
-  // The banner shows three of the four numbers: "1.0.5.0" reads "1.0.5".
-  if (shell.GetVersionText(executable, version) && version.size() >= 2) {
-    ctx.versionText = version.substr(0, version.size() - 2);
-  }
+  ctx.versionText = VersionTextOf(shell, executable);
   std::vector<std::string> places;
   ctx.definitionsPath = FindDefaultDefinitions(ctx.host, shell, executable, &places);
   const std::string defaultDefinitions = ctx.definitionsPath;

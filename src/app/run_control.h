@@ -101,6 +101,29 @@ void ShowBanner(Context& ctx);
 // text.
 void ShowUsage(Context& ctx, std::string_view argumentText);
 
+// Writes the help: the usage text under a first line that names every
+// switch, then the switches the usage text leaves out (/0, /I, /X), the
+// exit status and where the messages are explained.
+void ShowHelp(Context& ctx);
+
+// What an argument text asks for when it is only a request for information.
+enum class InformationRequest {
+  kNone,     // anything else: a conversion's argument text
+  kHelp,     // "--help" or "-h"
+  kVersion,  // "--version"
+};
+InformationRequest InformationRequestOf(std::string_view argumentText);
+
+// The version text of the executable at `executable`: three of the four
+// numbers of its file version ("1.0.5"); empty when it has none.
+std::string VersionTextOf(Shell& shell, const std::string& executable);
+
+// Writes the help, or the line "yarshift 1.0.5", into the log; nothing is
+// converted and the status is 0. For the systems whose users expect these
+// answers; read as a conversion's argument text, such a word would name the
+// script.
+ExitStatus AnswerInformationRequest(Context& ctx, Shell& shell, InformationRequest request);
+
 // LoadDefinitions into ctx.ownDefinitions with ctx.log and the /I switch:
 // the loading step of a run that converts one script.
 int LoadContextDefinitions(Context& ctx, const std::string& path);
