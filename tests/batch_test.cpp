@@ -514,6 +514,7 @@ TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
       {"", "no PATH given"},
       {"--format 1 tree", "--format takes text, json, sarif, junit or github, not '1'"},
       {"--format xml tree", "--format takes"},
+      {"tree --format", "--format needs a value\n"},
       {"-0 tree", "-0 belongs to --files-from"},
       {"--files-from missing.list", "cannot read the list of scripts missing.list"},
       {"-j 0 tree", "--jobs"},

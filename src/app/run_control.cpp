@@ -72,13 +72,14 @@ InformationRequest InformationRequestOf(std::string_view argumentText) {
   return InformationRequest::kNone;
 }
 
+std::string ShownVersion(std::string_view fileVersion) {
+  if (fileVersion.size() < 2) return std::string();
+  return std::string(fileVersion.substr(0, fileVersion.size() - 2));
+}
+
 std::string VersionTextOf(Shell& shell, const std::string& executable) {
   std::string version;
-  // Three of the four numbers: "1.0.5.0" reads "1.0.5".
-  if (shell.GetVersionText(executable, version) && version.size() >= 2) {
-    return version.substr(0, version.size() - 2);
-  }
-  return std::string();
+  return shell.GetVersionText(executable, version) ? ShownVersion(version) : std::string();
 }
 
 ExitStatus AnswerInformationRequest(Context& ctx, Shell& shell, InformationRequest request) {

@@ -114,8 +114,12 @@ enum class InformationRequest {
 };
 InformationRequest InformationRequestOf(std::string_view argumentText);
 
-// The version text of the executable at `executable`: three of the four
-// numbers of its file version ("1.0.5"); empty when it has none.
+// The version text shown for a file version: without its last two
+// characters ("1.0.5.0" reads "1.0.5"); empty for a shorter text.
+std::string ShownVersion(std::string_view fileVersion);
+
+// The version text of the executable at `executable` (ShownVersion of its
+// file version); empty when it has none.
 std::string VersionTextOf(Shell& shell, const std::string& executable);
 
 // Writes the help, or the line "yarshift 1.0.5", into the log; nothing is

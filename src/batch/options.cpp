@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
+#include "app/run_control.h"
 #include "version.h"
 
 namespace yarshift::batch {
@@ -129,11 +130,7 @@ ParseResult Bad(std::string& text, const std::string& why) {
 
 }  // namespace
 
-std::string VersionText() {
-  // "1.0.5.0" reads "1.0.5", as in the banner of the single-script program.
-  std::string version = YARSHIFT_FILE_VERSION;
-  return version.size() >= 2 ? version.substr(0, version.size() - 2) : std::string();
-}
+std::string VersionText() { return ShownVersion(YARSHIFT_FILE_VERSION); }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments, BatchOptions& options,
                              std::string& text) {
@@ -145,6 +142,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments, BatchOpt
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
+  } catch (const CLI::ArgumentMismatch& error) {
+    if (flags.help) return Done(text, kHelp);
+    // Every option here takes one value; the library's own text names its
+    // value types ("1 required TEXT missing").
+    std::string what = error.what();
+    return Bad(text, what.substr(0, what.find(':')) + " needs a value");
   } catch (const CLI::ParseError& error) {
     if (flags.help) return Done(text, kHelp);
     return Bad(text, error.what());
