@@ -19,6 +19,6 @@ struct FlowVerdict {
 // Runs both `runs` times, each with answers from `seed` and a share of
 // holding tests that changes from run to run.
 FlowVerdict CheckFlow(const std::string& script, const std::string& output, uint64_t seed,
-                      int runs = 8);
+                      int runs = 24);
 
 }  // namespace yarshift::flow
