@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How much the differential run over generated scripts demands. Today most
-// of them are marked or wrong, so it only reports; once the structurer
-// lands, raise it (kNoSilentFault: no wrong output with exit 0; kAllClean:
-// every script clean and equivalent).
-enum class Demand { kReport, kNoSilentFault, kAllClean };
-constexpr Demand kGeneratedDemand = Demand::kReport;
-
 const fs::path kFlow = fs::path(YARSHIFT_SOURCE_DIR) / "tests" / "flow";
 
 std::string Read(const fs::path& path) {
@@ -178,7 +171,7 @@ TEST(FlowHarness, ScriptsWithoutJumpsAgreeWithTheirConversions) {
 TEST(FlowHarness, GeneratedScriptsThroughTheConverter) {
   testing::TempFolder work;
   std::vector<fs::path> scripts;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     SeededRandom random(Mix(2026) + static_cast<uint64_t>(i));
     scripts.push_back(fs::path(work.path()) / ("g" + std::to_string(i) + ".yar"));
     std::string text = GenerateScript(random).text;
@@ -199,17 +192,12 @@ TEST(FlowHarness, GeneratedScriptsThroughTheConverter) {
       const ConversionResult& result = results[i];
       ++counts[static_cast<int>(result.outcome)];
       std::string where = scripts[i].filename().string() + " " + switches.back() + ": ";
-      EXPECT_NE(result.outcome, Outcome::kFailed) << where << result.difference;
-      if (kGeneratedDemand >= Demand::kNoSilentFault) {
-        EXPECT_NE(result.outcome, Outcome::kWrong) << where << result.difference;
-      }
-      if (kGeneratedDemand >= Demand::kAllClean) {
-        EXPECT_EQ(result.outcome, Outcome::kClean) << where << result.difference;
-      }
+      EXPECT_TRUE(Meets(result.outcome, kGeneratedDemand))
+          << where << OutcomeName(result.outcome) << ": " << result.difference;
     }
-    std::cout << "[ flow     ] " << (switches.back() == "/1" ? "/1" : "default") << ": " << scripts.size() << " scripts, "
-              << counts[0] << " clean, " << counts[1] << " marked, " << counts[2]
-              << " wrong with exit 0, " << counts[3] << " failed\n";
+    std::cout << "[ flow     ] " << (switches.back() == "/1" ? "/1" : "default") << ": "
+              << scripts.size() << " scripts, " << counts[0] << " clean, " << counts[1]
+              << " marked, " << counts[2] << " wrong with exit 0, " << counts[3] << " failed\n";
   }
 }
 

@@ -41,4 +41,28 @@ FlowVerdict CheckFlow(const std::string& script, const std::string& output, uint
   return verdict;
 }
 
+const char* OutcomeName(Outcome outcome) {
+  static const char* const kNames[] = {"clean", "marked", "WRONG (exit 0)", "failed"};
+  return kNames[static_cast<int>(outcome)];
+}
+
+Outcome Classify(bool flagged, const FlowVerdict& verdict) {
+  if (flagged || verdict.markers > 0) return Outcome::kMarked;
+  return verdict.equivalent && verdict.balanced ? Outcome::kClean : Outcome::kWrong;
+}
+
+bool Meets(Outcome outcome, Demand demand) {
+  switch (outcome) {
+    case Outcome::kClean:
+      return true;
+    case Outcome::kMarked:
+      return demand != Demand::kAllClean;
+    case Outcome::kWrong:
+      return demand == Demand::kReport;
+    case Outcome::kFailed:
+      return false;
+  }
+  return false;
+}
+
 }  // namespace yarshift::flow

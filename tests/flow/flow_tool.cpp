@@ -90,11 +90,10 @@ void Report(const std::string& mode, const std::vector<Job>& jobs,
     std::cout << "    " << shape << std::string(20 - std::min<size_t>(20, shape.size()), ' ')
               << Share(tally.cleanAlone, tally.alone) << " of " << tally.alone << "   "
               << Share(tally.clean, tally.all) << " of " << tally.all << "\n";
-  static const char* kNames[] = {"clean", "marked", "WRONG (exit 0)", "failed"};
   for (size_t i = 0; i < jobs.size(); ++i)
     if (jobs[i].pattern)
       std::cout << "  pattern " << jobs[i].script.stem().string() << ": "
-                << kNames[static_cast<int>(results[i].outcome)]
+                << OutcomeName(results[i].outcome)
                 << (results[i].outcome == Outcome::kClean ? "" : "; " + results[i].difference)
                 << "\n";
 }

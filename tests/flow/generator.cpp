@@ -208,8 +208,13 @@ void SharedErrorExit(Builder& b) {
   Add(b.subs, {fail + ":", b.Say(), "Quit, 7"});
 }
 
+// The label after the test is what turns the rest of the main part into
+// something else than straight code: a loop head or a label nothing names.
 void QuitBeforeLabel(Builder& b) {
-  Add(b.main, {b.Say(), b.Test(b.random_.Percent(50) ? "Quit" : "Quit, 4"), b.Say()});
+  std::string label = b.Label();
+  Add(b.main,
+      {b.Say(), b.Test(b.random_.Percent(50) ? "Quit" : "Quit, 4"), b.Say(), label + ":", b.Say()});
+  if (b.random_.Percent(50)) Add(b.main, {b.Jump(label), b.Say()});
 }
 
 void GuardsIfElse(Builder& b) {
@@ -336,8 +341,6 @@ GeneratedScript GenerateShapes(Random& random, const std::vector<Shape>& shapes)
   Builder b(random);
   GeneratedScript script;
   script.shapes = shapes;
-  bool straight = true;
-  for (Shape shape : shapes) straight = straight && shape == Shape::kStraight;
   for (Shape shape : shapes) {
     b.Filler(b.main);
     Emit(b, shape);
@@ -348,7 +351,9 @@ GeneratedScript GenerateShapes(Random& random, const std::vector<Shape>& shapes)
     text += (i ? ", " : "") + std::string(ShapeName(shapes[i]));
   text += "\n";
   for (const std::string& line : b.main) text += line + "\n";
-  if (!b.tail.empty() || !b.subs.empty() || !straight || random.Percent(50)) text += "Quit\n";
+  // Without handlers or subroutines the main part may just run out, as many
+  // real scripts do: code after a label then ends the script by itself.
+  if (!b.tail.empty() || !b.subs.empty() || random.Percent(50)) text += "Quit\n";
   for (const std::string& line : b.tail) text += line + "\n";
   for (const std::string& line : b.subs) text += line + "\n";
   script.text = text;

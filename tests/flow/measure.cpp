@@ -79,12 +79,7 @@ ConversionResult ConvertAndCheck(const std::string& program, const fs::path& scr
   result.helpers = verdict.helpers;
   result.equivalent = verdict.equivalent && verdict.balanced;
   result.difference = verdict.balanced ? verdict.difference : "unbalanced: " + verdict.difference;
-  if (result.status == 2 || verdict.markers > 0)
-    result.outcome = Outcome::kMarked;
-  else if (result.equivalent)
-    result.outcome = Outcome::kClean;
-  else
-    result.outcome = Outcome::kWrong;
+  result.outcome = Classify(result.status == 2, verdict);
   return result;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "flow/check.h"
+
 namespace yarshift::flow {
 
 // Runs `program` with `arguments`, its output discarded, in a process group
@@ -14,13 +16,6 @@ namespace yarshift::flow {
 // child after 30 seconds. Gives the exit status, or -1 for a signal, a
 // time-out or a program that cannot start.
 int RunConverter(const std::string& program, const std::vector<std::string>& arguments);
-
-enum class Outcome {
-  kClean,   // exit 0, no marker, blocks balance and the flow is the script's
-  kMarked,  // exit 2 or marker lines: the user is told to look
-  kWrong,   // exit 0 without a marker, but the flow differs or blocks do not balance
-  kFailed,  // exit 1, a crash, a time-out or no output
-};
 
 struct ConversionResult {
   Outcome outcome = Outcome::kFailed;
