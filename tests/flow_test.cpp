@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <thread>
 
+#include "app/memory_run.h"
+#include "app/run_control.h"
 #include "e2e_support.h"
 #include "flow/check.h"
 #include "flow/generator.h"
@@ -22,18 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kFlow = fs::path(YARSHIFT_SOURCE_DIR) / "tests" / "flow";
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 TEST(FlowInterpreters, ScriptRunsWithFixedAnswers) {
   struct Case {
@@ -97,7 +87,7 @@ TEST(FlowHarness, HandWrittenOutputsOfThePatternsAgree) {
   for (const fs::directory_entry& entry : fs::directory_iterator(kFlow / "patterns")) {
     fs::path output = kFlow / "correct" / entry.path().filename().replace_extension(".ya3");
     ASSERT_TRUE(fs::exists(output)) << "no correct output for " << entry.path();
-    FlowVerdict verdict = CheckFlow(Read(entry.path()), Read(output), 7, 16);
+    FlowVerdict verdict = CheckFlow(ReadFile(entry.path()), ReadFile(output), 7, 16);
     EXPECT_TRUE(verdict.equivalent) << output << ": " << verdict.difference;
     EXPECT_TRUE(verdict.balanced) << output;
     ++pairs;
@@ -129,8 +119,8 @@ TEST(FlowHarness, WrongOutputsOfThePatternsAreCaught) {
       {"quit_in_test_before_label", "exit 1", "exit"},
   };
   for (const Mutation& m : mutations) {
-    std::string script = Read(kFlow / "patterns" / (std::string(m.pattern) + ".yar"));
-    std::string output = Read(kFlow / "correct" / (std::string(m.pattern) + ".ya3"));
+    std::string script = ReadFile(kFlow / "patterns" / (std::string(m.pattern) + ".yar"));
+    std::string output = ReadFile(kFlow / "correct" / (std::string(m.pattern) + ".ya3"));
     size_t at = output.find(m.from);
     ASSERT_NE(at, std::string::npos) << m.pattern << ": " << m.from;
     output.replace(at, std::string(m.from).size(), m.to);
@@ -149,7 +139,7 @@ TEST(FlowHarness, ScriptsWithoutJumpsAgreeWithTheirConversions) {
   for (int i = 0; i < 60; ++i) {
     SeededRandom random(Mix(23) + static_cast<uint64_t>(i));
     scripts.push_back(fs::path(work.path()) / ("s" + std::to_string(i) + ".yar"));
-    Write(scripts.back(), GenerateShapes(random, {Shape::kStraight, Shape::kStraight}).text);
+    WriteFile(scripts.back(), GenerateShapes(random, {Shape::kStraight, Shape::kStraight}).text);
   }
   for (const std::vector<std::string>& switches :
        {std::vector<std::string>{"/Q", "/X"}, std::vector<std::string>{"/Q", "/X", "/1"}}) {
@@ -159,23 +149,60 @@ TEST(FlowHarness, ScriptsWithoutJumpsAgreeWithTheirConversions) {
       EXPECT_EQ(results[i].status, 0) << scripts[i] << " " << switches.back();
       EXPECT_EQ(results[i].outcome, Outcome::kClean)
           << scripts[i] << " " << switches.back() << ": " << results[i].difference << "\n"
-          << Read(scripts[i]);
+          << ReadFile(scripts[i]);
     }
   }
 }
 
+// Converts every script in memory as the program does with /Q /X (and /1
+// when `single`), on eight threads sharing the shipped definitions, and
+// runs each side by side with its output (answers from seed + i).
+std::vector<ConversionResult> ConvertInMemoryAndCheck(const std::vector<fs::path>& scripts,
+                                                      bool single, uint64_t seed) {
+  const std::string shipped = (fs::path(YARSHIFT_SOURCE_DIR) / "data" / "Yarshift.dat").string();
+  testing::PathRulesHost host;
+  Context loaded(host);
+  if (LoadContextDefinitions(loaded, shipped) != 0) return {};
+  Options options;
+  options.phase = single ? Phase::kSingle : Phase::kTwoPhases;
+  options.quitWhenDone = true;
+  options.neutralHeader = true;
+  std::vector<ConversionResult> results(scripts.size());
+  std::atomic<size_t> next{0};
+  auto convert = [&] {
+    testing::PathRulesHost own;
+    for (size_t i = next++; i < scripts.size(); i = next++) {
+      MessageLog log;
+      MemoryConversion conversion = ConvertInMemory(
+          own, loaded.definitions, options, scripts[i].string(),
+          [&](Context& each, bool) { each.definitionsPath = shipped; }, log);
+      ConversionResult& result = results[i];
+      if (conversion.status != 0) continue;  // kFailed
+      FlowVerdict verdict = CheckFlow(ReadFile(scripts[i]), conversion.output, seed + i);
+      result.outcome = Classify(conversion.needsChecking, verdict);
+      result.helpers = verdict.helpers;
+      result.difference =
+          verdict.balanced ? verdict.difference : "unbalanced: " + verdict.difference;
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < 8; ++t) pool.emplace_back(convert);
+  for (std::thread& thread : pool) thread.join();
+  return results;
+}
+
 // The differential run: generated scripts and the patterns through the
-// converter in both modes. What it demands is kGeneratedDemand; it always
-// demands that the harness itself holds (every script runs, every
-// conversion ends).
+// converter in both modes, in memory. What it demands is kGeneratedDemand;
+// it always demands that the harness itself holds (every generated script
+// runs) and that every conversion ends.
 TEST(FlowHarness, GeneratedScriptsThroughTheConverter) {
   testing::TempFolder work;
   std::vector<fs::path> scripts;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     SeededRandom random(Mix(2026) + static_cast<uint64_t>(i));
     scripts.push_back(fs::path(work.path()) / ("g" + std::to_string(i) + ".yar"));
     std::string text = GenerateScript(random).text;
-    Write(scripts.back(), text);
+    WriteFile(scripts.back(), text);
     Trace trace = RunV2(ReadV2(text), Answers(), Limits());
     ASSERT_NE(trace.end, RunEnd::kError) << trace.error << "\n" << text;
   }
@@ -183,21 +210,20 @@ TEST(FlowHarness, GeneratedScriptsThroughTheConverter) {
     scripts.push_back(fs::path(work.path()) / entry.path().filename());
     fs::copy_file(entry.path(), scripts.back());
   }
-  for (const std::vector<std::string>& switches :
-       {std::vector<std::string>{"/Q", "/X"}, std::vector<std::string>{"/Q", "/X", "/1"}}) {
-    std::vector<ConversionResult> results =
-        ConvertAndCheckAll(YARSHIFT_BINARY, scripts, switches, 11, 8);
+  for (bool single : {false, true}) {
+    std::vector<ConversionResult> results = ConvertInMemoryAndCheck(scripts, single, 11);
+    ASSERT_EQ(results.size(), scripts.size()) << "the shipped definitions do not load";
     int counts[4] = {};
     for (size_t i = 0; i < scripts.size(); ++i) {
       const ConversionResult& result = results[i];
       ++counts[static_cast<int>(result.outcome)];
-      std::string where = scripts[i].filename().string() + " " + switches.back() + ": ";
       EXPECT_TRUE(Meets(result.outcome, kGeneratedDemand))
-          << where << OutcomeName(result.outcome) << ": " << result.difference;
+          << scripts[i].filename().string() << (single ? " /1: " : ": ")
+          << OutcomeName(result.outcome) << ": " << result.difference;
     }
-    std::cout << "[ flow     ] " << (switches.back() == "/1" ? "/1" : "default") << ": "
-              << scripts.size() << " scripts, " << counts[0] << " clean, " << counts[1]
-              << " marked, " << counts[2] << " wrong with exit 0, " << counts[3] << " failed\n";
+    std::cout << "[ flow     ] " << (single ? "/1" : "default") << ": " << scripts.size()
+              << " scripts, " << counts[0] << " clean, " << counts[1] << " marked, " << counts[2]
+              << " wrong with exit 0, " << counts[3] << " failed\n";
   }
 }
 

@@ -2,15 +2,25 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace yarshift::flow {
-namespace {
-
 std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
+
+std::string Trim(std::string_view text) {
+  size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string_view::npos) return {};
+  size_t end = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+namespace {
 
 struct TestName {
   const char* name;
@@ -97,6 +107,22 @@ bool Holds(const Answers& answers, const std::string& key, int occurrence) {
 uint32_t SeededRandom::Below(uint32_t bound) {
   state_ = Mix(state_);
   return static_cast<uint32_t>(state_ % bound);
+}
+
+void RunRecord::Show(std::string shown) {
+  trace_.events.push_back(std::move(shown));
+  if (static_cast<int>(trace_.events.size()) >= limits_.maxEvents) Halt(RunEnd::kBounded, "");
+}
+
+void RunRecord::End(const std::string& code) {
+  trace_.events.push_back(code.empty() ? "end" : "end " + code);
+  Halt(RunEnd::kEnded, "");
+}
+
+void RunRecord::Halt(RunEnd end, const std::string& error) {
+  halted_ = true;
+  trace_.end = end;
+  trace_.error = error;
 }
 
 namespace {

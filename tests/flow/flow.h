@@ -15,6 +15,12 @@
 
 namespace yarshift::flow {
 
+// Text as both interpreters read it: lower case (ASCII), without the blanks
+// around it, and the letters, digits and "_" of names.
+std::string Lower(std::string_view text);
+std::string Trim(std::string_view text);
+bool IsWordChar(char c);
+
 // The tests of the shipped language, by what makes them hold.
 enum class TestKind {
   kEq,
@@ -81,6 +87,22 @@ struct Trace {
   RunEnd end = RunEnd::kEnded;
   std::string error;
   int steps = 0;
+};
+
+// What both interpreters keep of a run as it goes: its trace, whether it has
+// stopped, and the bounds it runs within.
+class RunRecord {
+ protected:
+  explicit RunRecord(const Limits& limits) : limits_(limits) {}
+  // A text shown; the run is bounded once Limits::maxEvents are shown.
+  void Show(std::string shown);
+  // The script ends, with its exit code or "".
+  void End(const std::string& code);
+  void Halt(RunEnd end, const std::string& error);
+
+  const Limits& limits_;
+  Trace trace_;
+  bool halted_ = false;
 };
 
 // "" when the two traces show the same behaviour, else where they part.

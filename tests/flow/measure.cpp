@@ -17,8 +17,6 @@
 extern char** environ;
 
 namespace yarshift::flow {
-namespace {
-
 namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& path) {
@@ -28,7 +26,10 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-}  // namespace
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
 
 int RunConverter(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;

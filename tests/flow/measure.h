@@ -11,6 +11,11 @@
 
 namespace yarshift::flow {
 
+// A whole file as bytes ("" when it cannot be read), and a file written
+// with `text`.
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+
 // Runs `program` with `arguments`, its output discarded, in a process group
 // of its own, so that a conversion that hangs is ended with its phase-one
 // child after 30 seconds. Gives the exit status, or -1 for a signal, a

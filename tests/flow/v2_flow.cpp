@@ -6,19 +6,6 @@
 namespace yarshift::flow {
 namespace {
 
-std::string Lower(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return {};
-  size_t end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
-}
-
 // The statement name and its arguments: the first separator may be a blank,
 // a backslash keeps the next character in the argument.
 std::vector<std::string> SplitStatement(const std::string& line) {
@@ -176,10 +163,10 @@ V2Script ReadV2(const std::string& text) {
 
 namespace {
 
-class Runner {
+class Runner : RunRecord {
  public:
   Runner(const V2Script& script, const Answers& answers, const Limits& limits)
-      : script_(script), answers_(answers), limits_(limits) {}
+      : RunRecord(limits), script_(script), answers_(answers) {}
 
   Trace Run() {
     size_t pc = 0;
@@ -251,26 +238,11 @@ class Runner {
     std::string shown;
     for (char c : text)
       if (c != '%' && c != ' ' && c != '\\') shown += c;
-    trace_.events.push_back(shown);
-    if (static_cast<int>(trace_.events.size()) >= limits_.maxEvents) Halt(RunEnd::kBounded, "");
-  }
-
-  void End(const std::string& code) {
-    trace_.events.push_back(code.empty() ? "end" : "end " + code);
-    Halt(RunEnd::kEnded, "");
-  }
-
-  void Halt(RunEnd end, const std::string& error) {
-    halted_ = true;
-    trace_.end = end;
-    trace_.error = error;
+    Show(shown);
   }
 
   const V2Script& script_;
   const Answers& answers_;
-  const Limits& limits_;
-  Trace trace_;
-  bool halted_ = false;
   std::vector<size_t> returns_;
   std::map<std::string, int> occurrences_;
 };

@@ -8,21 +8,6 @@
 namespace yarshift::flow {
 namespace {
 
-std::string Lower(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return {};
-  size_t end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
-}
-
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
 struct Value {
   enum class Type { kUnknown, kNumber, kText } type = Type::kUnknown;
   long long number = 0;
@@ -68,11 +53,11 @@ class Expression {
   bool failed_ = false;
 };
 
-class Interpreter {
+class Interpreter : RunRecord {
  public:
   Interpreter(const V3Program& program, const TestTable& tests, const Answers& answers,
               const Limits& limits)
-      : program_(program), tests_(tests), answers_(answers), limits_(limits) {}
+      : RunRecord(limits), program_(program), tests_(tests), answers_(answers) {}
 
   Trace Run() {
     frames_.push_back({});
@@ -103,8 +88,7 @@ class Interpreter {
     std::string shown;
     for (char c : raw)
       if (c != '\'' && c != '"' && c != '&' && c != '$' && c != ' ' && c != '\\') shown += c;
-    trace_.events.push_back(shown);
-    if (static_cast<int>(trace_.events.size()) >= limits_.maxEvents) Halt(RunEnd::kBounded, "");
+    Show(shown);
   }
   bool HasFunction(const std::string& name) const { return program_.functions.count(name) > 0; }
   Value CallFunction(const std::string& name, const std::vector<Value>& arguments);
@@ -218,24 +202,10 @@ class Interpreter {
     frames_.front()[name] = value;
   }
 
-  void End(const std::string& code) {
-    trace_.events.push_back(code.empty() ? "end" : "end " + code);
-    Halt(RunEnd::kEnded, "");
-  }
-
-  void Halt(RunEnd end, const std::string& error) {
-    halted_ = true;
-    trace_.end = end;
-    trace_.error = error;
-  }
-
   friend class Expression;
   const V3Program& program_;
   const TestTable& tests_;
   const Answers& answers_;
-  const Limits& limits_;
-  Trace trace_;
-  bool halted_ = false;
   int line_ = 0;
   Value returned_;
   std::vector<std::map<std::string, Value>> frames_;  // globals first
