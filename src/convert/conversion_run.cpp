@@ -282,6 +282,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ResetTexts(ctx.symbols.texts);
     }
     ++ctx.log.lineNumber;
+    ++ctx.state.referenceLine;
     ctx.output.NoteLineCount();
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
@@ -292,7 +293,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
       ConvertSelected(ctx, line, cursor, ctx.input.selection(), true);
-      ctx.state.lastCodeLine = ctx.log.lineNumber;
+      ctx.state.lastCodeLine = ctx.state.referenceLine;
     }
   }
   // A failed write shows a few blocks late: nothing more is written (the
@@ -300,6 +301,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
   Write(ctx, "\n");
+  FinishErrorLevel(ctx);
 
   WriteEpilogue(ctx, scriptPath, check);
   FinishCheck(ctx, check);
