@@ -41,16 +41,18 @@ void WriteHeader(Context& ctx) {
   Write(ctx, "\n");
 }
 
-// Variables that the process environment holds become environment
-// bindings, except command-line parameters, defined variables and
-// substituted names.
+// Variables that the process environment holds, or that are standard
+// environment variables, become environment bindings, except command-line
+// parameters, defined variables, substituted names and variables that the
+// script assigns: those are the script's own (an environment binding
+// would write the assignment to EnvGet('temp')).
 void CheckEnvironment(Context& ctx) {
   for (VariableEntry& v : ctx.symbols.variables.entries) {
     if (v.kind == VariableKind::kMacro || v.kind == VariableKind::kDefined ||
-        v.kind == VariableKind::kSubstituted)
+        v.kind == VariableKind::kSubstituted || v.assigned)
       continue;
     if (v.name.empty()) continue;
-    if (ctx.host.EnvironmentHas(v.name)) v.scope = VariableScope::kEnvironment;
+    if (ReadFromEnvironment(ctx, v.name)) v.scope = VariableScope::kEnvironment;
   }
 }
 
@@ -262,6 +264,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
 
   StartLoopExits(ctx);
+  StartArrayStatements(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;
@@ -300,6 +303,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   // reference file neither) unless the lines so far reached the file.
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
+  MarkUndefinedNames(ctx);
   Write(ctx, "\n");
   FinishErrorLevel(ctx);
 
