@@ -41,16 +41,18 @@ void WriteHeader(Context& ctx) {
   Write(ctx, "\n");
 }
 
-// Variables that the process environment holds become environment
-// bindings, except command-line parameters, defined variables and
-// substituted names.
+// Variables that the process environment holds, or that are standard
+// environment variables, become environment bindings, except command-line
+// parameters, defined variables, substituted names and variables that the
+// script assigns: those are the script's own (an environment binding
+// would write the assignment to EnvGet('temp')).
 void CheckEnvironment(Context& ctx) {
   for (VariableEntry& v : ctx.symbols.variables.entries) {
     if (v.kind == VariableKind::kMacro || v.kind == VariableKind::kDefined ||
-        v.kind == VariableKind::kSubstituted)
+        v.kind == VariableKind::kSubstituted || v.assigned)
       continue;
     if (v.name.empty()) continue;
-    if (ctx.host.EnvironmentHas(v.name)) v.scope = VariableScope::kEnvironment;
+    if (ReadFromEnvironment(ctx, v.name)) v.scope = VariableScope::kEnvironment;
   }
 }
 
@@ -81,6 +83,18 @@ void WriteInitBody(Context& ctx) {
 
 // Ends a run whose output could not be written: the old output stays, and
 // the reference file a first phase passed on goes.
+// A conversion the user stopped leaves the old output and no reference
+// file of its own; the log says so.
+int StopConversion(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
+  ctx.output.Abort();
+  ctx.input.Close();
+  RemovePassedReferenceFile(ctx, scriptPath);
+  LogFormat(ctx.log, "\r\nConversion stopped, the output is left as it was : %s", outputPath);
+  return 1;
+}
+
+bool Stopped(Context& ctx) { return ctx.stopRequested && ctx.stopRequested(); }
+
 int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
   ctx.output.Abort();
   ctx.input.Close();
@@ -287,6 +301,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
 
   StartLoopExits(ctx);
+  StartArrayStatements(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;
@@ -298,7 +313,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   int cursor = 0;
   // After a failed write nothing more can make the output whole: going on
   // would only spend the time of the rest of the script.
-  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
+  bool stopped = false;
+  while (!ctx.output.Failed() && !(stopped = Stopped(ctx)) &&
+         ReadLine(line, ctx.input, cursor) != -1) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
     // its links and texts: then nothing is given back yet.
@@ -307,6 +324,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ResetTexts(ctx.symbols.texts);
     }
     ++ctx.log.lineNumber;
+    ++ctx.state.referenceLine;
     ctx.output.NoteLineCount();
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
@@ -317,14 +335,17 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
       ConvertSelected(ctx, line, cursor, ctx.input.selection(), true);
-      ctx.state.lastCodeLine = ctx.log.lineNumber;
+      ctx.state.lastCodeLine = ctx.state.referenceLine;
     }
   }
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
+  if (stopped) return StopConversion(ctx, scriptPath, outputPath);
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
+  MarkUndefinedNames(ctx);
   Write(ctx, "\n");
+  FinishErrorLevel(ctx);
 
   WriteEpilogue(ctx, scriptPath, check);
   FinishCheck(ctx, check);

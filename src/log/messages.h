@@ -27,6 +27,8 @@ enum class MessageKind : uint16_t {
   kValueNotInTable,
   kTooManyNestedIfs,
   kIndentCapped,
+  kUnsetVariable,
+  kSystemVariableSetLate,
   // Labels and jumps (YS3xx).
   kIllegalLabel,
   kUnreferencedLabel,
@@ -40,6 +42,7 @@ enum class MessageKind : uint16_t {
   kUnsupportedWhile,
   kRoutineToWend,
   kUndefinedLabel,
+  kLabelNotDefined,
   // The block structure of the written script (YS35x).
   kBlockCloserMismatch,
   kBlockNeverClosed,
@@ -48,15 +51,15 @@ enum class MessageKind : uint16_t {
   kBlockFuncInsideBlock,
   // ERRORLEVEL tests (YS4xx).
   kRerunWithReference,
-  kErrorLevelLinesFull,
   // The reference file (YS5xx).
   kInvalidGlobal,
-  kReferenceErrorLinesFull,
   kReferenceIsScript,
   kReferenceIsDefinitions,
   kReferenceNotRegular,
   kReferenceUnreadable,
   kReferenceNotWritten,
+  kReferenceForeign,
+  kIncludeNotFound,
   // The run and its files (YS6xx).
   kScriptCannotOpen,
   kScriptHasOutputExtension,
@@ -65,11 +68,15 @@ enum class MessageKind : uint16_t {
   kOutputCannotWrite,
   kFirstPhaseFailed,
   kArgumentUnreadable,
+  kOutputEditedReplaced,
+  kManifestNotWritten,
   // The batch program (YS7xx).
   kBatchNoScript,
   kBatchDefinitionsAsScript,
   kBatchNotWritten,
   kBatchNotConverted,
+  kBatchOutputUnreadable,
+  kBatchFolderNotRecorded,
   kCount,  // not a kind: the number of kinds
 };
 

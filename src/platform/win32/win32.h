@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run_control.h"
 #include "log/message_log.h"
@@ -39,12 +42,15 @@ struct Placement {
 };
 
 // The stored placement when its top-left corner, taken as unsigned numbers,
-// lies before the desktop's right and bottom edges; otherwise the defaults.
+// lies before the desktop's right and bottom edges, its size is at least
+// 200 by 100 and some monitor shows part of it; otherwise the defaults.
 // A stored corner with no stored size keeps the default size.
 Placement LoadWindowPlacement();
 
-// Stores the outer rectangle of `window` as "Left", "Top", "Width" and
-// "Height"; stores nothing when the key cannot be created.
+// Stores the outer rectangle of `window` in its normal (restored) state,
+// in screen coordinates, as "Left", "Top", "Width" and "Height", also when
+// the window is maximised or minimised; stores nothing when the key cannot
+// be created.
 void SaveWindowPlacement(HWND window);
 
 // The program's window and its log control.
@@ -136,13 +142,85 @@ class WindowShell : public Shell {
  public:
   // Brings the log control up to date with the log.
   virtual void ShowLog() = 0;
+  // Called by the conversion before each script line: now and then takes
+  // the window's messages (but no keys, which wait for the end of the run),
+  // so that the window repaints, moves and can be closed; true once the
+  // user closed it during the run.
+  virtual bool StopRequested() = 0;
 };
+
+// What the main window does with its close button: while `converting`, a
+// close only sets `stop`.
+struct CloseState {
+  bool converting = false;
+  bool stop = false;
+};
+
+// The window property that points to the main window's CloseState.
+inline constexpr const char* kCloseStateProperty = "YarshiftCloseState";
+
+// The window property set once the run has ended and the window waits for
+// the user: a program that drives the window (the tests) reads the log then.
+inline constexpr const char* kRunEndedProperty = "YarshiftRunEnded";
 
 // The Win32 shell over an already created window; it makes the log control
 // the sink of `log`, so `log` must outlive the shell. The shell shows the
 // log before every wait for the user or the child, and after the child has
 // ended it makes its window the active one with the focus in the log.
 std::unique_ptr<WindowShell> CreateWindowShell(MessageLog& log, const LogWindow& window);
+
+// `text` in UTF-8; empty when it cannot be converted.
+std::string Utf8FromWide(std::wstring_view text);
+
+// The process's arguments after the program name, read from the UTF-16
+// command line and given in UTF-8, whatever the ANSI code page.
+std::vector<std::string> Utf8Arguments();
+
+// The length of `text` without a UTF-8 sequence its end cuts short.
+size_t CompleteUtf8Length(std::string_view text);
+
+// A stream buffer that writes to a console as UTF-16: UTF-8 sequences as
+// their characters, every other byte (script text is single-byte) in the
+// user's single-byte code page, as the log window shows them. Not for
+// several threads at once.
+class ConsoleBuffer : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console);
+  ~ConsoleBuffer() override;
+
+ protected:
+  int overflow(int c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+  int sync() override;
+
+ private:
+  bool Flush(bool all);
+  HANDLE console_;
+  LogCodePages pages_;
+  std::string pending_;
+};
+
+// The batch program's standard output and error while it runs: a console
+// is written through a ConsoleBuffer and its output code page is UTF-8,
+// restored when this ends; a file or a pipe is std::cout or std::cerr.
+class ConsoleOutputs {
+ public:
+  ConsoleOutputs();
+  ~ConsoleOutputs();
+  ConsoleOutputs(const ConsoleOutputs&) = delete;
+  ConsoleOutputs& operator=(const ConsoleOutputs&) = delete;
+  std::ostream& Out() { return *out_; }
+  std::ostream& Err() { return *err_; }
+
+ private:
+  std::ostream* StreamFor(DWORD which, std::ostream& standard,
+                          std::unique_ptr<ConsoleBuffer>& buffer);
+  UINT outputPage_;
+  std::unique_ptr<ConsoleBuffer> outBuffer_, errBuffer_;
+  std::unique_ptr<std::ostream> outStream_, errStream_;
+  std::ostream* out_ = &std::cout;
+  std::ostream* err_ = &std::cerr;
+};
 
 // Tells the user, where a program without a window can be heard (standard
 // error and the debugger output), that the window cannot be created.
