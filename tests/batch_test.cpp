@@ -472,6 +472,21 @@ TEST_F(BatchCiFormats, GithubWritesOneAnnotationPerDiagnostic) {
             "Value not in table BoxStyle : yesnoo\n");
 }
 
+// A script's text in Windows-1252 reaches every CI report as UTF-8, as the
+// formats require.
+TEST_F(BatchCiFormats, ScriptTextIsDecodedToUtf8) {
+  WriteFileBytes(Path("tree/caf\xe9.yar"), "Message, caf\xe9, T, x\r\n");
+  Outcome sarif = Run("sarif");
+  nlohmann::json log = nlohmann::json::parse(sarif.out);
+  ExpectSarifShape(log);
+  EXPECT_THAT(sarif.out, HasSubstr("Value not in table BoxStyle : caf\xc3\xa9\""));
+  EXPECT_THAT(sarif.out, HasSubstr("\"tree/caf%C3%A9.yar\""));
+  EXPECT_THAT(Run("junit").out, HasSubstr("name=\"tree/caf\xc3\xa9.yar\""));
+  EXPECT_THAT(Run("github").out,
+              HasSubstr("file=tree/caf\xc3\xa9.yar,line=1,title=YS205::Value not in table "
+                        "BoxStyle : caf\xc3\xa9\n"));
+}
+
 // Bad input fails the run but not the other scripts, and writes nothing for
 // the failed one.
 TEST_F(BatchFolder, BadInputIsReportedWhileTheOthersConvert) {

@@ -35,7 +35,8 @@ std::string PathUri(const std::string& path) {
 // kind.
 nlohmann::ordered_json SarifResult(const ScriptReport& report, const ScriptMessage& message,
                                    int ruleIndex) {
-  nlohmann::ordered_json location = {{"artifactLocation", {{"uri", PathUri(report.path)}}}};
+  nlohmann::ordered_json location = {
+      {"artifactLocation", {{"uri", PathUri(DecodeText(report.path))}}}};
   if (message.line > 0) location["region"] = {{"startLine", message.line}};
   nlohmann::ordered_json result = nlohmann::ordered_json::object();
   if (ruleIndex >= 0) {
@@ -43,13 +44,15 @@ nlohmann::ordered_json SarifResult(const ScriptReport& report, const ScriptMessa
     result["ruleIndex"] = ruleIndex;
   }
   result["level"] = message.error ? "error" : "warning";
-  result["message"] = {{"text", message.text}};
+  result["message"] = {{"text", DecodeText(message.text)}};
   result["locations"] = {{{"physicalLocation", location}}};
   return result;
 }
 
-// Text as XML character data or an attribute value.
-std::string Xml(std::string_view text) {
+// Text as XML character data or an attribute value, decoded to UTF-8 as
+// the document declares.
+std::string Xml(std::string_view raw) {
+  const std::string text = DecodeText(raw);
   std::string out;
   for (char c : text) {
     switch (c) {
@@ -83,8 +86,10 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-// A text as the data or (`property`) a property of a workflow command.
-std::string Escaped(std::string_view text, bool property) {
+// A text as the data or (`property`) a property of a workflow command,
+// decoded to UTF-8.
+std::string Escaped(std::string_view raw, bool property) {
+  const std::string text = DecodeText(raw);
   std::string out;
   for (char c : text) {
     if (c == '%') {
@@ -134,7 +139,9 @@ std::string SarifLog(const std::vector<ScriptReport>& reports, const std::string
   nlohmann::ordered_json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
                                 {"version", "2.1.0"},
                                 {"runs", {{{"tool", {{"driver", driver}}}, {"results", results}}}}};
-  return log.dump(2) + "\n";
+  // Every text in it is decoded; replacing what could still not be encoded
+  // only guards against a text that escaped the decoding.
+  return log.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string JunitDocument(const std::vector<ScriptReport>& reports, double seconds) {
