@@ -66,7 +66,9 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   size_t first = 0;
   if (!def->parameters.empty() && def->parameters[0]->index == kNLCommand) {
     // The arguments stand on the next source line, which is not counted.
-    ReadLine(line, ctx.input, cursor);
+    if (ReadLine(line, ctx.input, cursor) != -1 && ctx.options.mapSourceLines) {
+      ctx.state.continuedLines.push_back(ctx.log.lineNumber);
+    }
     first = 1;
   }
 

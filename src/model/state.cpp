@@ -47,6 +47,8 @@ void ResetRunState(ConversionState& state) {
   state.currentFunction = nullptr;
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
+  state.outputLineOfSource.clear();
+  state.continuedLines.clear();
   state.globalsHeadingWritten = false;
   state.ifTargets.clear();
   state.loopExitForm.clear();
