@@ -168,11 +168,14 @@ std::vector<std::string_view> OutputLines(std::string_view output) {
   return lines;
 }
 
-// The id a message carries, once messages carry one.
+// The id a message carries, once messages carry one: as its own text, or
+// as the kind whose id MessageId gives (found beside the kind's type).
 template <typename Message>
 std::string_view IdOf(const Message& message) {
   if constexpr (requires { message.id; }) {
     return message.id;
+  } else if constexpr (requires { MessageId(message.kind); }) {
+    return MessageId(message.kind);
   } else {
     return {};
   }
