@@ -14,6 +14,7 @@
 
 #include "app/memory_run.h"
 #include "batch/html_report.h"
+#include "batch/messages_document.h"
 #include "convert/convert.h"
 #include "e2e_support.h"
 #include "model/context.h"
@@ -249,7 +250,14 @@ TEST(ReviewPage, ShowsEveryScriptBesideItsOutputAndTheOnesToCheckFirst) {
   ASSERT_EQ(look["d"].size(), 5u);
   EXPECT_EQ(look["d"][0][0], 7);
   EXPECT_EQ(look["d"][0][1], "error");
-  EXPECT_EQ(look["d"][0][4], "Statement unknown");
+  // A message links to its entry by its id, or by its text up to the colon
+  // where messages carry no id; every entry of the page is found in the
+  // messages document when the program was built with one.
+  const std::string id = look["d"][0][3];
+  EXPECT_EQ(look["d"][0][4], id.empty() ? "Statement unknown" : id);
+  if (!yarshift::batch::MessagesDocument().empty()) {
+    EXPECT_EQ(html.find("docs/messages.md has no entry"), std::string::npos);
+  }
   // Script text never ends the element it stands in.
   EXPECT_EQ(html.find("</script> \\\""), std::string::npos);
 

@@ -392,8 +392,9 @@ void AppendEntries(std::string& out, const std::vector<KeyCount>& keys,
     std::string id = found >= 0 && key.id.empty() ? entries[found].id : key.id;
     out += "<div class=\"entry\" id=\"m" + std::to_string(k) + "\"><h3>";
     if (!id.empty()) out += "<span class=\"id\">" + EscapeHtml(id) + "</span> ";
-    AppendHtmlText(
-        out, found >= 0 && !entries[found].message.empty() ? entries[found].message : key.key);
+    // An entry headed by its id alone is named by what its messages say.
+    AppendHtmlText(out, found >= 0 && !entries[found].message.empty() ? entries[found].message
+                                                                      : MessageHead(key.sample));
     out += "</h3>\n<p>" + std::to_string(key.count) + (key.count == 1 ? " time" : " times") +
            ", for instance: <code>";
     AppendHtmlText(out, key.sample);

@@ -182,14 +182,10 @@ std::string_view IdOf(const Message& message) {
 }
 
 // What a message's entry is known by: its id, or else its text up to the
-// first colon, where the part that names the case begins.
+// first colon (MessageHead).
 std::string KeyOf(const ScriptMessage& message) {
   std::string_view id = IdOf(message);
-  if (!id.empty()) return std::string(id);
-  std::string_view text = message.text;
-  text = text.substr(0, text.find(':'));
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return std::string(text.empty() ? std::string_view(message.text) : text);
+  return std::string(id.empty() ? MessageHead(message.text) : id);
 }
 
 void AppendStrings(std::string& out, const std::vector<std::string>& lines) {
@@ -248,6 +244,12 @@ std::string ScriptData(const ScriptReport& report, std::vector<ReviewScript::Key
 }
 
 }  // namespace
+
+std::string_view MessageHead(std::string_view text) {
+  std::string_view head = text.substr(0, text.find(':'));
+  while (!head.empty() && (head.back() == ' ' || head.back() == '\t')) head.remove_suffix(1);
+  return head.empty() ? text : head;
+}
 
 std::string DecodeScriptText(std::string_view bytes) {
   std::string out;

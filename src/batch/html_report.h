@@ -58,6 +58,11 @@ std::string RenderReview(const ReviewPage& page, std::string_view messagesDocume
 // their visible symbols (U+2400 on).
 std::string DecodeScriptText(std::string_view bytes);
 
+// A message text up to its first colon, where the part that names the case
+// begins (blanks before the colon dropped); the whole text when that is
+// empty.
+std::string_view MessageHead(std::string_view text);
+
 // `text` decoded and escaped for HTML text and attribute values.
 std::string EscapeHtml(std::string_view text);
 
