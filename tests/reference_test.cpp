@@ -133,10 +133,7 @@ TEST_F(ReferenceTest, OwnScriptReadsEverySection) {
   EXPECT_EQ(Label("Indented"), nullptr);  // leading blanks make no identifier
 
   const ConversionState& state = ctx_->state;
-  EXPECT_EQ(state.returnErrorCount, 3);
-  EXPECT_EQ(state.returnErrorLines[1], 10);
-  EXPECT_EQ(state.returnErrorLines[2], 30);
-  EXPECT_EQ(state.returnErrorLines[3], 0);
+  EXPECT_EQ(state.returnErrorLines, (std::vector<int32_t>{10, 30, 0}));
   EXPECT_EQ(state.returnErrorCursor, 1);
 
   ASSERT_NE(Variable("Count"), nullptr);
@@ -156,7 +153,7 @@ TEST_F(ReferenceTest, IncludedScriptContributesOnlyItsFunctions) {
   EXPECT_EQ(RoleOf("Sub1"), kRoleListedFunction);
   EXPECT_EQ(Label("Top"), nullptr);
   EXPECT_EQ(Label("Later"), nullptr);
-  EXPECT_EQ(ctx_->state.returnErrorCount, 0);
+  EXPECT_TRUE(ctx_->state.returnErrorLines.empty());
 
   // "[Global]" first: its lines are skipped and its blank line ends it all.
   WriteFile("other.ini", "[Global]\nCount\n\n[Func]\nSub2\n");
@@ -175,7 +172,7 @@ TEST_F(ReferenceTest, BlankLinesAndUnknownSectionsEndTheReading) {
       {"[Func]\nX\n\n\n[Func]\nA\n", false},  // second blank line ends it
       {"[Func]\nX\n \t\n\n[Func]\nA\n", false},
       {"[Other]\nx\n\n[Func]\nA\n", false},
-      {"junk line\n[Func]\nA\n", true},
+      {"[Func]\nA\n\n[LoopExit]\n", true},
       {"[Func]\nX\n\n[Func]\nA\n", true},
       {"[FUNC]\nA", true},
   };
@@ -184,6 +181,49 @@ TEST_F(ReferenceTest, BlankLinesAndUnknownSectionsEndTheReading) {
     ctx_ = NewContext();
     EXPECT_FALSE(Read(c.text));
     EXPECT_EQ(Label("A") != nullptr, c.labelRead);
+  }
+}
+
+// A script's own settings file of the same name is neither read nor
+// replaced: it is told by a header the reference format does not know, or
+// by a line in no section.
+TEST_F(ReferenceTest, FileOfTheScriptsOwnIsNeitherReadNorWritten) {
+  struct Case {
+    const char* text;
+    bool foreign;
+  } cases[] = {
+      {"[net]\nport=8080\n\n[Global]\nhost=srv01\n", true},
+      {"[Global]\nhost=srv01\n[net]\nport=8080\n", true},  // a header inside a section
+      {"port=8080\n[Global]\nCount\n", true},
+      {"[Global]\nCount\n\nleft over\n", true},
+      {"; settings\n[Global]\nCount\n", true},
+      {"[Func]\nA\n\n[Global]\nCount\n\n[Environment]\nHOME\n", false},
+      {"[ global ]\nCount\n\n\n\n[LoopExit]\n4\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    for (bool writeReference : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.text << writeReference);
+      ctx_ = NewContext();
+      ctx_->options.writeReference = writeReference;
+      bool read = Read(c.text);
+      EXPECT_EQ(Variable("Count") != nullptr, !c.foreign && *c.text);
+      EXPECT_EQ(Variable("host"), nullptr);
+      if (c.foreign) {
+        EXPECT_FALSE(read);
+      }
+      WriteReferenceFile(*ctx_, "script.yar");
+      EXPECT_EQ(FileText("script.ini") == c.text, c.foreign || !writeReference);
+      // Named once, as a warning only when a reference file was asked for.
+      const std::string message =
+          PathOf("script.ini") + " is not a reference file, neither read nor written";
+      const std::string& log = ctx_->log.text;
+      size_t first = log.find(message);
+      EXPECT_EQ(first != std::string::npos, c.foreign) << log;
+      if (first == std::string::npos) continue;
+      EXPECT_EQ(log.find(message, first + 1), std::string::npos) << log;
+      EXPECT_EQ(ctx_->log.warningCount, writeReference ? 1 : 0) << log;
+    }
   }
 }
 
@@ -310,23 +350,20 @@ TEST_F(ReferenceTest, LongSectionLinesAreReadWhole) {
   EXPECT_EQ(Label("B"), nullptr);
 }
 
-TEST_F(ReferenceTest, ReturnErrorListHoldsAtMost999Lines) {
+TEST_F(ReferenceTest, ReturnErrorListHasNoLimit) {
   std::string text = "[ReturnError]\n";
   for (int i = 1; i <= 1001; ++i) text += std::to_string(i) + "\n";
   text += "\n[Func]\nAfter\n";
   Read(text);
-  EXPECT_EQ(ctx_->state.returnErrorCount, 999);
-  EXPECT_EQ(ctx_->state.returnErrorLines[999], 999);
+  ASSERT_EQ(ctx_->state.returnErrorLines.size(), 1001u);
+  EXPECT_EQ(ctx_->state.returnErrorLines.back(), 1001);
   EXPECT_NE(Label("After"), nullptr);
-  EXPECT_EQ(ctx_->log.text,
-            "\r\nERROR at line : 0\r\n\tMore than 999 ERRORLEVEL lines in the reference file, "
-            "the rest is ignored :  " +
-                PathOf("script.ini") + "\r\n");
+  EXPECT_EQ(ctx_->log.text, "");
 
   ctx_->options.writeReference = true;
   WriteReferenceFile(*ctx_, "script.yar");
   std::string written = FileText("script.ini");
-  EXPECT_NE(written.find("998\r\n999\r\n\r\n[Global]"), std::string::npos);
+  EXPECT_NE(written.find("1000\r\n1001\r\n\r\n[Global]"), std::string::npos);
 }
 
 // Labels, ERRORLEVEL lines and variables of every kind the writer knows.
@@ -348,9 +385,7 @@ void FillTables(Context& ctx) {
   label("Top", kRoleWhile);
   label("IfEnd", 3);
 
-  ctx.state.returnErrorCount = 2;
-  ctx.state.returnErrorLines[1] = 10;
-  ctx.state.returnErrorLines[2] = 30;
+  ctx.state.returnErrorLines = {10, 30};
 
   FindOrAddVariable(ctx, "Count", VariableKind::kUntyped, true);
   auto array = [&](const char* name, const char* text) {
@@ -411,13 +446,13 @@ TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
   ctx_ = NewContext();
   EXPECT_TRUE(Read(Unix(full)));
   EXPECT_EQ(ctx_->state.loopExitLines, (std::vector<int32_t>{4, 12}));
-  EXPECT_EQ(ctx_->state.returnErrorCount, 2);
+  EXPECT_EQ(ctx_->state.returnErrorLines.size(), 2u);
   EXPECT_NE(Variable("PATH"), nullptr);
 
   ctx_ = NewContext(Phase::kPhaseOne);
   EXPECT_TRUE(Read(Unix(full)));
   EXPECT_TRUE(ctx_->state.loopExitLines.empty());
-  EXPECT_EQ(ctx_->state.returnErrorCount, 0);
+  EXPECT_TRUE(ctx_->state.returnErrorLines.empty());
   EXPECT_EQ(ctx_->state.returnErrorCursor, 0);
 }
 
@@ -438,15 +473,16 @@ TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.writeReference);
-    WriteFile("script.ini", "old");
-    WriteFile("script.in_", "old");
+    const char* old = "[Global]\nold\n";
+    WriteFile("script.ini", old);
+    WriteFile("script.in_", old);
     ctx_ = NewContext(c.phase);
     ctx_->options.writeReference = c.writeReference;
     WriteReferenceFile(*ctx_, "script.yar");
-    EXPECT_EQ(FileText("script.ini") != "old", c.iniWritten);
+    EXPECT_EQ(FileText("script.ini") != old, c.iniWritten);
     EXPECT_EQ(Exists("script.in_"), c.passedRemains);
     if (c.passedRemains) {
-      EXPECT_EQ(FileText("script.in_") != "old", c.passedWritten);
+      EXPECT_EQ(FileText("script.in_") != old, c.passedWritten);
     }
   }
 }

@@ -227,19 +227,19 @@ TEST(ReviewPage, ShowsEveryScriptBesideItsOutputAndTheOnesToCheckFirst) {
     std::vector<std::string> sourceLines = Lines(source), outputLines = Lines(output);
     for (std::string& line : outputLines) line = DecodeScriptText(line);
     EXPECT_EQ(script["o"].get<std::vector<std::string>>(), outputLines) << path;
-    // A line a statement took its arguments from stands with that
-    // statement's line, which the messages count as one.
+    // Every line of the script, as the messages count them, with its start.
     std::vector<std::string> shown = script["s"].get<std::vector<std::string>>();
-    std::string joined, expected;
-    for (const std::string& line : shown) joined += line + "\n";
-    for (const std::string& line : sourceLines) expected += DecodeScriptText(line) + "\n";
-    EXPECT_EQ(joined, expected) << path;
+    ASSERT_EQ(shown.size(), sourceLines.size()) << path;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i], DecodeScriptText(sourceLines[i])) << path << ":" << i + 1;
+    }
     EXPECT_EQ(script["m"].size(), shown.size() + 1) << path;
-    if (path == "tree/examples/calculator.yar") {  // Notice takes the line after it
-      EXPECT_EQ(shown.size() + 1, sourceLines.size());
-      EXPECT_EQ(shown[52],
-                "Notice\nCalculator, Type one of + - * / or \\% (percent of the first "
-                "number)\\,\\nthen the second number.");
+    if (path == "tree/examples/calculator.yar") {
+      // Notice takes its arguments from the next line, which holds what the
+      // statement writes.
+      EXPECT_EQ(shown[52], "Notice");
+      EXPECT_EQ(script["m"][52], script["m"][53]);
+      EXPECT_LT(script["m"][53], script["m"][54]);
     }
   }
   const nlohmann::json& look = data["tree/needs_look.yar"];

@@ -46,7 +46,6 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   result.lines = last->log.lineNumber;
   result.needsChecking = StatusOfRun(*last, result.status == 0) == ExitStatus::kNeedsChecking;
   result.outputLineOfSource = std::move(last->state.outputLineOfSource);
-  result.continuedLines = std::move(last->state.continuedLines);
   finalLog = std::move(last->log);
   if (result.status != 0) return result;
 

@@ -24,7 +24,6 @@ struct MemoryConversion {
   // With Options::mapSourceLines: where each source line's output begins
   // in `output` (ConversionState::outputLineOfSource).
   std::vector<int32_t> outputLineOfSource;
-  std::vector<int32_t> continuedLines;  // ConversionState::continuedLines
 };
 
 // Called on each fresh context before it converts, with `finalPhase` false

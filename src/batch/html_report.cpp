@@ -131,25 +131,15 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
 
 // The lines of a script as the conversion numbers them: read as the
 // converter reads it (text-mode rules, a line beyond the line limit in
-// pieces, each counted), without their line ends; a line that a statement
-// took its arguments from is not counted, and is joined to that
-// statement's line (`continued`, as MemoryConversion has it).
-std::vector<std::string> ScriptLines(const std::string& bytes,
-                                     const std::vector<int32_t>& continued) {
+// pieces, each counted), without their line ends.
+std::vector<std::string> ScriptLines(const std::string& bytes) {
   std::vector<std::string> lines;
   TextReader reader;
   reader.OpenText(bytes);
   std::string piece;
-  size_t next = 0;
   while (piece.clear(), reader.ReadPiece(piece, kLineLimit)) {
     if (!piece.empty() && piece.back() == '\n') piece.pop_back();
-    bool joined = next < continued.size() && continued[next] == static_cast<int32_t>(lines.size());
-    if (joined) {
-      ++next;
-      lines.back().append("\n").append(piece);
-    } else {
-      lines.push_back(piece);
-    }
+    lines.push_back(piece);
   }
   return lines;
 }
@@ -212,7 +202,7 @@ std::string ScriptData(const ScriptReport& report, std::vector<ReviewScript::Key
   std::string data = "{\"p\":";
   AppendJsonString(data, report.path);
   data += ",\"s\":";
-  AppendStrings(data, ScriptLines(report.source, report.continuedLines));
+  AppendStrings(data, ScriptLines(report.source));
   std::vector<std::string_view> output = OutputLines(report.output);
   std::vector<int32_t> markers;
   data += ",\"o\":[";

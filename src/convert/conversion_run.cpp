@@ -41,16 +41,18 @@ void WriteHeader(Context& ctx) {
   Write(ctx, "\n");
 }
 
-// Variables that the process environment holds become environment
-// bindings, except command-line parameters, defined variables and
-// substituted names.
+// Variables that the process environment holds, or that are standard
+// environment variables, become environment bindings, except command-line
+// parameters, defined variables, substituted names and variables that the
+// script assigns: those are the script's own (an environment binding
+// would write the assignment to EnvGet('temp')).
 void CheckEnvironment(Context& ctx) {
   for (VariableEntry& v : ctx.symbols.variables.entries) {
     if (v.kind == VariableKind::kMacro || v.kind == VariableKind::kDefined ||
-        v.kind == VariableKind::kSubstituted)
+        v.kind == VariableKind::kSubstituted || v.assigned)
       continue;
     if (v.name.empty()) continue;
-    if (ctx.host.EnvironmentHas(v.name)) v.scope = VariableScope::kEnvironment;
+    if (ReadFromEnvironment(ctx, v.name)) v.scope = VariableScope::kEnvironment;
   }
 }
 
@@ -289,6 +291,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
 
   StartLoopExits(ctx);
+  StartArrayStatements(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;
@@ -309,6 +312,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
       ResetTexts(ctx.symbols.texts);
     }
     ++ctx.log.lineNumber;
+    ++ctx.state.referenceLine;
     ctx.output.NoteLineCount();
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
@@ -319,7 +323,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
       ConvertSelected(ctx, line, cursor, ctx.input.selection(), true);
-      ctx.state.lastCodeLine = ctx.log.lineNumber;
+      ctx.state.lastCodeLine = ctx.state.referenceLine;
     }
   }
   // A failed write shows a few blocks late: nothing more is written (the
@@ -328,7 +332,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
   // Every line written so far has been observed: what follows begins here.
   const int32_t scriptEnd = check.observed;
+  MarkUndefinedNames(ctx);
   Write(ctx, "\n");
+  FinishErrorLevel(ctx);
 
   WriteEpilogue(ctx, scriptPath, check);
   FinishCheck(ctx, check);

@@ -18,6 +18,26 @@ namespace yarshift {
 // output cannot be opened (the reason is logged).
 int ConvertScript(Context& ctx, const std::string& scriptPath);
 
+// Marks an include of a script that is not there (a warning, and a marker
+// line before the statement's line): the statement `def` includes the
+// script that its argument names through the directive #?A.
+void MarkMissingIncludes(Context& ctx, const StatementDef& def, const ArgumentLink* slot);
+
+// Marks what the script uses but defines nowhere, once its lines are
+// through: every label that it uses as a jump or call target and neither
+// defines nor finds as a function in a reference file read in this run (an
+// error at the line of its first use), and every script variable that it
+// reads but no statement assigns (a warning at its first read; not for a
+// script that includes others, which may set it). Each gets a marker line
+// where the output stands.
+void MarkUndefinedNames(Context& ctx);
+
+// True when the variable `name` is read from the environment: a standard
+// Windows environment variable (the definitions file's block
+// "#Environment", compared without regard to case) or one that the
+// converting machine's environment holds.
+bool ReadFromEnvironment(Context& ctx, std::string_view name);
+
 // ---- statement conversion ----
 
 // Converts one source line that is neither empty nor a comment, starting at
@@ -148,6 +168,12 @@ enum class LabelDirectiveResult { kContinue, kStop, kRestartSegments };
 // The label directive "#?n" on argument `digit`.
 LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit);
 
+// Takes the statements that fill an array of parts from the definitions
+// file's block "#Arrays": each template line names a statement and the
+// number of its argument that names the array ("Split 3"). Called at the
+// start of a run.
+void StartArrayStatements(Context& ctx);
+
 // ---- loop exits ----
 
 // Takes the loop exit form of the definitions file (none: loop exits are
@@ -192,5 +218,34 @@ bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line)
 // Called for every bound argument whose text is "$__err" (unless /G).
 // Returns whether a held-back expansion was replayed.
 bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine);
+
+// The held-back line can no longer be replayed (a statement came between,
+// or an argument that is no test): it is dropped, and while the list is
+// being built its statement becomes what a later test records.
+void DropDeferral(Context& ctx);
+
+// The ERRORLEVEL side of an argument bound to `bound` (text `text`, type
+// `typeIndex`) on `line`: a test of ERRORLEVEL resolves it (unless /G), any
+// other argument drops the held-back line, and a subroutine argument is a
+// call whose result the next test may read.
+void NoteBoundArgument(Context& ctx, std::string_view line, std::string_view text,
+                       const ArgumentLink::Target& bound, uint32_t typeIndex);
+
+// Around the conversion of one statement: Begin returns the statement whose
+// line is held back as this one starts (nullptr for none); End drops that
+// line if this statement did not test it, so that no later statement's
+// output comes between the held-back line and its statement.
+const ArgumentLink* BeginStatementErrorLevel(Context& ctx, bool topLevel);
+void EndStatementErrorLevel(Context& ctx, const ArgumentLink* heldBefore, bool topLevel);
+
+// A function begins in the output.
+void StartFunctionSources(Context& ctx);
+
+// The directive #): inside a function, a return with the current sources.
+void NoteReturn(Context& ctx);
+
+// After the last line: the subroutines whose ERRORLEVEL a test after their
+// call reads give their lines to the list, and $__err becomes a global.
+void FinishErrorLevel(Context& ctx);
 
 }  // namespace yarshift
