@@ -83,6 +83,18 @@ void WriteInitBody(Context& ctx) {
 
 // Ends a run whose output could not be written: the old output stays, and
 // the reference file a first phase passed on goes.
+// A conversion the user stopped leaves the old output and no reference
+// file of its own; the log says so.
+int StopConversion(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
+  ctx.output.Abort();
+  ctx.input.Close();
+  RemovePassedReferenceFile(ctx, scriptPath);
+  LogFormat(ctx.log, "\r\nConversion stopped, the output is left as it was : %s", outputPath);
+  return 1;
+}
+
+bool Stopped(Context& ctx) { return ctx.stopRequested && ctx.stopRequested(); }
+
 int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
   ctx.output.Abort();
   ctx.input.Close();
@@ -303,7 +315,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   int cursor = 0;
   // After a failed write nothing more can make the output whole: going on
   // would only spend the time of the rest of the script.
-  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
+  bool stopped = false;
+  while (!ctx.output.Failed() && !(stopped = Stopped(ctx)) &&
+         ReadLine(line, ctx.input, cursor) != -1) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
     // its links and texts: then nothing is given back yet.
@@ -328,6 +342,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
+  if (stopped) return StopConversion(ctx, scriptPath, outputPath);
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
   // Every line written so far has been observed: what follows begins here.
