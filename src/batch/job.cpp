@@ -284,6 +284,12 @@ ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& hos
     report.markers = CountMarkers(conversion.output);
     // The single-script program's rule: it would exit 2 for this run.
     report.result = conversion.needsChecking ? Result::kToCheck : Result::kConverted;
+    if (!setup.options.reportPath.empty()) {
+      // The review page shows the script beside what it became.
+      ReadFileBytes(host, entry.path, report.source);
+      report.outputLineOfSource = std::move(conversion.outputLineOfSource);
+      if (!setup.options.toStdout) report.output = conversion.output;
+    }
     if (setup.options.toStdout) {
       report.output = std::move(conversion.output);
     } else {

@@ -46,13 +46,15 @@ Where the outputs go:
   --diff                  print a unified diff of every change; write nothing
   --stdout                print the output of the one script instead of
                           writing it (not with --output-dir, --check, --diff,
-                          --format)
+                          --format, --report)
   --force                 replace outputs edited after their conversion
 
 The report:
   --format NAME           text (the default), json, sarif (SARIF 2.1.0),
                           junit (JUnit XML, a test case per script) or github
                           (GitHub workflow annotations)
+  --report FILE.html      also write a review page: every script beside its
+                          output, and what to check
   -q, --quiet             report only the scripts that need a look, and the
                           summary
   -h, --help              print this help and exit
@@ -63,9 +65,9 @@ Every diagnostic names its script, line and message id:
 docs/messages.md (or the manual page) explains every id.
 
 Exit status: 0 every script converted cleanly (with --check: and nothing would
-change); 2 every script converted, but some need checking; 1 a script failed,
-the command line is bad, or (with --check) an output would be created or
-changed.
+change; with --diff: nothing would change); 2 every script converted, but some
+need checking; 1 a script failed, the command line is bad, or (with --check or
+--diff) an output would be created or changed.
 )";
 
 struct Flags {
@@ -94,8 +96,9 @@ void Define(CLI::App& app, BatchOptions& o, Flags& flags) {
   CLI::Option* out = app.add_flag("--stdout", o.toStdout);
   app.add_flag("--force", o.force);
   CLI::Option* format = app.add_option("--format", flags.format);
+  CLI::Option* report = app.add_option("--report", o.reportPath);
   app.add_flag("-q,--quiet", o.quiet);
-  out->excludes(dir)->excludes(check)->excludes(diff)->excludes(format);
+  out->excludes(dir)->excludes(check)->excludes(diff)->excludes(format)->excludes(report);
 }
 
 // The format named `name` (its exact name, in any case); false for any

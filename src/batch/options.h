@@ -36,7 +36,8 @@ struct BatchOptions {
   bool toStdout = false;  // print the one script's output instead of writing it
   bool force = false;     // replace outputs edited after their conversion
   ReportFormat format = ReportFormat::kText;
-  bool quiet = false;  // only the scripts that need a look, and the summary
+  bool quiet = false;      // only the scripts that need a look, and the summary
+  std::string reportPath;  // --report: the review page to write; empty: none
 };
 
 enum class ParseResult {

@@ -155,6 +155,10 @@ struct WrittenScriptWalk {
   bool firstLine = true;
   bool ended = false;
   bool holdsMarkers = false;
+  // The lines observed so far, and where marker lines were put before one:
+  // the observed line's number and how many.
+  int32_t observed = 0;
+  std::vector<std::pair<int32_t, int32_t>> inserted;
 
   // Describes `problems`, each as a marker line appended to `markers`.
   void Mark(const std::vector<StructureProblem>& problems, std::string& markers) {
@@ -167,6 +171,7 @@ struct WrittenScriptWalk {
   }
 
   void operator()(std::string_view line, std::string& before) {
+    ++observed;
     if (ended) return;
     if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     firstLine = false;
@@ -178,6 +183,7 @@ struct WrittenScriptWalk {
     if (checking) {
       CheckStructureLine(walk, line);
       if (!walk.problems.empty()) {
+        inserted.emplace_back(observed, static_cast<int32_t>(walk.problems.size()));
         Mark(walk.problems, before);
         walk.problems.clear();
       }
@@ -212,6 +218,27 @@ void ReportStructure(Context& ctx, const WrittenScriptWalk& check) {
     ReportError(ctx.log, fault.kind, "Block structure :", fault.what);
   }
   ctx.log.lineNumber = lineNumber;
+}
+
+// Where each source line's output begins in the written script, from the
+// line counts noted before each source line and the marker lines the check
+// put in; `scriptEnd` is the number of lines the script's own lines wrote.
+std::vector<int32_t> MapSourceLines(const std::vector<int32_t>& before,
+                                    const WrittenScriptWalk& check, int32_t scriptEnd) {
+  std::vector<int32_t> starts;
+  starts.reserve(before.size() + 1);
+  size_t marks = 0;
+  int32_t markLines = 0;
+  auto startOf = [&](int32_t firstWritten) {
+    // Markers put before this line belong to it, and so to its source line.
+    while (marks < check.inserted.size() && check.inserted[marks].first < firstWritten) {
+      markLines += check.inserted[marks++].second;
+    }
+    return firstWritten + markLines;
+  };
+  for (int32_t count : before) starts.push_back(startOf(count + 1));
+  starts.push_back(startOf(scriptEnd + 1));
+  return starts;
 }
 
 // Keeps the writer's observer only as long as the conversion runs.
@@ -343,6 +370,8 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (stopped) return StopConversion(ctx, scriptPath, outputPath);
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
+  // Every line written so far has been observed: what follows begins here.
+  const int32_t scriptEnd = check.observed;
   MarkUndefinedNames(ctx);
   Write(ctx, "\n");
   FinishErrorLevel(ctx);
@@ -357,6 +386,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     return FailOutput(ctx, scriptPath, outputPath);
   }
   ReportStructure(ctx, check);
+  if (ctx.options.mapSourceLines && checked) {
+    ctx.state.outputLineOfSource = MapSourceLines(ctx.output.LineCounts(), check, scriptEnd);
+  }
   return 0;
 }
 
