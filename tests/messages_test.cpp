@@ -122,7 +122,7 @@ std::string Resolved(const std::string& code, const std::string& argument) {
 // documentation. A message added without its entry fails here.
 TEST(MessageIds, EveryMessageTextOfTheCodeIsDocumented) {
   const std::string docs = Docs();
-  const std::regex call("\\b(ReportError|ReportWarning|ReportInOutput|Fail)\\(");
+  const std::regex call("\\b(ReportError|ReportWarning|ReportInOutput|MarkLabelLine|Fail)\\(");
   int checked = 0;
   for (const auto& entry :
        fs::recursive_directory_iterator(std::string(YARSHIFT_SOURCE_DIR) + "/src")) {

@@ -343,6 +343,19 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
   }
 }
 
+namespace {
+
+// Reports `message` about the label `name` and repeats both in a marker
+// line of their own ("*** FATAL ERROR Unsupported While nesting : top").
+void MarkLabelLine(Context& ctx, Severity severity, MessageKind kind, std::string_view message,
+                   std::string_view name) {
+  std::string marker = severity == Severity::kError ? "*** FATAL ERROR " : "*   Warning ";
+  marker.append(message).append(name).append("\n");
+  ReportInOutput(ctx, severity, kind, message, name, marker, MarkerPlace::kOwnLine);
+}
+
+}  // namespace
+
 LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit) {
   ConversionState& s = ctx.state;
   const std::string_view name = ArgumentText(slot, digit);
@@ -350,11 +363,8 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
 
   LabelEntry* label = ArgumentLabel(ctx, slot, digit);
   if (!label) {
-    ReportInOutput(
-        ctx, Severity::kError, MessageKind::kUnreferencedLabel,
-        "Impossible to reference label : ", name,
-        Printf("*** FATAL ERROR Impossible to reference label : %s\n", std::string(name).c_str()),
-        MarkerPlace::kOwnLine);
+    MarkLabelLine(ctx, Severity::kError, MessageKind::kUnreferencedLabel,
+                  "Impossible to reference label : ", name);
     return LabelDirectiveResult::kStop;
   }
   int32_t& role = label->role;
@@ -371,22 +381,15 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
       if (role == kRoleWhile + level) return LabelDirectiveResult::kStop;
     }
     if (role == kRoleDoUntil) {
-      ReportInOutput(
-          ctx, Severity::kWarning, MessageKind::kDoUntilToWhile,
-          "Reference to a Do Until label changed to While label : ", name,
-          Printf("*   Warning Reference to a Do Until label changed to While label : %s\n",
-                 std::string(name).c_str()),
-          MarkerPlace::kOwnLine);
+      MarkLabelLine(ctx, Severity::kWarning, MessageKind::kDoUntilToWhile,
+                    "Reference to a Do Until label changed to While label : ", name);
       role = kRoleWhile;
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
     } else {
       // The jump closes no loop: the reader must see where it stood.
-      ReportInOutput(
-          ctx, Severity::kError, MessageKind::kUnsupportedWhile,
-          "Unsupported While nesting : ", name,
-          Printf("*** FATAL ERROR Unsupported While nesting : %s\n", std::string(name).c_str()),
-          MarkerPlace::kOwnLine);
+      MarkLabelLine(ctx, Severity::kError, MessageKind::kUnsupportedWhile,
+                    "Unsupported While nesting : ", name);
     }
     return LabelDirectiveResult::kStop;
   }
