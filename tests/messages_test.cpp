@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -117,11 +118,37 @@ std::string Resolved(const std::string& code, const std::string& argument) {
   return argument;
 }
 
+// The id of every kind by its name in the code ("kStatementUnknown"), as
+// the table of src/log/messages.cpp gives it.
+std::map<std::string, std::string> IdsByKindName() {
+  std::string table;
+  EXPECT_TRUE(
+      testing::ReadFileBytes(std::string(YARSHIFT_SOURCE_DIR) + "/src/log/messages.cpp", table));
+  std::map<std::string, std::string> ids;
+  std::regex row("\\{K::(k[A-Za-z0-9]+), \"(YS[0-9]+)\"");
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    ids[(*it)[1].str()] = (*it)[2].str();
+  }
+  return ids;
+}
+
+// The entry of `id` in the documentation: from its heading to the next.
+std::string EntryOf(const std::string& docs, const std::string& id) {
+  size_t start = docs.find("\n## " + id + "\n");
+  if (start == std::string::npos) return std::string();
+  size_t end = docs.find("\n## ", start + 1);
+  return docs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 // Every call that reports a message of a kind: the text it passes (the
 // first argument after the kind that holds a literal) is quoted in the
-// documentation. A message added without its entry fails here.
+// entry of the kind's id. A message added without its entry, or given the
+// id of another message, fails here.
 TEST(MessageIds, EveryMessageTextOfTheCodeIsDocumented) {
   const std::string docs = Docs();
+  const std::map<std::string, std::string> ids = IdsByKindName();
+  ASSERT_EQ(ids.size() + 1, static_cast<size_t>(MessageKind::kCount));
   const std::regex call("\\b(ReportError|ReportWarning|ReportInOutput|MarkLabelLine|Fail)\\(");
   int checked = 0;
   for (const auto& entry :
@@ -139,15 +166,20 @@ TEST(MessageIds, EveryMessageTextOfTheCodeIsDocumented) {
       // Declarations and definitions of the functions themselves.
       if (kind == arguments.size() || arguments[kind].find("MessageKind kind") != std::string::npos)
         continue;
+      std::smatch name;
+      ASSERT_TRUE(std::regex_search(arguments[kind], name, std::regex("MessageKind::(k\\w+)")));
+      auto id = ids.find(name[1].str());
+      ASSERT_NE(id, ids.end()) << name[1].str();
+      const std::string section = EntryOf(docs, id->second);
       // The message, or the detail when the message is a name (the label
       // of "can be a Function").
       for (size_t a = kind + 1; a < arguments.size() && a <= kind + 2; ++a) {
         std::vector<std::string> texts = Literals(Resolved(code, arguments[a]));
         if (texts.empty()) continue;
         for (const std::string& text : texts) {
-          EXPECT_NE(docs.find(text), std::string::npos)
-              << entry.path().filename().string() << ": \"" << text
-              << "\" is in no entry of docs/messages.md";
+          EXPECT_NE(section.find(text), std::string::npos)
+              << entry.path().filename().string() << ": \"" << text << "\" is not in the entry "
+              << id->second << " of docs/messages.md";
         }
         ++checked;
         break;
