@@ -50,7 +50,8 @@ constexpr const char* kHelpMore[] = {
     "Exit status: 0 converted, nothing to check; 2 converted, the output needs",
     "checking; 1 nothing converted.",
     "Every error and warning is explained in docs/messages.md (its id is in the",
-    "report of yarshift-batch); the reference file in man yarshift.",
+    "report of yarshift-batch), the reference file in docs/reference-file.md;",
+    "with the package both stand under /usr/share/doc/yarshift.",
 };
 
 }  // namespace
