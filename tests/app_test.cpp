@@ -172,32 +172,14 @@ struct ProgramRun {
   }
 };
 
-TEST(AppRunProgram, SinglePhaseWithoutScriptAsksAndCancelShowsUsage) {
+TEST(AppRunProgram, BadCommandLineAloneShowsUsageWithoutPrompt) {
   ProgramRun run;
   EXPECT_EQ(run("/1"), 1);
-  EXPECT_EQ(run.shell.asked, 1);
+  EXPECT_EQ(run.shell.asked, 0);
   EXPECT_TRUE(run.shell.children.empty());
   EXPECT_TRUE(run.loaded.empty());
   EXPECT_EQ(run.shell.loops, 1);
   EXPECT_TRUE(run.LogHas("\r\nERROR : Bad Command line : /1\r\n\r\nYarshift source"));
-}
-
-TEST(AppRunProgram, SinglePhaseConvertsTheChosenScriptWithoutChild) {
-  ProgramRun run;
-  run.shell.answer = "my dir/s.yar";
-  EXPECT_EQ(run("/1 /q"), 0);
-  EXPECT_EQ(run.shell.asked, 1);
-  EXPECT_TRUE(run.shell.children.empty());
-  EXPECT_EQ(run.converted, std::vector<std::string>{"/cwd/my dir/s.yar"});
-}
-
-TEST(AppRunProgram, BadSwitchBesideSinglePhaseShowsUsageWithoutPrompt) {
-  ProgramRun run;
-  run.shell.answer = "s.yar";
-  EXPECT_EQ(run("/1 /z"), 1);
-  EXPECT_EQ(run.shell.asked, 0);
-  EXPECT_TRUE(run.loaded.empty());
-  EXPECT_TRUE(run.LogHas("\r\nERROR : Bad Command line : /1 /z\r\n"));
 }
 
 TEST(AppRunProgram, EmptyTextAsksAndCancelShowsUsage) {

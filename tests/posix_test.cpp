@@ -323,12 +323,10 @@ TEST(PosixBinary, ChildReadsTheScriptNameWithBlanksAndTabsExactly) {
   EXPECT_FALSE(passedLeft);
 }
 
-// Runs the program with `arguments` and standard input from a terminal on
-// which `typed` is typed at once, presses Enter once it has said on standard
-// error that it waits, and gives what it wrote to standard output and
-// standard error.
-int RunOnTerminal(const std::vector<std::string>& arguments, std::string_view typed,
-                  std::string& out, std::string& err) {
+// Runs the program with `arguments` and standard input from a terminal,
+// presses Enter once it has said on standard error that it waits, and gives
+// what it wrote to standard output and standard error.
+int RunOnTerminal(const std::vector<std::string>& arguments, std::string& out, std::string& err) {
   int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return -1;
   int outPipe[2], errPipe[2];
@@ -345,9 +343,6 @@ int RunOnTerminal(const std::vector<std::string>& arguments, std::string_view ty
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   if (spawned != 0) return -1;
-  if (::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
-    return -1;
-  }
   char buffer[4096];
   // A program that waits without a word would keep the test waiting too:
   // after ten seconds it gets its Enter all the same.
@@ -357,9 +352,7 @@ int RunOnTerminal(const std::vector<std::string>& arguments, std::string_view ty
     if (got <= 0) break;
     err.append(buffer, static_cast<size_t>(got));
   }
-  // A program that has ended already needs no Enter.
-  ssize_t pressed = ::write(terminal, "\r", 1);
-  (void)pressed;
+  if (::write(terminal, "\r", 1) != 1) return -1;
   ssize_t got;
   while ((got = ::read(outPipe[0], buffer, sizeof buffer)) > 0) out.append(buffer, got);
   while ((got = ::read(errPipe[0], buffer, sizeof buffer)) > 0) err.append(buffer, got);
@@ -371,34 +364,10 @@ int RunOnTerminal(const std::vector<std::string>& arguments, std::string_view ty
 
 TEST(PosixBinary, OnATerminalSaysOnStandardErrorThatItWaits) {
   std::string out, err;
-  EXPECT_EQ(RunOnTerminal({"/1", "/z"}, "", out, err), 1);
+  EXPECT_EQ(RunOnTerminal({"/1"}, out, err), 1);
   EXPECT_EQ(err, "Press Enter or Escape to end.\n");
   // The log is what it is without a terminal.
-  EXPECT_EQ(out,
-            std::string(kBanner) + "\nERROR : Bad Command line : /1 /z\n" + kUsageAfterFirstLine);
-}
-
-TEST(PosixBinary, OnATerminalASinglePhaseWithoutScriptAsksForIt) {
-  std::filesystem::path previous = std::filesystem::current_path();
-  testing::TempFolder folder;
-  std::filesystem::current_path(folder.path());
-  ASSERT_TRUE(testing::WriteFileBytes("a.yar", "; nothing but a comment\n"));
-  std::string out, err, cancelledOut, cancelledErr;
-  int status = RunOnTerminal({"/1", "/Q"}, "a.yar\n", out, err);
-  bool written = std::filesystem::exists("a.ya3");
-  int cancelled = RunOnTerminal({"/1"}, "\n", cancelledOut, cancelledErr);
-  std::filesystem::current_path(previous);
-  EXPECT_EQ(status, 0) << out << err;
-  EXPECT_TRUE(written);
-  EXPECT_EQ(out.rfind(std::string(kBanner) + "Script to be converted: ", 0), 0u) << out;
-  EXPECT_NE(out.find("\nEnd of Conversion of " + folder.path() + "/a.yar (1 lines)\n"),
-            std::string::npos)
-      << out;
-  // An empty answer cancels: the usage text, and the wait for its reader.
-  EXPECT_EQ(cancelled, 1);
-  EXPECT_EQ(cancelledOut, std::string(kBanner) + "Script to be converted: " +
-                              "\nERROR : Bad Command line : /1\n" + kUsageAfterFirstLine);
-  EXPECT_EQ(cancelledErr, "Press Enter or Escape to end.\n");
+  EXPECT_EQ(out, std::string(kBanner) + "\nERROR : Bad Command line : /1\n" + kUsageAfterFirstLine);
 }
 
 }  // namespace

@@ -307,23 +307,6 @@ bool ConvertLocked(Context& ctx, Shell& shell, const ConversionSteps& steps,
   return true;
 }
 
-// Asks the user for the script; its full path becomes sourcePath. False
-// when the user cancels.
-bool AskForSourcePath(Context& ctx, Shell& shell) {
-  std::string chosen;
-  if (!shell.AskForScript(chosen)) return false;
-  ctx.sourcePath = ctx.host.FullPath(chosen);
-  return true;
-}
-
-// The usage text for `argumentText`, then the message loop; nothing is
-// converted.
-ExitStatus RefuseCommandLine(Context& ctx, Shell& shell, std::string_view argumentText) {
-  ShowUsage(ctx, argumentText);
-  shell.MessageLoop();
-  return ExitStatus::kFailed;
-}
-
 }  // namespace
 
 ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
@@ -360,22 +343,24 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
     if (reading.openQuote) childText += '"';
     childText += " /0 /r /q ";
     if (!reading.scriptNamed) {
-      if (!AskForSourcePath(ctx, shell)) return RefuseCommandLine(ctx, shell, argumentText);
+      std::string chosen;
+      if (!shell.AskForScript(chosen)) {
+        ShowUsage(ctx, argumentText);
+        shell.MessageLoop();
+        return ExitStatus::kFailed;
+      }
+      ctx.sourcePath = ctx.host.FullPath(chosen);
       reading.scriptNamed = true;
       childText += '"';
       childText += ctx.sourcePath;
       childText += '"';
     }
   }
-  // A single phase asks as well when nothing but the script is missing:
-  // "yarshift /1" is a user who has not chosen the script yet.
-  if (ctx.options.phase == Phase::kSingle && !reading.scriptNamed && reading.recognised) {
-    if (!AskForSourcePath(ctx, shell)) return RefuseCommandLine(ctx, shell, argumentText);
-    reading.scriptNamed = true;
-  }
 
   if (!reading.scriptNamed || !reading.recognised) {
-    return RefuseCommandLine(ctx, shell, argumentText);
+    ShowUsage(ctx, argumentText);
+    shell.MessageLoop();
+    return ExitStatus::kFailed;
   }
 
   shell.ShowScript(ctx.sourcePath);
