@@ -11,6 +11,30 @@ namespace yarshift {
 
 namespace {
 
+// An entry of a log, kept beyond the call of its sink.
+struct KeptRecord {
+  Severity severity;
+  MessageKind kind;
+  int32_t line;
+  std::string text, detail, rendered;
+};
+
+// Adds `record` to `log` as it was first logged.
+void Replay(MessageLog& log, const KeptRecord& record) {
+  if (record.severity == Severity::kText) {
+    LogText(log, record.rendered, LogMode::kAppend);
+    return;
+  }
+  const int32_t line = log.lineNumber;
+  log.lineNumber = record.line;
+  if (record.severity == Severity::kError) {
+    ReportError(log, record.kind, record.text, record.detail);
+  } else {
+    ReportWarning(log, record.kind, record.text, record.detail);
+  }
+  log.lineNumber = line;
+}
+
 std::string WithExtension(Host& host, const std::string& path, const char* extension) {
   PathParts parts = host.SplitPath(host.FullPath(path));
   parts.extension = extension;
@@ -19,10 +43,10 @@ std::string WithExtension(Host& host, const std::string& path, const char* exten
 
 // Runs the first phase of a two-phase request, as the child of a two-phase
 // run would: it always writes the reference file that the final phase
-// reads. True when it did; else `pieces` holds what it logged.
+// reads. True when it did; else `records` holds what it logged.
 bool ConvertFirstPhase(Host& host, const Definitions& definitions, const Options& options,
                        const std::string& scriptPath, const PrepareContext& prepare,
-                       MemoryFiles& files, std::vector<std::string>& pieces) {
+                       MemoryFiles& files, std::vector<KeptRecord>& records) {
   auto first = std::make_unique<Context>(host, definitions);
   first->options = options;
   first->options.phase = Phase::kPhaseOne;
@@ -33,9 +57,10 @@ bool ConvertFirstPhase(Host& host, const Definitions& definitions, const Options
   first->memoryFiles = &files;
   prepare(*first, false);
   auto shown = std::move(first->log.sink);
-  first->log.sink = [&pieces, &shown](std::string_view piece, bool replace) {
-    if (shown) shown(piece, replace);
-    pieces.emplace_back(piece);
+  first->log.sink = [&records, &shown](const LogRecord& record) {
+    if (shown) shown(record);
+    records.push_back({record.severity, record.kind, record.line, std::string(record.text),
+                       std::string(record.detail), std::string(record.rendered)});
   };
   return ConvertScript(*first, scriptPath) == 0;
 }
@@ -48,10 +73,10 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   MemoryConversion result;
   MemoryFiles files;
   files.frozen = frozen;
-  std::vector<std::string> firstPieces;
+  std::vector<KeptRecord> firstRecords;
   const bool firstFailed =
       options.phase == Phase::kTwoPhases &&
-      !ConvertFirstPhase(host, definitions, options, scriptPath, prepare, files, firstPieces);
+      !ConvertFirstPhase(host, definitions, options, scriptPath, prepare, files, firstRecords);
   auto last = std::make_unique<Context>(host, definitions);
   last->options = options;
   last->sourcePath = scriptPath;
@@ -64,13 +89,14 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   }
   prepare(*last, true);
   if (firstFailed) {
-    ReportError(last->log,
+    ReportError(last->log, MessageKind::kFirstPhaseFailed,
                 "First phase failed, converting in a single phase : ", "it converted nothing");
-    for (const std::string& piece : firstPieces) LogText(last->log, piece, LogMode::kAppend);
+    for (const KeptRecord& record : firstRecords) Replay(last->log, record);
   }
   result.status = ConvertScript(*last, scriptPath);
   result.lines = last->log.lineNumber;
   result.needsChecking = StatusOfRun(*last, result.status == 0) == ExitStatus::kNeedsChecking;
+  result.outputLineOfSource = std::move(last->state.outputLineOfSource);
   finalLog = std::move(last->log);
   if (result.status != 0) return result;
 

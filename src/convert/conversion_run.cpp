@@ -83,11 +83,24 @@ void WriteInitBody(Context& ctx) {
 
 // Ends a run whose output could not be written: the old output stays, and
 // the reference file a first phase passed on goes.
+// A conversion the user stopped leaves the old output and no reference
+// file of its own; the log says so.
+int StopConversion(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
+  ctx.output.Abort();
+  ctx.input.Close();
+  RemovePassedReferenceFile(ctx, scriptPath);
+  LogFormat(ctx.log, "\r\nConversion stopped, the output is left as it was : %s", outputPath);
+  return 1;
+}
+
+bool Stopped(Context& ctx) { return ctx.stopRequested && ctx.stopRequested(); }
+
 int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
   ctx.output.Abort();
   ctx.input.Close();
   RemovePassedReferenceFile(ctx, scriptPath);
-  ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  ReportError(ctx.log, MessageKind::kOutputCannotWrite,
+              "Cannot write Output script file : ", outputPath);
   return 1;
 }
 
@@ -97,6 +110,27 @@ int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& o
 int SourceLineOf(const std::vector<int32_t>& before, int outputLine) {
   auto after = std::upper_bound(before.begin(), before.end(), outputLine - 1);
   return static_cast<int>(after - before.begin());
+}
+
+// The message kind a block structure fault is logged as.
+MessageKind KindOf(StructureFault fault) {
+  switch (fault) {
+    case StructureFault::kCloserMismatch:
+      return MessageKind::kBlockCloserMismatch;
+    case StructureFault::kNeverClosed:
+      return MessageKind::kBlockNeverClosed;
+    case StructureFault::kElseOutsideIf:
+      return MessageKind::kBlockElseOutsideIf;
+    case StructureFault::kSecondElse:
+      return MessageKind::kBlockSecondElse;
+    case StructureFault::kFuncInsideBlock:
+    case StructureFault::kErrorLine:
+    case StructureFault::kUndefinedCall:
+      // The last two are found only on request, which the written script's
+      // check never makes.
+      break;
+  }
+  return MessageKind::kBlockFuncInsideBlock;
 }
 
 // The block structure check of the script being written, fed by the writer
@@ -109,6 +143,7 @@ int SourceLineOf(const std::vector<int32_t>& before, int outputLine) {
 struct WrittenScriptWalk {
   struct Fault {
     int sourceLine;
+    MessageKind kind;
     std::string what;
   };
   const std::vector<int32_t>* lineCounts = nullptr;  // the writer's
@@ -120,17 +155,23 @@ struct WrittenScriptWalk {
   bool firstLine = true;
   bool ended = false;
   bool holdsMarkers = false;
+  // The lines observed so far, and where marker lines were put before one:
+  // the observed line's number and how many.
+  int32_t observed = 0;
+  std::vector<std::pair<int32_t, int32_t>> inserted;
 
   // Describes `problems`, each as a marker line appended to `markers`.
   void Mark(const std::vector<StructureProblem>& problems, std::string& markers) {
     for (const StructureProblem& problem : problems) {
       std::string what = DescribeFault(problem, SourceLineOf(*lineCounts, problem.openLine));
       markers += "*** FATAL ERROR Block structure : " + what + "\n";
-      faults.push_back({SourceLineOf(*lineCounts, problem.line), std::move(what)});
+      faults.push_back(
+          {SourceLineOf(*lineCounts, problem.line), KindOf(problem.fault), std::move(what)});
     }
   }
 
   void operator()(std::string_view line, std::string& before) {
+    ++observed;
     if (ended) return;
     if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     firstLine = false;
@@ -142,6 +183,7 @@ struct WrittenScriptWalk {
     if (checking) {
       CheckStructureLine(walk, line);
       if (!walk.problems.empty()) {
+        inserted.emplace_back(observed, static_cast<int32_t>(walk.problems.size()));
         Mark(walk.problems, before);
         walk.problems.clear();
       }
@@ -173,9 +215,30 @@ void ReportStructure(Context& ctx, const WrittenScriptWalk& check) {
   const int32_t lineNumber = ctx.log.lineNumber;
   for (const WrittenScriptWalk::Fault& fault : check.faults) {
     ctx.log.lineNumber = fault.sourceLine;
-    ReportError(ctx.log, "Block structure :", fault.what);
+    ReportError(ctx.log, fault.kind, "Block structure :", fault.what);
   }
   ctx.log.lineNumber = lineNumber;
+}
+
+// Where each source line's output begins in the written script, from the
+// line counts noted before each source line and the marker lines the check
+// put in; `scriptEnd` is the number of lines the script's own lines wrote.
+std::vector<int32_t> MapSourceLines(const std::vector<int32_t>& before,
+                                    const WrittenScriptWalk& check, int32_t scriptEnd) {
+  std::vector<int32_t> starts;
+  starts.reserve(before.size() + 1);
+  size_t marks = 0;
+  int32_t markLines = 0;
+  auto startOf = [&](int32_t firstWritten) {
+    // Markers put before this line belong to it, and so to its source line.
+    while (marks < check.inserted.size() && check.inserted[marks].first < firstWritten) {
+      markLines += check.inserted[marks++].second;
+    }
+    return firstWritten + markLines;
+  };
+  for (int32_t count : before) starts.push_back(startOf(count + 1));
+  starts.push_back(startOf(scriptEnd + 1));
+  return starts;
 }
 
 // Keeps the writer's observer only as long as the conversion runs.
@@ -214,7 +277,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   AddDefinedVariables(ctx);
 
   if (!ctx.input.Open(ctx.host, scriptPath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kScriptCannotOpen,
                 ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
                                                             : "Cannot open script file : ",
                 WithReason(ctx.host, ctx.input.fault(), scriptPath));
@@ -228,13 +291,14 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   parts.extension = "ya3";
   std::string outputPath = ctx.host.JoinPath(parts);
   if (outputIsScript || ctx.host.SamePath(fullScript, outputPath)) {
-    ReportError(ctx.log, "Script file has the output extension, not converted : ", scriptPath);
+    ReportError(ctx.log, MessageKind::kScriptHasOutputExtension,
+                "Script file has the output extension, not converted : ", scriptPath);
     ctx.input.Close();
     return 1;
   }
   // Nor may it replace the definitions file it was converted with.
   if (!ctx.definitionsPath.empty() && ctx.host.SamePath(ctx.definitionsPath, outputPath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kDefinitionsHasOutputName,
                 "Definitions file has the output name, not converted : ", ctx.definitionsPath);
     ctx.input.Close();
     return 1;
@@ -242,7 +306,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (ctx.options.outputReplaced) {
     ctx.output.OpenDiscard();
   } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, ctx.output, outputPath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kOutputCannotOpen,
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
                     : "Cannot open Output script file : ",
@@ -276,7 +340,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   int cursor = 0;
   // After a failed write nothing more can make the output whole: going on
   // would only spend the time of the rest of the script.
-  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
+  bool stopped = false;
+  while (!ctx.output.Failed() && !(stopped = Stopped(ctx)) &&
+         ReadLine(line, ctx.input, cursor) != -1) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
     // its links and texts: then nothing is given back yet.
@@ -301,8 +367,11 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
+  if (stopped) return StopConversion(ctx, scriptPath, outputPath);
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
+  // Every line written so far has been observed: what follows begins here.
+  const int32_t scriptEnd = check.observed;
   MarkUndefinedNames(ctx);
   Write(ctx, "\n");
   FinishErrorLevel(ctx);
@@ -319,6 +388,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
   CommitReferenceFile(ctx);
   ReportStructure(ctx, check);
+  if (ctx.options.mapSourceLines && checked) {
+    ctx.state.outputLineOfSource = MapSourceLines(ctx.output.LineCounts(), check, scriptEnd);
+  }
   return 0;
 }
 

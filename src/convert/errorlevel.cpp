@@ -151,7 +151,7 @@ void DropDeferral(Context& ctx) {
 bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
   ConversionState& state = ctx.state;
   if (state.returnErrorCursor == 0 && RecordSources(state)) {
-    ReportInOutput(ctx, Severity::kError, kRerun, sourceLine,
+    ReportInOutput(ctx, Severity::kError, MessageKind::kRerunWithReference, kRerun, sourceLine,
                    "*** FATAL ERROR Rerun Yarshift with /R to generate correct code \n");
     return false;
   }
