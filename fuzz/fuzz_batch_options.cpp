@@ -17,7 +17,9 @@ bool Same(const BatchOptions& a, const BatchOptions& b) {
          a.jobs == b.jobs && a.onePhase == b.onePhase && a.reference == b.reference &&
          a.insertSource == b.insertSource && a.forceErrorLevel == b.forceErrorLevel &&
          a.neutralHeader == b.neutralHeader && a.outputDir == b.outputDir && a.check == b.check &&
-         a.diff == b.diff && a.toStdout == b.toStdout && a.force == b.force && a.format == b.format;
+         a.diff == b.diff && a.toStdout == b.toStdout && a.force == b.force &&
+         a.format == b.format && a.filesFrom == b.filesFrom && a.nulSeparated == b.nulSeparated &&
+         a.quiet == b.quiet && a.reportPath == b.reportPath;
 }
 
 }  // namespace
@@ -48,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (firstResult != ParseResult::kRun && firstText.empty()) std::abort();
-  if (firstResult == ParseResult::kRun && first.paths.empty()) std::abort();
+  // A run names its scripts, on the command line or in a list of files.
+  if (firstResult == ParseResult::kRun && first.paths.empty() && first.filesFrom.empty()) {
+    std::abort();
+  }
   return 0;
 }

@@ -97,6 +97,7 @@ for k in $(seq 0 31); do
   byte=$(printf '\\%03o' $((k * 8)))
   { printf "\\$(printf %03o $((k % 2)))"; for _ in $(seq 1 48); do printf "$byte"; done; } \
     >"$seeds/flow/seed$k"
+done
 # The batch's command lines, one argument per NUL-ended piece, and exclude
 # patterns against paths of the examples.
 nul_join() { printf '%s\0' "$@"; }
@@ -105,6 +106,7 @@ nul_join --reference --output-dir out -d data/Yarshift.dat a.yar b >"$seeds/batc
 nul_join --stdout --format json a.yar >"$seeds/batch_options/stdout"
 nul_join --diff --force --one-phase --insert-source --neutral-header t >"$seeds/batch_options/diff"
 nul_join --help >"$seeds/batch_options/help"
+nul_join -0 --files-from - --quiet --report page.html >"$seeds/batch_options/files_from"
 for pattern in '*.yar' '**/[a-m]*.YAR' 'old' '*a*a*b' 'd/*/x?.yar' '[!a-c]*'; do
   for path in examples/*.yar; do
     printf '%s\0%s' "$pattern" "$path" >"$seeds/exclude/seed$n"
