@@ -161,6 +161,7 @@ void TemporaryFiles() {
   std::unique_ptr<Host> host = CreateHost();
   const std::string folder = CurrentDirectory() + "temporaries\\";
   CreateDirectoryA(folder.c_str(), nullptr);
+  DeleteFileA((folder + "s.ya3").c_str());  // an earlier run's
   wt::WriteFileBytes(folder + "s.yar", "Say, hi\r\n");
   wt::WriteFileBytes(folder + ".s.ya3.yarshift-tmp", "left by a killed run");
   wt::WriteFileBytes(folder + ".s.ini.yarshift-tmp", "left by a killed run");
