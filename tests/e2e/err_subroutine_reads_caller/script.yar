@@ -1,0 +1,6 @@
+Run, setup
+Gosub, Report
+End
+Report:
+Check, ERRORLEVEL
+End
