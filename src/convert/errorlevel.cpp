@@ -47,18 +47,13 @@ void AddOnce(std::vector<T>& list, T item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-// Appends `item` to `list` unless it is there already; true when added.
-bool AddNew(std::vector<const LabelEntry*>& list, const LabelEntry* item) {
-  if (std::find(list.begin(), list.end(), item) != list.end()) return false;
-  list.push_back(item);
-  return true;
-}
-
-// Adds what `from` can come from to `to`.
+// Adds what `from` can come from to `to`. Repeats are kept: a label that
+// many jumps reach gathers them in time linear in their number, and the
+// recording takes each source once.
 void MergeSources(ErrorLevelSources& to, const ErrorLevelSources& from) {
-  for (int32_t line : from.lines) AddOnce(to.lines, line);
-  for (const LabelEntry* callee : from.callees) AddOnce(to.callees, callee);
-  for (const LabelEntry* label : from.labels) AddOnce(to.labels, label);
+  to.lines.insert(to.lines.end(), from.lines.begin(), from.lines.end());
+  to.callees.insert(to.callees.end(), from.callees.begin(), from.callees.end());
+  to.labels.insert(to.labels.end(), from.labels.begin(), from.labels.end());
   to.start = to.start || from.start;
 }
 
@@ -106,8 +101,16 @@ bool RecordLine(ConversionState& s, int32_t line) {
 bool RecordSources(ConversionState& s, const ErrorLevelSources& sources) {
   bool added = false;
   for (int32_t line : sources.lines) added = RecordLine(s, line) || added;
-  for (const LabelEntry* callee : sources.callees) added = AddNew(s.testedCallees, callee) || added;
-  for (const LabelEntry* label : sources.labels) added = AddNew(s.testedLabels, label) || added;
+  for (const LabelEntry* callee : sources.callees) {
+    if (!s.testedCalleeSet.insert(callee).second) continue;
+    s.testedCallees.push_back(callee);
+    added = true;
+  }
+  for (const LabelEntry* label : sources.labels) {
+    if (!s.testedLabelSet.insert(label).second) continue;
+    s.testedLabels.push_back(label);
+    added = true;
+  }
   if (sources.start && !s.startTested) {
     s.startTested = true;
     added = true;

@@ -42,6 +42,8 @@ void ResetRunState(ConversionState& state) {
   state.testedCallees.clear();
   state.arrivalSources.clear();
   state.testedLabels.clear();
+  state.testedCalleeSet.clear();
+  state.testedLabelSet.clear();
   state.startTested = false;
   state.nestedStatements = 0;
   state.boundArguments = 0;

@@ -162,6 +162,8 @@ struct ConversionState {
   // arrivals a test reads, and whether a test reads the start value.
   std::unordered_map<const LabelEntry*, ErrorLevelSources> arrivalSources;
   std::vector<const LabelEntry*> testedLabels;
+  std::unordered_set<const LabelEntry*> testedCalleeSet;  // testedCallees, for the look-up
+  std::unordered_set<const LabelEntry*> testedLabelSet;   // testedLabels, for the look-up
   bool startTested = false;
   int32_t nestedStatements = 0;  // nested statements being converted
   int32_t boundArguments = 0;    // arguments bound so far of the statement of its own
