@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "app/run_control.h"
+#include "batch/html_report.h"
 #include "batch/job.h"
+#include "batch/messages_document.h"
 #include "batch/report.h"
 #include "definitions/definitions.h"
 #include "text/text_file.h"
@@ -71,12 +73,18 @@ Options ConversionOptions(const BatchOptions& o) {
   options.forceErrorLevel = o.forceErrorLevel;
   options.neutralHeader = o.neutralHeader;
   options.quitWhenDone = true;
+  options.mapSourceLines = !o.reportPath.empty();
   return options;
 }
 
-// With --reference in place, every script's reference file as it is now:
-// the conversions read these instead of what the batch writes meanwhile.
-FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& host) {
+// The reference files the conversions read, as they are when the run
+// starts: with --reference in place, every script's own, so that no
+// conversion sees what another one wrote. With --output-dir a script's
+// reference file is the one beside its output, where the run writes it: it
+// is read in place of the one beside the script (which is read as before
+// when the output folder holds none yet).
+FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, const BatchOptions& o,
+                                 Host& host) {
   FrozenFiles frozen;
   for (const ScriptEntry& entry : scripts) {
     if (!entry.problem.empty()) continue;
@@ -84,7 +92,11 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& 
     parts.extension = "ini";
     std::string path = host.JoinPath(parts);
     std::string bytes;
-    if (ReadFileBytes(host, path, bytes)) {
+    if (!o.outputDir.empty() && ReadFileBytes(host, TargetPath(host, o, entry, "ini"), bytes)) {
+      frozen[path] = std::move(bytes);
+    } else if (!o.outputDir.empty()) {
+      continue;
+    } else if (ReadFileBytes(host, path, bytes)) {
       frozen[path] = std::move(bytes);
     } else if (host.KindOf(path) == FileKind::kMissing) {
       frozen[path] = std::nullopt;
@@ -95,13 +107,16 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& 
 
 ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   if (summary.failed > 0) return ExitStatus::kFailed;
-  if (options.check && summary.changes > 0) return ExitStatus::kFailed;
+  if ((options.check || options.diff) && summary.changes > 0) return ExitStatus::kFailed;
+  // As diff itself: a patch with nothing in it is a clean result.
+  if (options.diff) return ExitStatus::kClean;
   if (summary.toCheck > 0) return ExitStatus::kToCheck;
   return ExitStatus::kClean;
 }
 
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
-             const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter) {
+             const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter,
+             ReviewPage* review) {
   unsigned jobs = setup.options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
@@ -109,13 +124,35 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
   auto work = [&] {
     std::unique_ptr<Host> host = makeHost();
     for (size_t i = next++; i < scripts.size(); i = next++) {
-      reporter.Done(i, RunJob(setup, scripts[i], *host));
+      ScriptReport report = RunJob(setup, scripts[i], *host);
+      if (review) {
+        AddToReview(*review, i, report);
+        // The page has what it shows; the texts need not wait for the report.
+        report.source = std::string();
+        report.output = std::string();
+      }
+      reporter.Done(i, std::move(report));
     }
   };
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
+}
+
+// Writes the review page whole or not at all; false, with a message, when
+// it cannot be written.
+bool WriteReview(const ReviewPage& review, const std::string& path, Host& host, std::ostream& err) {
+  std::string page = RenderReview(review, MessagesDocument());
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<OutputFile> file = host.CreateOutput(path, fault);
+  if (file && file->Write(page.data(), page.size()) && file->Commit(CommitMode::kSynced)) {
+    return true;
+  }
+  err << "yarshift-batch: the review page " << path
+      << (fault == OpenFault::kNotRegular ? " is not a regular file" : " cannot be written")
+      << "\n";
+  return false;
 }
 
 }  // namespace
@@ -159,15 +196,32 @@ int RunBatch(const std::vector<std::string>& arguments,
   }
   if (scripts.empty()) err << "yarshift-batch: no scripts found\n";
   FrozenFiles frozen;
-  if (o.reference && o.outputDir.empty() && !o.check && !o.diff && !o.toStdout) {
-    frozen = FreezeReferenceFiles(scripts, *host);
+  if (!o.outputDir.empty() || (o.reference && !o.check && !o.diff && !o.toStdout)) {
+    frozen = FreezeReferenceFiles(scripts, o, *host);
     setup.frozen = &frozen;
   }
 
+  Manifests manifests(!o.check && !o.diff);
+  if (!o.toStdout) {
+    setup.manifests = &manifests;
+    for (const ScriptEntry& entry : scripts) {
+      manifests.Expect(OutputFolder(*host, TargetPath(*host, o, entry, "ya3")));
+    }
+  }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
-  RunPool(setup, scripts, makeHost, reporter);
+  std::unique_ptr<ReviewPage> review;
+  if (!o.reportPath.empty()) {
+    review = std::make_unique<ReviewPage>();
+    StartReview(*review, scripts.size());
+  }
+  RunPool(setup, scripts, makeHost, reporter, review.get());
+  // The patch also brings each manifest to what a run would write, so that
+  // the outputs it changes are known for the batch's own afterwards.
+  if (o.diff && o.format == ReportFormat::kText) out << manifests.Patch();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return static_cast<int>(StatusOf(o, reporter.Finish(seconds)));
+  ExitStatus status = StatusOf(o, reporter.Finish(seconds));
+  if (review && !WriteReview(*review, o.reportPath, *host, err)) status = ExitStatus::kFailed;
+  return static_cast<int>(status);
 }
 
 }  // namespace yarshift::batch

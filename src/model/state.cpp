@@ -62,8 +62,13 @@ void ResetRunState(ConversionState& state) {
   state.currentFunction = nullptr;
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
+  state.outputLineOfSource.clear();
   state.globalsHeadingWritten = false;
+  state.foreignReferenceReported = false;
   state.ifTargets.clear();
+  state.arrayArguments.clear();
+  state.partsArrays.clear();
+  state.includesScripts = false;
   state.loopExitForm.clear();
   state.loopExitLines.clear();
   state.loopExitsFound.clear();

@@ -146,6 +146,9 @@ struct ConversionState {
   bool usesIdx = false;
   bool globalsWritten = false;
   bool globalsHeadingWritten = false;  // the heading of the global declarations
+  // The script's ".ini" file was found to be a file of its own, not a
+  // reference file, and that was logged.
+  bool foreignReferenceReported = false;
   // The lines whose ERRORLEVEL a later statement tests, in the order found,
   // as many as the script has. returnErrorCursor is 0 while the list is
   // being built, else the position (from 1) where the next search begins.
@@ -189,9 +192,25 @@ struct ConversionState {
   int32_t lastCodeLine = 0;  // the last line that was no comment or empty line (referenceLine)
   LabelEntry* loopExitLabel = nullptr;  // the loop exit bound on line loopExitLine
   int32_t loopExitLine = 0;
+  // The statements whose argument names an array of parts that the script
+  // reads by name (the definitions file's block "#Arrays"): the statement
+  // name and the argument's digit.
+  std::vector<std::pair<std::string, char>> arrayArguments;
+  // The arrays of parts such statements have filled so far: after the
+  // statement, part2 is element 2 of the array part.
+  std::vector<std::string> partsArrays;
+  // Set once the script includes another: what that one sets, the script
+  // may read.
+  bool includesScripts = false;
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
   bool outputHasMarkers = false;
+  // With Options::mapSourceLines, after the run: entry i the line of the
+  // written script (from 1) at which what source line i + 1 wrote begins,
+  // and one entry more, where what follows the script's lines begins. A
+  // structure marker belongs to the source line of the line it stands
+  // before. Empty otherwise.
+  std::vector<int32_t> outputLineOfSource;
 };
 
 // Sets the fields a conversion run starts from (everything but elseCount,
