@@ -296,6 +296,8 @@ void StartErrorLevel(Context& ctx) {
 
 void NoteReturn(Context& ctx) {
   ConversionState& s = ctx.state;
+  // A held-back line is the last result the function returns with.
+  if (s.inFunction && !s.functionClosed) DropDeferral(ctx);
   if (!Collecting(ctx) || !s.inFunction || s.functionClosed || s.currentFunction == nullptr) return;
   MergeSources(s.returnSources[s.currentFunction], s.errorSources);
 }
