@@ -196,7 +196,6 @@ bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line)
   state.deferredStatement = head;
   state.deferredPending = true;
   state.deferredAt = state.referenceLine;
-  state.deferredCertain = true;
   // Replayed or recorded, the held-back line is what a test reads.
   if (state.returnErrorCursor == 0) ReplaceSources(state.errorSources, state.referenceLine);
   return true;

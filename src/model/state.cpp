@@ -48,7 +48,6 @@ void ResetRunState(ConversionState& state) {
   state.nestedStatements = 0;
   state.boundArguments = 0;
   state.deferredAt = 0;
-  state.deferredCertain = false;
   state.returnErrorLines.clear();
   state.returnErrorCursor = 0;
   state.inFunction = false;

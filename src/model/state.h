@@ -173,8 +173,7 @@ struct ConversionState {
   bool deferredPending = false;
   ArgumentLink* deferredStatement = nullptr;
   const TemplateLine* deferredLine = nullptr;
-  int32_t deferredAt = 0;        // the line (referenceLine) of the held-back statement
-  bool deferredCertain = false;  // it ran whatever the conditions
+  int32_t deferredAt = 0;  // the line (referenceLine) of the held-back statement
   bool replaying = false;
   // The labels the open ifs of conditional jumps end at, innermost last:
   // tells a label that ends another label's if (crossed jumps).
