@@ -3,4 +3,8 @@ Gosub, Report
 End
 Report:
 Check, ERRORLEVEL
+Gosub, Inner
+End
+Inner:
+Check, ERRORLEVEL
 End
