@@ -335,6 +335,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     WriteBlock(ctx, "#StartCode");
     Write(ctx, "\n");
   }
+  StartErrorLevel(ctx);
 
   std::string line;
   int cursor = 0;

@@ -314,6 +314,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
 void ExpandLabel(Context& ctx, ArgumentLink* head) {
   LabelEntry* label = TargetLabel(head);
   if (!label) return;
+  EnterLabelErrorLevel(ctx, *label);
   ConversionState& s = ctx.state;
   const int32_t role = label->role;
   if (role < 0) {
@@ -322,7 +323,6 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
     s.indent = 1;
     s.openBlocks = 0;
     s.currentFunction = label;
-    StartFunctionSources(ctx);
     WriteFormat(ctx, "Func %s\n", RenderSignature(ctx, *label, SignatureForm::DefinitionForm));
     if (role == kRoleFunctionDo) {
       WriteFormat(ctx, "Do\t\t; %s\n", label->name);
