@@ -35,6 +35,7 @@ class ErrorLevelTest : public ::testing::Test {
 
   void SetList(std::vector<int32_t> lines) {
     ctx_.state.returnErrorLines = lines;
+    ctx_.state.listedIndexed = 0;
     ctx_.state.returnErrorCursor = lines.empty() ? 0 : 1;
   }
 
@@ -115,6 +116,19 @@ TEST_F(ErrorLevelTest, ListSearchRunsFromTheCursorToTheEnd) {
   const Step steps[] = {
       {30, true, 2}, {40, true, 3}, {30, false, 3}, {40, true, 4}, {40, false, 4}};
   for (const Step& s : steps) {
+    SCOPED_TRACE(s.line);
+    bool flag = false;
+    AtLine(s.line);
+    WriteErrorLevelPrefix(ctx_, flag);
+    EXPECT_EQ(flag, s.found);
+    EXPECT_EQ(ctx_.state.returnErrorCursor, s.cursorAfter);
+  }
+  // A list kept by hand may repeat a line or be out of order: a line is
+  // found as long as one of its entries stands at or after the cursor.
+  SetList({30, 10, 30});
+  const Step unsorted[] = {
+      {30, true, 2}, {30, true, 3}, {10, false, 3}, {30, true, 4}, {30, false, 4}};
+  for (const Step& s : unsorted) {
     SCOPED_TRACE(s.line);
     bool flag = false;
     AtLine(s.line);

@@ -154,6 +154,8 @@ struct ConversionState {
   // The last position (from 1) of each line in returnErrorLines, so that a
   // search from the cursor is one look-up; made from the first
   // listedIndexed entries, and made again when the list has grown since.
+  // Whatever changes the list other than by appending sets listedIndexed
+  // to 0.
   std::unordered_map<int32_t, int32_t> lastListedAt;
   size_t listedIndexed = 0;
   // While the list is being built: what the next test reads, the lines
