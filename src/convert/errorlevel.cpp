@@ -81,18 +81,21 @@ bool RecordLine(ConversionState& s, int32_t line) {
   return true;
 }
 
+// Appends `callee` to the tested functions unless it is there already;
+// true when added.
+bool AddTestedCallee(ConversionState& s, const LabelEntry* callee) {
+  if (!s.testedCalleeSet.insert(callee).second) return false;
+  s.testedCallees.push_back(callee);
+  return true;
+}
+
 // Records what a test reads; true when a line or a subroutine is new, so
 // that this run's code for the test cannot be right.
 bool RecordSources(ConversionState& s) {
   bool added = false;
   for (int32_t line : s.errorSources.lines) added = RecordLine(s, line) || added;
   for (const LabelEntry* callee : s.errorSources.callees) {
-    if (std::find(s.testedCallees.begin(), s.testedCallees.end(), callee) !=
-        s.testedCallees.end()) {
-      continue;
-    }
-    s.testedCallees.push_back(callee);
-    added = true;
+    added = AddTestedCallee(s, callee) || added;
   }
   return added;
 }
@@ -220,7 +223,11 @@ void StartFunctionSources(Context& ctx) {
 void NoteReturn(Context& ctx) {
   ConversionState& s = ctx.state;
   if (!Collecting(ctx) || !s.inFunction || s.functionClosed || s.currentFunction == nullptr) return;
-  ErrorLevelSources& returned = s.returnSources[s.currentFunction];
+  if (s.lastReturnFunction != s.currentFunction || s.lastReturnSources == nullptr) {
+    s.lastReturnSources = &s.returnSources[s.currentFunction];
+    s.lastReturnFunction = s.currentFunction;
+  }
+  ErrorLevelSources& returned = *s.lastReturnSources;
   for (int32_t line : s.errorSources.lines) {
     if (std::find(returned.lines.begin(), returned.lines.end(), line) == returned.lines.end()) {
       returned.lines.push_back(line);
@@ -247,12 +254,7 @@ void FinishErrorLevel(Context& ctx) {
     auto found = s.returnSources.find(s.testedCallees[i]);
     if (found == s.returnSources.end()) continue;
     for (int32_t line : found->second.lines) RecordLine(s, line);
-    for (const LabelEntry* callee : found->second.callees) {
-      if (std::find(s.testedCallees.begin(), s.testedCallees.end(), callee) ==
-          s.testedCallees.end()) {
-        s.testedCallees.push_back(callee);
-      }
-    }
+    for (const LabelEntry* callee : found->second.callees) AddTestedCallee(s, callee);
   }
   // The next run finds each line in line order.
   std::sort(s.returnErrorLines.begin(), s.returnErrorLines.end());

@@ -37,7 +37,10 @@ void ResetRunState(ConversionState& state) {
   state.errorSources = {};
   state.recordedErrorLines.clear();
   state.returnSources.clear();
+  state.lastReturnFunction = nullptr;
+  state.lastReturnSources = nullptr;
   state.testedCallees.clear();
+  state.testedCalleeSet.clear();
   state.nestedStatements = 0;
   state.deferredAt = 0;
   state.deferredCertain = false;

@@ -164,8 +164,13 @@ struct ConversionState {
   ErrorLevelSources errorSources;
   std::unordered_set<int32_t> recordedErrorLines;
   std::unordered_map<const LabelEntry*, ErrorLevelSources> returnSources;
-  std::vector<const LabelEntry*> testedCallees;
-  int32_t nestedStatements = 0;  // nested statements being converted
+  // The entry of returnSources that the last return went to, and its
+  // function: a function returns many times in a row.
+  const LabelEntry* lastReturnFunction = nullptr;
+  ErrorLevelSources* lastReturnSources = nullptr;
+  std::vector<const LabelEntry*> testedCallees;           // in the order found
+  std::unordered_set<const LabelEntry*> testedCalleeSet;  // the same, to ask
+  int32_t nestedStatements = 0;                           // nested statements being converted
   bool deferredPending = false;
   ArgumentLink* deferredStatement = nullptr;
   const TemplateLine* deferredLine = nullptr;
