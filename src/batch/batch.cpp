@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "app/run_control.h"
+#include "batch/html_report.h"
 #include "batch/job.h"
+#include "batch/messages_document.h"
 #include "batch/report.h"
 #include "definitions/definitions.h"
 #include "text/text_file.h"
@@ -71,6 +73,7 @@ Options ConversionOptions(const BatchOptions& o) {
   options.forceErrorLevel = o.forceErrorLevel;
   options.neutralHeader = o.neutralHeader;
   options.quitWhenDone = true;
+  options.mapSourceLines = !o.reportPath.empty();
   return options;
 }
 
@@ -112,7 +115,8 @@ ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
 }
 
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
-             const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter) {
+             const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter,
+             ReviewPage* review) {
   unsigned jobs = setup.options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
@@ -120,13 +124,35 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
   auto work = [&] {
     std::unique_ptr<Host> host = makeHost();
     for (size_t i = next++; i < scripts.size(); i = next++) {
-      reporter.Done(i, RunJob(setup, scripts[i], *host));
+      ScriptReport report = RunJob(setup, scripts[i], *host);
+      if (review) {
+        AddToReview(*review, i, report);
+        // The page has what it shows; the texts need not wait for the report.
+        report.source = std::string();
+        report.output = std::string();
+      }
+      reporter.Done(i, std::move(report));
     }
   };
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
+}
+
+// Writes the review page whole or not at all; false, with a message, when
+// it cannot be written.
+bool WriteReview(const ReviewPage& review, const std::string& path, Host& host, std::ostream& err) {
+  std::string page = RenderReview(review, MessagesDocument());
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<OutputFile> file = host.CreateOutput(path, fault);
+  if (file && file->Write(page.data(), page.size()) && file->Commit(CommitMode::kSynced)) {
+    return true;
+  }
+  err << "yarshift-batch: the review page " << path
+      << (fault == OpenFault::kNotRegular ? " is not a regular file" : " cannot be written")
+      << "\n";
+  return false;
 }
 
 }  // namespace
@@ -183,12 +209,19 @@ int RunBatch(const std::vector<std::string>& arguments,
     }
   }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
-  RunPool(setup, scripts, makeHost, reporter);
+  std::unique_ptr<ReviewPage> review;
+  if (!o.reportPath.empty()) {
+    review = std::make_unique<ReviewPage>();
+    StartReview(*review, scripts.size());
+  }
+  RunPool(setup, scripts, makeHost, reporter, review.get());
   // The patch also brings each manifest to what a run would write, so that
   // the outputs it changes are known for the batch's own afterwards.
   if (o.diff && o.format == ReportFormat::kText) out << manifests.Patch();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return static_cast<int>(StatusOf(o, reporter.Finish(seconds)));
+  ExitStatus status = StatusOf(o, reporter.Finish(seconds));
+  if (review && !WriteReview(*review, o.reportPath, *host, err)) status = ExitStatus::kFailed;
+  return static_cast<int>(status);
 }
 
 }  // namespace yarshift::batch

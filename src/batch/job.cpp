@@ -298,6 +298,12 @@ ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& hos
     report.markers = CountMarkers(conversion.output);
     report.result =
         report.markers > 0 || !report.messages.empty() ? Result::kToCheck : Result::kConverted;
+    if (!setup.options.reportPath.empty()) {
+      // The review page shows the script beside what it became.
+      ReadFileBytes(host, entry.path, report.source);
+      report.outputLineOfSource = std::move(conversion.outputLineOfSource);
+      if (!setup.options.toStdout) report.output = conversion.output;
+    }
     if (setup.options.toStdout) {
       report.output = std::move(conversion.output);
     } else {
