@@ -91,6 +91,8 @@ class TextWriter {
   // Takes the output and keeps none of it: for an output that nobody reads.
   void OpenDiscard();
   bool IsOpen() const { return open_; }
+  // True for an output opened by OpenDiscard: what is written goes nowhere.
+  bool Discarding() const { return discard_; }
   // Writes `text`, each "\n" as "\r\n". Nothing happens while closed.
   // Writes are many and short: inline, they are only copied to the end of
   // the pending text, and looked at line by line once a block is full.
