@@ -424,10 +424,13 @@ void TextWriter::OpenDiscard() {
 const std::vector<int32_t>& TextWriter::LineCounts() const { return lines_->counts; }
 
 void TextWriter::MakeRoom(size_t more) {
-  // Doubled, from a size a small output fills, up to the size of a block
-  // and what a longer text needs.
+  // Doubled, from a size a small output fills, up to the largest block and
+  // room for the usual text that fills it (a block is handed over once it
+  // is full, so more would stay unused); a longer text gets what it needs.
   constexpr size_t kFirstRoom = 4096;
-  pending_.resize(std::max({pending_.size() * 2, pendingSize_ + more, kFirstRoom}));
+  constexpr size_t kMostRoom = kLargeBlockSize + 4096;
+  const size_t doubled = std::min(pending_.size() * 2, kMostRoom);
+  pending_.resize(std::max({doubled, pendingSize_ + more, kFirstRoom}));
 }
 
 void TextWriter::HandOverBlock() {
