@@ -321,6 +321,7 @@ void FinishErrorLevel(Context& ctx) {
   if (s.startTested) RecordLine(s, 0);
   // The next run finds each line in line order.
   std::sort(s.returnErrorLines.begin(), s.returnErrorLines.end());
+  s.listedIndexed = 0;
   if (!ErrCrossesFunctions(s)) return;
   // A subroutine assigns $__err and its caller reads it, or the other way
   // round: one variable for both, declared global (the reference file
