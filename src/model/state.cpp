@@ -50,6 +50,8 @@ void ResetRunState(ConversionState& state) {
   state.deferredAt = 0;
   state.returnErrorLines.clear();
   state.returnErrorCursor = 0;
+  state.lastListedAt.clear();
+  state.listedIndexed = 0;
   state.inFunction = false;
   state.functionClosed = false;
   state.deferredPending = false;

@@ -154,6 +154,13 @@ struct ConversionState {
   // being built, else the position (from 1) where the next search begins.
   std::vector<int32_t> returnErrorLines;
   int32_t returnErrorCursor = 0;
+  // The last position (from 1) of each line in returnErrorLines, so that a
+  // search from the cursor is one look-up; made from the first
+  // listedIndexed entries, and made again when the list has grown since.
+  // Whatever changes the list other than by appending sets listedIndexed
+  // to 0.
+  std::unordered_map<int32_t, int32_t> lastListedAt;
+  size_t listedIndexed = 0;
   // While the list is being built: what the next test reads, the lines
   // recorded so far (each once), the sources each function returns with
   // and the functions a test after their call reads ERRORLEVEL from.
