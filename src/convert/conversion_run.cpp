@@ -2,12 +2,16 @@
 // script is written beside it, between a header and the epilogue of helper
 // functions and global declarations.
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/flow_graph.h"
 #include "convert/output.h"
 #include "convert/structure_check.h"
+#include "convert/structurer.h"
 #include "log/format.h"
 #include "reference/reference.h"
 #include "text/scanner.h"
@@ -202,9 +206,52 @@ void WriteEpilogue(Context& ctx, const std::string& scriptPath, WrittenScriptWal
   if (epilogue) Write(ctx, "; End Epilogue\n");
 }
 
-}  // namespace
+// How a pass over the script writes its blocks: by the label counters alone;
+// by them unless they fail, when the pass gives up for the structurer; or
+// by the structurer.
+enum class PassMode { kLabels, kLabelsOrStructure, kStructured };
 
-int ConvertScript(Context& ctx, const std::string& scriptPath) {
+// The result of ConvertScript, or kRestructure.
+constexpr int kRestructure = -1;
+
+// Reads the script line by line, each line converted as it comes.
+void ConvertLines(Context& ctx) {
+  std::string line;
+  int cursor = 0;
+  // After a failed write nothing more can make the output whole: going on
+  // would only spend the time of the rest of the script.
+  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
+    // What a line binds is read again only while that line is converted,
+    // unless an ERRORLEVEL expansion held back for a later line still needs
+    // its links and texts: then nothing is given back yet.
+    if (!ctx.state.deferredPending) {
+      ResetChain(ctx.chain);
+      ResetTexts(ctx.symbols.texts);
+    }
+    ++ctx.log.lineNumber;
+    ctx.output.NoteLineCount();
+    char first = CharAt(line, cursor);
+    if (first == '\0' || first == ';') {
+      if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);
+      WriteLine(ctx, line);
+    } else {
+      if (ctx.options.traceDefinitions) {
+        LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
+      }
+      ConvertSelected(ctx, line, cursor, ctx.input.selection(), true);
+      ctx.state.lastCodeLine = ctx.log.lineNumber;
+    }
+  }
+}
+
+// The whole script held, its flow graph built and written by the structurer.
+void ConvertStructured(Context& ctx) {
+  HeldScript script = HoldScript(ctx);
+  const FlowGraph graph = BuildFlowGraph(script.lines, script.selections);
+  WriteStructured(ctx, script, graph);
+}
+
+int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode) {
   ResetRunState(ctx.state);
   ctx.log.lineNumber = 0;
   // The variables of the definitions file come first in the table, before
@@ -269,31 +316,10 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     Write(ctx, "\n");
   }
 
-  std::string line;
-  int cursor = 0;
-  // After a failed write nothing more can make the output whole: going on
-  // would only spend the time of the rest of the script.
-  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
-    // What a line binds is read again only while that line is converted,
-    // unless an ERRORLEVEL expansion held back for a later line still needs
-    // its links and texts: then nothing is given back yet.
-    if (!ctx.state.deferredPending) {
-      ResetChain(ctx.chain);
-      ResetTexts(ctx.symbols.texts);
-    }
-    ++ctx.log.lineNumber;
-    ctx.output.NoteLineCount();
-    char first = CharAt(line, cursor);
-    if (first == '\0' || first == ';') {
-      if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);
-      WriteLine(ctx, line);
-    } else {
-      if (ctx.options.traceDefinitions) {
-        LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
-      }
-      ConvertSelected(ctx, line, cursor, ctx.input.selection(), true);
-      ctx.state.lastCodeLine = ctx.log.lineNumber;
-    }
+  if (mode == PassMode::kStructured) {
+    ConvertStructured(ctx);
+  } else {
+    ConvertLines(ctx);
   }
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
@@ -301,6 +327,15 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
   Write(ctx, "\n");
 
+  // The blocks are all written: a pass whose label counters failed, or whose
+  // blocks do not balance, leaves the script to the structurer, before any
+  // of its files is touched.
+  FinishCheck(ctx, check);
+  if (mode == PassMode::kLabelsOrStructure && (ctx.state.flowFault || !check.faults.empty())) {
+    ctx.output.Abort();
+    ctx.input.Close();
+    return kRestructure;
+  }
   WriteEpilogue(ctx, scriptPath, check);
   FinishCheck(ctx, check);
 
@@ -312,6 +347,65 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
   ReportStructure(ctx, check);
   return 0;
+}
+
+// Holds back what the log is given while a pass may still be given up:
+// a pass given up leaves nothing in the log.
+struct HeldLog {
+  using Sink = std::function<void(std::string_view, bool)>;
+  MessageLog& log;
+  Sink sink;
+  size_t textSize;
+  int32_t errors;
+  int32_t warnings;
+  std::vector<std::pair<std::string, bool>> pieces;
+
+  explicit HeldLog(MessageLog& held)
+      : log(held),
+        sink(std::move(held.sink)),
+        textSize(held.text.size()),
+        errors(held.errorCount),
+        warnings(held.warningCount) {
+    if (sink) {
+      log.sink = [this](std::string_view piece, bool replace) {
+        pieces.emplace_back(std::string(piece), replace);
+      };
+    }
+  }
+  HeldLog(const HeldLog&) = delete;
+  HeldLog& operator=(const HeldLog&) = delete;
+  ~HeldLog() {
+    log.sink = std::move(sink);
+    for (const auto& [piece, replace] : pieces) log.sink(piece, replace);
+  }
+
+  void Drop() {
+    if (log.keepText && log.text.size() > textSize) log.text.resize(textSize);
+    log.errorCount = errors;
+    log.warningCount = warnings;
+    pieces.clear();
+  }
+};
+
+// Everything a given-up pass built goes, as if the conversion began now.
+void ResetForStructurer(Context& ctx) {
+  ctx.state = ConversionState{};
+  ctx.symbols = SymbolTables{};
+  ResetChain(ctx.chain);
+  ctx.state.structured = true;
+}
+
+}  // namespace
+
+int ConvertScript(Context& ctx, const std::string& scriptPath) {
+  // A first phase's output is replaced: only a final one is structured again.
+  if (ctx.options.phase == Phase::kPhaseOne) return ConvertPass(ctx, scriptPath, PassMode::kLabels);
+  HeldLog held(ctx.log);
+  int result = ConvertPass(ctx, scriptPath, PassMode::kLabelsOrStructure);
+  if (result != kRestructure) return result;
+  held.Drop();
+  ResetForStructurer(ctx);
+  return ConvertPass(ctx, scriptPath, PassMode::kStructured);
 }
 
 }  // namespace yarshift

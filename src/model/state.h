@@ -152,6 +152,13 @@ struct ConversionState {
   int32_t lastCodeLine = 0;               // the last source line that was no comment or empty line
   LabelEntry* loopExitLabel = nullptr;    // the loop exit bound on line loopExitLine
   int32_t loopExitLine = 0;
+  // The structurer writes this run: the label counters stay still, and a
+  // conditional jump's #I and #T write flowKeyword and flowThen.
+  bool structured = false;
+  std::string flowKeyword;
+  std::string flowThen;
+  // Label structuring wrote a marker, or met a jump it could not follow.
+  bool flowFault = false;
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
   bool outputHasMarkers = false;

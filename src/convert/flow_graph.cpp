@@ -1,0 +1,232 @@
+// The control-flow model of a whole script: statements classified by their
+// templates, grouped into basic blocks with their edges.
+#include "convert/flow_graph.h"
+
+#include <unordered_map>
+
+namespace yarshift {
+
+namespace {
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+std::string LowerKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+bool TemplatesHold(const StatementDef& def, std::string_view directive) {
+  for (const TemplateLine& line : def.templates) {
+    if (line.text.find(directive) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The first template line begins with the label directive on a digit.
+bool StartsWithLabelDirective(const StatementDef& def) {
+  if (def.templates.empty()) return false;
+  const std::string& text = def.templates.front().text;
+  return text.size() >= 3 && text[0] == '#' && text[1] == '?' && text[2] >= '1' && text[2] <= '9';
+}
+
+// The label numbering of a graph being built: one index per name, any case.
+struct LabelNumbers {
+  FlowGraph& graph;
+  std::unordered_map<std::string, int32_t> byName;
+
+  int32_t Of(std::string_view name) {
+    auto [at, added] = byName.emplace(LowerKey(name), static_cast<int32_t>(graph.labels.size()));
+    if (added) {
+      graph.labels.emplace_back(name);
+      graph.labelBlock.push_back(kNoBlock);
+    }
+    return at->second;
+  }
+};
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Classifies every line and numbers the labels.
+void ClassifyLines(FlowGraph& graph, const std::vector<std::string>& lines,
+                   const std::vector<LineSelection>& selections) {
+  LabelNumbers numbers{graph, {}};
+  graph.lines.resize(lines.size());
+  std::unordered_map<const StatementDef*, std::pair<FlowLineKind, int>> kinds;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& text = lines[i];
+    size_t first = 0;
+    while (first < text.size() && IsBlankChar(text[first])) ++first;
+    FlowLine& line = graph.lines[i];
+    if (first == text.size() || text[first] == ';') continue;
+    const LineSelection& selection = selections[i];
+    if (selection.label) {
+      // A label line with text after its colon is no label definition.
+      if (static_cast<size_t>(selection.cursor) < text.size()) {
+        line.kind = FlowLineKind::kStatement;
+        continue;
+      }
+      line.kind = FlowLineKind::kLabel;
+      line.label = numbers.Of(std::string_view(text).substr(
+          static_cast<size_t>(selection.tokenStart), static_cast<size_t>(selection.tokenSize)));
+      continue;
+    }
+    line.kind = FlowLineKind::kStatement;
+    if (selection.def == nullptr) continue;
+    auto [at, added] = kinds.try_emplace(selection.def);
+    if (added) at->second.first = ClassifyStatement(*selection.def, at->second.second);
+    const auto [kind, parameter] = at->second;
+    if (parameter < 0) {
+      line.kind = kind;
+      continue;
+    }
+    std::string_view name = LabelArgumentOf(text, selection.cursor, parameter);
+    if (name.empty()) continue;  // no label: converted as a statement, with its error
+    line.kind = kind;
+    line.label = numbers.Of(name);
+    if (kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch) graph.hasJumps = true;
+  }
+}
+
+bool EndsBlock(FlowLineKind kind) {
+  return kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch ||
+         kind == FlowLineKind::kReturn || kind == FlowLineKind::kExit;
+}
+
+FlowEnd EndOf(FlowLineKind kind) {
+  switch (kind) {
+    case FlowLineKind::kJump:
+      return FlowEnd::kJump;
+    case FlowLineKind::kBranch:
+      return FlowEnd::kBranch;
+    case FlowLineKind::kReturn:
+      return FlowEnd::kReturn;
+    case FlowLineKind::kExit:
+      return FlowEnd::kExit;
+    default:
+      return FlowEnd::kFall;
+  }
+}
+
+// Cuts the lines into blocks: a block begins at a label (with the comments
+// and empty lines right before it) and after a line that ends one.
+void CutBlocks(FlowGraph& graph) {
+  const int32_t count = static_cast<int32_t>(graph.lines.size());
+  int32_t start = 0;       // where the block being filled begins
+  int32_t textRun = -1;    // the first of the text lines right before this one
+  bool holdsCode = false;  // the block being filled has a statement or label
+  auto close = [&](int32_t last, FlowEnd end) {
+    graph.blocks.push_back({start, last, end, kNoBlock, kNoBlock});
+    start = last + 1;
+    holdsCode = false;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+    if (line.kind == FlowLineKind::kText) {
+      if (textRun < 0) textRun = i;
+      continue;
+    }
+    if (line.kind == FlowLineKind::kLabel && holdsCode) {
+      close((textRun >= 0 ? textRun : i) - 1, FlowEnd::kFall);
+    }
+    textRun = -1;
+    holdsCode = true;
+    if (line.kind == FlowLineKind::kLabel) {
+      // A label defined twice begins the block of its first definition.
+      int32_t& block = graph.labelBlock[static_cast<size_t>(line.label)];
+      if (block == kNoBlock) block = static_cast<int32_t>(graph.blocks.size());
+    }
+    if (EndsBlock(line.kind)) close(i, EndOf(line.kind));
+  }
+  if (start < count || graph.blocks.empty()) close(count - 1, FlowEnd::kFall);
+}
+
+}  // namespace
+
+FlowLineKind ClassifyStatement(const StatementDef& def, int& labelParameter) {
+  labelParameter = -1;
+  int label = -1;
+  int func = -1;
+  int branch = -1;
+  for (size_t p = 0; p < def.parameters.size(); ++p) {
+    const uint32_t index = def.parameters[p]->index;
+    if (index == kElse && branch < 0) branch = static_cast<int>(p);
+    if (index == kFunc && func < 0) func = static_cast<int>(p);
+    if (index == kLabel && label < 0) label = static_cast<int>(p);
+  }
+  if (branch >= 0) {
+    labelParameter = branch;
+    return FlowLineKind::kBranch;
+  }
+  if (label >= 0 && StartsWithLabelDirective(def)) {
+    labelParameter = label;
+    return FlowLineKind::kJump;
+  }
+  if (func >= 0) {
+    labelParameter = func;
+    return FlowLineKind::kCall;
+  }
+  if (TemplatesHold(def, "#)")) {
+    return TemplatesHold(def, "#R") ? FlowLineKind::kReturn : FlowLineKind::kExit;
+  }
+  return FlowLineKind::kStatement;
+}
+
+std::string_view LabelArgumentOf(std::string_view line, int cursor, int parameter) {
+  size_t at = cursor < 0 ? 0 : static_cast<size_t>(cursor);
+  for (int skipped = 0; skipped < parameter && at < line.size(); ++skipped) {
+    // An argument ends at a comma that no backslash escapes.
+    while (at < line.size() && line[at] != ',') {
+      if (line[at] == '\\') ++at;
+      ++at;
+    }
+    if (at < line.size()) ++at;
+  }
+  if (at >= line.size()) return {};
+  return TrimBlanks(line.substr(at));
+}
+
+FlowGraph BuildFlowGraph(const std::vector<std::string>& lines,
+                         const std::vector<LineSelection>& selections) {
+  FlowGraph graph;
+  ClassifyLines(graph, lines, selections);
+  CutBlocks(graph);
+  const int32_t count = static_cast<int32_t>(graph.blocks.size());
+  std::vector<bool> called(graph.labels.size(), false);
+  for (int32_t b = 0; b < count; ++b) {
+    FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
+    if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch) {
+      block.next = b + 1 < count ? b + 1 : kNoBlock;
+    }
+    if (block.end == FlowEnd::kJump || block.end == FlowEnd::kBranch) {
+      const FlowLine& last = graph.lines[static_cast<size_t>(block.lastLine)];
+      block.target = graph.labelBlock[static_cast<size_t>(last.label)];
+    }
+    for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
+      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+      if (line.kind == FlowLineKind::kCall && line.label >= 0) {
+        called[static_cast<size_t>(line.label)] = true;
+      }
+    }
+  }
+  for (int32_t b = 0; b < count; ++b) {
+    const FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
+    for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
+      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+      if (line.kind == FlowLineKind::kLabel && called[static_cast<size_t>(line.label)] &&
+          graph.labelBlock[static_cast<size_t>(line.label)] == b) {
+        graph.functions.push_back(line.label);
+        called[static_cast<size_t>(line.label)] = false;
+      }
+    }
+  }
+  return graph;
+}
+
+}  // namespace yarshift

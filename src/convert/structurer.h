@@ -1,0 +1,36 @@
+// The structurer: writes a script whose jumps the label counters cannot
+// follow, from its whole flow graph. Every function (the main part, and
+// each label that is called) gets the blocks it reaches, in script order;
+// jumps back make while (or do/until) loops, forward tests make ifs and
+// elses, and where version 3 has no direct form (an exit from several loops,
+// crossed forward jumps, a jump into a block or a loop) the helper variable
+// $__go carries the target: it is set, the loops are left, and the blocks
+// it passes over are guarded with "if $__go = 0 then".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/flow_graph.h"
+#include "model/context.h"
+
+namespace yarshift {
+
+// The script as the structurer takes it: every line, its cursor and its
+// selection.
+struct HeldScript {
+  std::vector<std::string> lines;
+  std::vector<int> cursors;
+  std::vector<LineSelection> selections;
+};
+
+// Reads the rest of the open script (ctx.input) into memory.
+HeldScript HoldScript(Context& ctx);
+
+// Writes the converted lines of `script` (between the header and the
+// epilogue, as the line-by-line conversion would) with the blocks built
+// from `graph`. Non-jump statements are converted by ConvertSelected, as
+// they always are; ctx.state.structured must be set.
+void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph);
+
+}  // namespace yarshift
