@@ -201,12 +201,17 @@ FlowGraph BuildFlowGraph(const std::vector<std::string>& lines,
   std::vector<bool> called(graph.labels.size(), false);
   for (int32_t b = 0; b < count; ++b) {
     FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
-    if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch) {
-      block.next = b + 1 < count ? b + 1 : kNoBlock;
-    }
     if (block.end == FlowEnd::kJump || block.end == FlowEnd::kBranch) {
       const FlowLine& last = graph.lines[static_cast<size_t>(block.lastLine)];
       block.target = graph.labelBlock[static_cast<size_t>(last.label)];
+      if (block.target == kNoBlock) {
+        // Nothing after the jump is lost: the script goes on below it.
+        block.end = FlowEnd::kFall;
+        block.undefinedTarget = true;
+      }
+    }
+    if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch) {
+      block.next = b + 1 < count ? b + 1 : kNoBlock;
     }
     for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
       const FlowLine& line = graph.lines[static_cast<size_t>(i)];

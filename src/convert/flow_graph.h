@@ -49,8 +49,11 @@ struct FlowBlock {
   int32_t firstLine = 0;  // the script lines [firstLine, lastLine], indexes from 0
   int32_t lastLine = 0;
   FlowEnd end = FlowEnd::kFall;
-  int32_t target = kNoBlock;  // kJump, kBranch: the block jumped to (kNoBlock: no such label)
+  int32_t target = kNoBlock;  // kJump, kBranch: the block jumped to
   int32_t next = kNoBlock;    // kFall, kBranch: the block after (kNoBlock: the end of the script)
+  // The block ended in a jump to a label the script never defines: it is
+  // taken as going on with the next block, and marked.
+  bool undefinedTarget = false;
 };
 
 struct FlowGraph {

@@ -418,9 +418,9 @@ struct Writer {
     }
   }
 
-  // The edge from `a` to `t` as `act`; `test` when it is the taken side of
+  // The edge from `a` as `act`; `test` when it is the taken side of
   // the block's test.
-  void WriteEdge(int32_t a, int32_t t, Act act, int32_t flag, bool test) {
+  void WriteEdge(int32_t a, Act act, int32_t flag, bool test) {
     std::string_view keyword;
     switch (act) {
       case Act::kContinue:
@@ -439,15 +439,6 @@ struct Writer {
       default:
         return;
     }
-    if (t == kEnd && BlockAt(a).end != FlowEnd::kFall && act == Act::kEnd) {
-      const FlowLine& line = graph.lines[static_cast<size_t>(BlockAt(a).lastLine)];
-      if (line.label >= 0 && graph.labelBlock[static_cast<size_t>(line.label)] == kNoBlock) {
-        const std::string& name = graph.labels[static_cast<size_t>(line.label)];
-        ctx.log.lineNumber = BlockAt(a).lastLine + 1;
-        ReportInOutput(ctx, Severity::kError, "Jump to a label that is not defined : ", name,
-                       "*** FATAL ERROR Jump to a label that is not defined : " + name + "\n");
-      }
-    }
     if (act != Act::kFlag && test) {
       WriteTest(a, "if", std::string("= 0 then ") + std::string(keyword));
       return;
@@ -464,11 +455,21 @@ struct Writer {
     if (test) Close("endif");
   }
 
+  void MarkUndefinedTarget(const FlowBlock& block) {
+    const FlowLine& line = graph.lines[static_cast<size_t>(block.lastLine)];
+    const std::string& name = graph.labels[static_cast<size_t>(line.label)];
+    ctx.log.lineNumber = block.lastLine + 1;
+    WriteIndent(ctx, 0);
+    ReportInOutput(ctx, Severity::kError, "Jump to a label that is not defined : ", name,
+                   "*** FATAL ERROR Jump to a label that is not defined : " + name + "\n");
+  }
+
   // Writes the block at `p` of `level`; returns the position after what it wrote.
   int32_t WriteBlock(int32_t level, int32_t p) {
     const FlowBlock& block = BlockAt(p);
     const size_t at = static_cast<size_t>(p);
     WriteLines(block);
+    if (block.undefinedTarget) MarkUndefinedTarget(block);
     const Act act = plan.jumpAct[at];
     if (block.end == FlowEnd::kBranch && act == Act::kRegion) {
       const int32_t k = plan.regionEnd[at];
@@ -492,10 +493,10 @@ struct Writer {
       return p + 1;
     }
     if (block.end == FlowEnd::kJump || block.end == FlowEnd::kBranch) {
-      WriteEdge(p, plan.jumpTo[at], act, plan.jumpFlag[at], block.end == FlowEnd::kBranch);
+      WriteEdge(p, act, plan.jumpFlag[at], block.end == FlowEnd::kBranch);
     }
     if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch) {
-      WriteEdge(p, plan.fallTo[at], plan.fallAct[at], plan.fallFlag[at], false);
+      WriteEdge(p, plan.fallAct[at], plan.fallFlag[at], false);
     }
     return p + 1;
   }
