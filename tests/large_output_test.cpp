@@ -62,7 +62,7 @@ TEST(LargeOutput, WriterThreadWritesWhatTheConversionInMemoryWrites) {
   testing::ReadFileBytes(folder.path() + "/many.ya3", written);
   // Many blocks: the crossed jumps of every copy written by the structurer.
   ASSERT_GT(written.size(), 8u << 16);
-  EXPECT_NE(written.find("do\t\t; L5_19999"), std::string::npos)
+  EXPECT_NE(written.find("do\t\t; L5_1000\r\n"), std::string::npos)
       << written.substr(written.size() - 2000);
 
   MessageLog memoryLog;

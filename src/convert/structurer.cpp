@@ -247,7 +247,13 @@ void ChooseDoLoops(Plan& plan) {
     Loop& loop = plan.loops[l];
     const size_t p = static_cast<size_t>(loop.last);
     if (plan.inLoop[p] != static_cast<int32_t>(l) || plan.fallTo[p] == kNone) continue;
-    if (plan.jumpAct[p] != Act::kContinue || plan.fallAct[p] != Act::kExitLoop) continue;
+    // Out of the loop the test falls to the next block, or to the end of
+    // the main part.
+    const bool endsMain = plan.main && loop.parent < 0 && loop.last == plan.Count() - 1 &&
+                          plan.fallAct[p] == Act::kEnd;
+    if (plan.jumpAct[p] != Act::kContinue || (plan.fallAct[p] != Act::kExitLoop && !endsMain)) {
+      continue;
+    }
     bool alone = true;
     for (int32_t src : plan.preds[static_cast<size_t>(loop.first)]) {
       if (plan.Contains(static_cast<int32_t>(l), src) && src != loop.last) alone = false;
