@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# The batch benchmark: the examples copied 40 times into a tree of folders
-# with blanks (600 scripts with their reference files), converted
+# The batch benchmark: the examples copied 40 times (BENCH_COPIES) into a
+# tree of folders with blanks (640 scripts with their reference files),
+# converted
 #   - by a shell loop of `yarshift SCRIPT /Q` (two phases, one child each),
 #   - by `yarshift-batch -j 1`,
 #   - by `yarshift-batch -j N` for N = 2, 4, 8 and every hardware thread.
-# Each run starts from a tree without outputs, so every run writes all 600.
+# Each run starts from a tree without outputs, so every run writes them all.
 # Then `yarshift-batch --check` on 1 and every thread over the converted tree
 # shows the conversions alone, without writing: the difference is what
-# writing 600 files whole (each flushed to disk before it is renamed over its
-# target) costs. Prints the median of the repeats: seconds, scripts per
-# second, the speed-up over the shell loop and the scaling over one thread.
+# writing every file whole (each flushed to disk before it is renamed over its
+# target) costs. The floor of writing a tree is measured too: `cp -r` of the
+# tree without outputs into a new folder followed by `sync`. Prints the
+# median of the repeats: seconds, scripts per second, the speed-up over the
+# shell loop, the scaling over one thread and the time against the copy.
 #
 #   bash bench/batch.sh [repeats]      (default 3; the shell loop runs once
 #                                       unless BENCH_LOOP_REPEATS says more)
@@ -27,7 +30,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DYARSHIFT_BUILD_TEST
 cmake --build "$build" --target yarshift yarshift-batch -- -j4 >/dev/null
 
 tree=$work/tree
-for copy in $(seq 0 39); do
+copies=${BENCH_COPIES:-40}
+for copy in $(seq 0 $((copies - 1))); do
   folder="$tree/group $((copy % 4))/copy $copy"
   mkdir -p "$folder"
   cp "$root"/examples/*.yar "$root"/examples/*.ini "$folder/"
@@ -58,28 +62,41 @@ median() {
   printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
 
+# copy_tree: the I/O floor, the tree copied and made durable.
+copy_tree() {
+  rm -rf "$work/copy"
+  cp -r "$tree" "$work/copy"
+  sync
+}
+
 threads=$(nproc)
 echo "$scripts scripts, $threads hardware threads, median of $repeats runs (shell loop: $loop_repeats)"
-printf '%-26s %9s %12s %10s %9s\n' run seconds scripts/s vs-loop scaling
+copy_time=$(median "$repeats" copy_tree)
+rm -rf "$work/copy"
+printf '%-26s %9s %12s %10s %9s %8s\n' run seconds scripts/s vs-loop scaling vs-cp
+printf '%-26s %9.3f %12.0f %10s %9s %8s\n' "cp -r + sync" "$copy_time" \
+  "$(awk -v n="$scripts" -v t="$copy_time" 'BEGIN { print n / t }')" "-" "-" "1.00x"
 loop_time=$(median "$loop_repeats" loop)
-printf '%-26s %9.3f %12.0f %10s %9s\n' "shell loop of yarshift /Q" "$loop_time" \
-  "$(awk -v n="$scripts" -v t="$loop_time" 'BEGIN { print n / t }')" "1.0x" "-"
+printf '%-26s %9.3f %12.0f %10s %9s %7.2fx\n' "shell loop of yarshift /Q" "$loop_time" \
+  "$(awk -v n="$scripts" -v t="$loop_time" 'BEGIN { print n / t }')" "1.0x" "-" \
+  "$(awk -v a="$loop_time" -v b="$copy_time" 'BEGIN { print a / b }')"
 one=""
 for jobs in 1 2 4 8 "$threads"; do
   [ "$jobs" -gt "$threads" ] && continue
   t=$(median "$repeats" "$build/yarshift-batch" -j "$jobs" "$tree")
   [ -z "$one" ] && one=$t
-  printf '%-26s %9.3f %12.0f %9.1fx %8.2fx\n' "yarshift-batch -j $jobs" "$t" \
+  printf '%-26s %9.3f %12.0f %9.1fx %8.2fx %7.2fx\n' "yarshift-batch -j $jobs" "$t" \
     "$(awk -v n="$scripts" -v t="$t" 'BEGIN { print n / t }')" \
     "$(awk -v a="$loop_time" -v b="$t" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$one" -v b="$t" 'BEGIN { print a / b }')"
+    "$(awk -v a="$one" -v b="$t" 'BEGIN { print a / b }')" \
+    "$(awk -v a="$t" -v b="$copy_time" 'BEGIN { print a / b }')"
 done
 "$build/yarshift-batch" "$tree" >/dev/null
 check_one=""
 for jobs in 1 "$threads"; do
   t=$(KEEP_OUTPUTS=1 median "$repeats" "$build/yarshift-batch" --check -j "$jobs" "$tree")
   [ -z "$check_one" ] && check_one=$t
-  printf '%-26s %9.3f %12.0f %10s %8.2fx\n' "yarshift-batch --check -j $jobs" "$t" \
+  printf '%-26s %9.3f %12.0f %10s %8.2fx %8s\n' "yarshift-batch --check -j $jobs" "$t" \
     "$(awk -v n="$scripts" -v t="$t" 'BEGIN { print n / t }')" "-" \
-    "$(awk -v a="$check_one" -v b="$t" 'BEGIN { print a / b }')"
+    "$(awk -v a="$check_one" -v b="$t" 'BEGIN { print a / b }')" "-"
 done

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -15,12 +16,22 @@
 namespace yarshift {
 namespace {
 
+// The files the tests of this file wrote, removed when the test program ends
+// so that a run of the suite leaves nothing in the temporary folder.
+struct WrittenFiles {
+  std::vector<std::string> paths;
+  ~WrittenFiles() {
+    for (const std::string& path : paths) std::remove(path.c_str());
+  }
+};
+
 // Writes `text` (bytes as given) to a fresh file and returns its path.
 std::string WriteFile(const std::string& text) {
-  static int counter = 0;
+  static WrittenFiles written;
   std::string path = ::testing::TempDir() + "defs_" + std::to_string(getpid()) + "_" +
-                     std::to_string(counter++) + ".dat";
+                     std::to_string(written.paths.size()) + ".dat";
   std::ofstream(path, std::ios::binary) << text;
+  written.paths.push_back(path);
   return path;
 }
 

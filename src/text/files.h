@@ -32,15 +32,15 @@ class InputFile {
   virtual size_t Read(char* data, size_t size) = 0;
 };
 
-// A file written whole or not at all: the bytes go to a new temporary file in
-// the target's folder, which Commit renames over the target. Whatever stood
-// at the target name (a file, a link) stays as it was until then, and a link
-// is replaced, never written through.
 // Whether a file is flushed to the disk before it is put in place: every
 // file a user keeps is; a file that only hands data from one process to
 // the next, and that no run reads after a crash, need not be.
 enum class CommitMode { kSynced, kUnsynced };
 
+// A file written whole or not at all: the bytes go to a new temporary file in
+// the target's folder, which Commit renames over the target. Whatever stood
+// at the target name (a file, a link) stays as it was until then, and a link
+// is replaced, never written through.
 class OutputFile {
  public:
   // Removes the temporary file unless Commit succeeded.
