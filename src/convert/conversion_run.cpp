@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/flow_check.h"
 #include "convert/flow_graph.h"
 #include "convert/output.h"
 #include "convert/structure_check.h"
@@ -115,6 +116,10 @@ struct WrittenScriptWalk {
   };
   const std::vector<int32_t>* lineCounts = nullptr;  // the writer's
   StructureWalk walk;
+  OutputFlow flow;  // the lines as the check of the control flow reads them
+  // A control-flow marker to put before this output line (from 1), once.
+  int32_t markBefore = -1;
+  std::string mark;
   std::vector<Fault> faults;
   // False for an output nobody checks, and from the epilogue on (the
   // definitions file's text).
@@ -143,6 +148,8 @@ struct WrittenScriptWalk {
     }
     if (checking) {
       CheckStructureLine(walk, line);
+      ReadOutputLine(flow, line, walk.number);
+      if (walk.number == markBefore) before += mark;
       if (!walk.problems.empty()) {
         Mark(walk.problems, before);
         walk.problems.clear();
@@ -214,8 +221,10 @@ enum class PassMode { kLabels, kLabelsOrStructure, kStructured };
 // The result of ConvertScript, or kRestructure.
 constexpr int kRestructure = -1;
 
-// Reads the script line by line, each line converted as it comes.
-void ConvertLines(Context& ctx) {
+// Reads the script line by line, each line converted as it comes; returns
+// the script's flow graph when `graphed`.
+FlowGraph ConvertLines(Context& ctx, bool graphed) {
+  FlowGraphBuilder builder;
   std::string line;
   int cursor = 0;
   // After a failed write nothing more can make the output whole: going on
@@ -230,6 +239,7 @@ void ConvertLines(Context& ctx) {
     }
     ++ctx.log.lineNumber;
     ctx.output.NoteLineCount();
+    if (graphed) builder.Add(line, ctx.input.selection());
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
       if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);
@@ -242,16 +252,44 @@ void ConvertLines(Context& ctx) {
       ctx.state.lastCodeLine = ctx.log.lineNumber;
     }
   }
+  return graphed ? builder.Finish() : FlowGraph{};
 }
 
 // The whole script held, its flow graph built and written by the structurer.
-void ConvertStructured(Context& ctx) {
+FlowGraph ConvertStructured(Context& ctx) {
   HeldScript script = HoldScript(ctx);
-  const FlowGraph graph = BuildFlowGraph(script.lines, script.selections);
+  FlowGraph graph = BuildFlowGraph(script.lines, script.selections);
   WriteStructured(ctx, script, graph);
+  return graph;
 }
 
-int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode) {
+// Compares the control flow of the script part written so far with the
+// script's: each output line is given the script line whose conversion
+// wrote it, from the line counts noted as it was written.
+FlowDifference CheckFlow(const Context& ctx, const FlowGraph& graph,
+                         const WrittenScriptWalk& check) {
+  const std::vector<int32_t>& counts = *check.lineCounts;
+  const std::vector<int32_t>& noted = ctx.state.outputOrigins;
+  std::vector<int32_t> origins;
+  origins.reserve(check.flow.lines.size());
+  size_t notes = 0;  // the notes made before the line
+  for (const OutputLine& line : check.flow.lines) {
+    while (notes < counts.size() && counts[notes] <= line.line - 1) ++notes;
+    if (!ctx.state.structured) {
+      origins.push_back(static_cast<int32_t>(notes));
+    } else {
+      origins.push_back(notes == 0 || notes > noted.size() ? 0 : noted[notes - 1]);
+    }
+  }
+  return CompareFlow(graph, check.flow, origins, ctx.state.conditionNotes);
+}
+
+std::string FlowMarker(const FlowDifference& difference) {
+  return "*** FATAL ERROR Control flow differs from the script : " + difference.detail + "\n";
+}
+
+int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, FlowDifference& found,
+                const FlowDifference* mark) {
   ResetRunState(ctx.state);
   ctx.log.lineNumber = 0;
   // The variables of the definitions file come first in the table, before
@@ -304,6 +342,10 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode) {
   ObserverGuard observing{ctx.output};
   if (checked) {
     check.lineCounts = &ctx.output.LineCounts();
+    if (mark != nullptr) {
+      check.markBefore = mark->outputLine;
+      check.mark = FlowMarker(*mark);
+    }
     ctx.output.ObserveLines(
         [&check](std::string_view line, std::string& before) { check(line, before); });
   }
@@ -316,11 +358,8 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode) {
     Write(ctx, "\n");
   }
 
-  if (mode == PassMode::kStructured) {
-    ConvertStructured(ctx);
-  } else {
-    ConvertLines(ctx);
-  }
+  const FlowGraph graph =
+      mode == PassMode::kStructured ? ConvertStructured(ctx) : ConvertLines(ctx, checked);
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
   ctx.output.ProcessLines();
@@ -331,7 +370,24 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode) {
   // blocks do not balance, leaves the script to the structurer, before any
   // of its files is touched.
   FinishCheck(ctx, check);
-  if (mode == PassMode::kLabelsOrStructure && (ctx.state.flowFault || !check.faults.empty())) {
+  bool giveUp =
+      mode == PassMode::kLabelsOrStructure && (ctx.state.flowFault || !check.faults.empty());
+  if (checked && !giveUp && check.faults.empty()) {
+    // A written script whose control flow is not the script's is never
+    // kept silently: the label counters' output is given up for the
+    // structurer, and the structurer's is marked where the two part.
+    found = CheckFlow(ctx, graph, check);
+    if (found.differs && mark == nullptr) giveUp = true;
+    if (found.differs && mark != nullptr) {
+      if (mark->outputLine <= 0) Write(ctx, FlowMarker(*mark));
+      const int32_t lineNumber = ctx.log.lineNumber;
+      ctx.log.lineNumber = found.scriptLine;
+      ReportError(ctx.log, "Control flow differs from the script : ", found.detail);
+      ctx.log.lineNumber = lineNumber;
+      ctx.state.outputHasMarkers = true;
+    }
+  }
+  if (giveUp) {
     ctx.output.Abort();
     ctx.input.Close();
     return kRestructure;
@@ -398,14 +454,24 @@ void ResetForStructurer(Context& ctx) {
 }  // namespace
 
 int ConvertScript(Context& ctx, const std::string& scriptPath) {
+  FlowDifference found;
   // A first phase's output is replaced: only a final one is structured again.
-  if (ctx.options.phase == Phase::kPhaseOne) return ConvertPass(ctx, scriptPath, PassMode::kLabels);
+  if (ctx.options.phase == Phase::kPhaseOne) {
+    return ConvertPass(ctx, scriptPath, PassMode::kLabels, found, nullptr);
+  }
   HeldLog held(ctx.log);
-  int result = ConvertPass(ctx, scriptPath, PassMode::kLabelsOrStructure);
+  int result = ConvertPass(ctx, scriptPath, PassMode::kLabelsOrStructure, found, nullptr);
   if (result != kRestructure) return result;
   held.Drop();
   ResetForStructurer(ctx);
-  return ConvertPass(ctx, scriptPath, PassMode::kStructured);
+  result = ConvertPass(ctx, scriptPath, PassMode::kStructured, found, nullptr);
+  if (result != kRestructure) return result;
+  // The structurer's output differs too: written once more, the same,
+  // with the marker where the two part.
+  held.Drop();
+  ResetForStructurer(ctx);
+  const FlowDifference mark = found;
+  return ConvertPass(ctx, scriptPath, PassMode::kStructured, found, &mark);
 }
 
 }  // namespace yarshift

@@ -4,19 +4,13 @@
 
 #include <unordered_map>
 
+#include "text/scanner.h"
+
 namespace yarshift {
 
 namespace {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
-
-std::string LowerKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
 
 bool TemplatesHold(const StatementDef& def, std::string_view directive) {
   for (const TemplateLine& line : def.templates) {
@@ -32,66 +26,10 @@ bool StartsWithLabelDirective(const StatementDef& def) {
   return text.size() >= 3 && text[0] == '#' && text[1] == '?' && text[2] >= '1' && text[2] <= '9';
 }
 
-// The label numbering of a graph being built: one index per name, any case.
-struct LabelNumbers {
-  FlowGraph& graph;
-  std::unordered_map<std::string, int32_t> byName;
-
-  int32_t Of(std::string_view name) {
-    auto [at, added] = byName.emplace(LowerKey(name), static_cast<int32_t>(graph.labels.size()));
-    if (added) {
-      graph.labels.emplace_back(name);
-      graph.labelBlock.push_back(kNoBlock);
-    }
-    return at->second;
-  }
-};
-
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// Classifies every line and numbers the labels.
-void ClassifyLines(FlowGraph& graph, const std::vector<std::string>& lines,
-                   const std::vector<LineSelection>& selections) {
-  LabelNumbers numbers{graph, {}};
-  graph.lines.resize(lines.size());
-  std::unordered_map<const StatementDef*, std::pair<FlowLineKind, int>> kinds;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& text = lines[i];
-    size_t first = 0;
-    while (first < text.size() && IsBlankChar(text[first])) ++first;
-    FlowLine& line = graph.lines[i];
-    if (first == text.size() || text[first] == ';') continue;
-    const LineSelection& selection = selections[i];
-    if (selection.label) {
-      // A label line with text after its colon is no label definition.
-      if (static_cast<size_t>(selection.cursor) < text.size()) {
-        line.kind = FlowLineKind::kStatement;
-        continue;
-      }
-      line.kind = FlowLineKind::kLabel;
-      line.label = numbers.Of(std::string_view(text).substr(
-          static_cast<size_t>(selection.tokenStart), static_cast<size_t>(selection.tokenSize)));
-      continue;
-    }
-    line.kind = FlowLineKind::kStatement;
-    if (selection.def == nullptr) continue;
-    auto [at, added] = kinds.try_emplace(selection.def);
-    if (added) at->second.first = ClassifyStatement(*selection.def, at->second.second);
-    const auto [kind, parameter] = at->second;
-    if (parameter < 0) {
-      line.kind = kind;
-      continue;
-    }
-    std::string_view name = LabelArgumentOf(text, selection.cursor, parameter);
-    if (name.empty()) continue;  // no label: converted as a statement, with its error
-    line.kind = kind;
-    line.label = numbers.Of(name);
-    if (kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch) graph.hasJumps = true;
-  }
 }
 
 bool EndsBlock(FlowLineKind kind) {
@@ -147,6 +85,45 @@ void CutBlocks(FlowGraph& graph) {
   if (start < count || graph.blocks.empty()) close(count - 1, FlowEnd::kFall);
 }
 
+// Gives every block its edges and lists the labels called, in the order of
+// their definitions.
+void LinkBlocks(FlowGraph& graph) {
+  const int32_t count = static_cast<int32_t>(graph.blocks.size());
+  std::vector<bool> called(graph.labels.size(), false);
+  for (int32_t b = 0; b < count; ++b) {
+    FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
+    if (block.end == FlowEnd::kJump || block.end == FlowEnd::kBranch) {
+      const FlowLine& last = graph.lines[static_cast<size_t>(block.lastLine)];
+      block.target = graph.labelBlock[static_cast<size_t>(last.label)];
+      if (block.target == kNoBlock) {
+        // Nothing after the jump is lost: the script goes on below it.
+        block.end = FlowEnd::kFall;
+        block.undefinedTarget = true;
+      }
+    }
+    if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch) {
+      block.next = b + 1 < count ? b + 1 : kNoBlock;
+    }
+    for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
+      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+      if (line.kind == FlowLineKind::kCall && line.label >= 0) {
+        called[static_cast<size_t>(line.label)] = true;
+      }
+    }
+  }
+  for (int32_t b = 0; b < count; ++b) {
+    const FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
+    for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
+      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+      if (line.kind == FlowLineKind::kLabel && called[static_cast<size_t>(line.label)] &&
+          graph.labelBlock[static_cast<size_t>(line.label)] == b) {
+        graph.functions.push_back(line.label);
+        called[static_cast<size_t>(line.label)] = false;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 FlowLineKind ClassifyStatement(const StatementDef& def, int& labelParameter) {
@@ -192,46 +169,62 @@ std::string_view LabelArgumentOf(std::string_view line, int cursor, int paramete
   return TrimBlanks(line.substr(at));
 }
 
+int32_t FlowGraphBuilder::LabelOf(std::string_view name) {
+  auto [at, added] = byName_.emplace(LowerKey(name), static_cast<int32_t>(graph_.labels.size()));
+  if (added) {
+    graph_.labels.emplace_back(name);
+    graph_.labelBlock.push_back(kNoBlock);
+  }
+  return at->second;
+}
+
+void FlowGraphBuilder::Add(std::string_view text, const LineSelection& selection) {
+  FlowLine& line = graph_.lines.emplace_back();
+  size_t first = 0;
+  while (first < text.size() && IsBlankChar(text[first])) ++first;
+  if (first == text.size() || text[first] == ';') return;
+  if (selection.label) {
+    // A label line with text after its colon is no label definition.
+    if (static_cast<size_t>(selection.cursor) < text.size()) {
+      line.kind = FlowLineKind::kStatement;
+      return;
+    }
+    const int32_t label = LabelOf(text.substr(static_cast<size_t>(selection.tokenStart),
+                                              static_cast<size_t>(selection.tokenSize)));
+    graph_.lines.back() = {FlowLineKind::kLabel, label};
+    return;
+  }
+  line.kind = FlowLineKind::kStatement;
+  if (selection.def == nullptr) return;
+  auto [at, added] = kinds_.try_emplace(selection.def);
+  if (added) at->second.first = ClassifyStatement(*selection.def, at->second.second);
+  const auto [kind, parameter] = at->second;
+  if (parameter < 0) {
+    line.kind = kind;
+    return;
+  }
+  std::string_view name = LabelArgumentOf(text, selection.cursor, parameter);
+  if (name.empty()) return;  // no label: converted as a statement, with its error
+  const int32_t label = LabelOf(name);
+  graph_.lines.back() = {kind, label};
+  if (kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch) graph_.hasJumps = true;
+}
+
+FlowGraph FlowGraphBuilder::Finish() {
+  FlowGraph graph = std::move(graph_);
+  graph_ = FlowGraph{};
+  byName_.clear();
+  kinds_.clear();
+  CutBlocks(graph);
+  LinkBlocks(graph);
+  return graph;
+}
+
 FlowGraph BuildFlowGraph(const std::vector<std::string>& lines,
                          const std::vector<LineSelection>& selections) {
-  FlowGraph graph;
-  ClassifyLines(graph, lines, selections);
-  CutBlocks(graph);
-  const int32_t count = static_cast<int32_t>(graph.blocks.size());
-  std::vector<bool> called(graph.labels.size(), false);
-  for (int32_t b = 0; b < count; ++b) {
-    FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
-    if (block.end == FlowEnd::kJump || block.end == FlowEnd::kBranch) {
-      const FlowLine& last = graph.lines[static_cast<size_t>(block.lastLine)];
-      block.target = graph.labelBlock[static_cast<size_t>(last.label)];
-      if (block.target == kNoBlock) {
-        // Nothing after the jump is lost: the script goes on below it.
-        block.end = FlowEnd::kFall;
-        block.undefinedTarget = true;
-      }
-    }
-    if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch) {
-      block.next = b + 1 < count ? b + 1 : kNoBlock;
-    }
-    for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
-      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
-      if (line.kind == FlowLineKind::kCall && line.label >= 0) {
-        called[static_cast<size_t>(line.label)] = true;
-      }
-    }
-  }
-  for (int32_t b = 0; b < count; ++b) {
-    const FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
-    for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
-      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
-      if (line.kind == FlowLineKind::kLabel && called[static_cast<size_t>(line.label)] &&
-          graph.labelBlock[static_cast<size_t>(line.label)] == b) {
-        graph.functions.push_back(line.label);
-        called[static_cast<size_t>(line.label)] = false;
-      }
-    }
-  }
-  return graph;
+  FlowGraphBuilder builder;
+  for (size_t i = 0; i < lines.size(); ++i) builder.Add(lines[i], selections[i]);
+  return builder.Finish();
 }
 
 }  // namespace yarshift

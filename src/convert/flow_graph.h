@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "definitions/definitions.h"
@@ -74,6 +76,21 @@ FlowLineKind ClassifyStatement(const StatementDef& def, int& labelParameter);
 // read from `cursor` (after the statement's name): the arguments before it
 // are skipped up to their commas, and the label is the rest of the line.
 std::string_view LabelArgumentOf(std::string_view line, int cursor, int parameter);
+
+// Builds the graph of a script one line at a time, as it is read: Add for
+// every line in order (its selection is read only for a line that is
+// neither empty nor a comment), then Finish.
+class FlowGraphBuilder {
+ public:
+  void Add(std::string_view text, const LineSelection& selection);
+  FlowGraph Finish();
+
+ private:
+  int32_t LabelOf(std::string_view name);
+  FlowGraph graph_;
+  std::unordered_map<std::string, int32_t> byName_;  // lower-case names
+  std::unordered_map<const StatementDef*, std::pair<FlowLineKind, int>> kinds_;
+};
 
 // Builds the graph of a script whose lines are `lines` (as ReadLine gives
 // them) with their selections (`selections[i]` is meaningful only for a line

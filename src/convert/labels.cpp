@@ -483,7 +483,11 @@ const LabelEntry* ElseTarget(const ArgumentLink* slot) {
 
 void WriteThen(Context& ctx, const ArgumentLink* slot) {
   ConversionState& s = ctx.state;
+  // What follows "then" runs when the jump is not taken, except after the
+  // "= 0" of the forms that do what the jump does.
+  ConditionNote& note = s.conditionNotes.emplace_back(ConditionNote{ctx.log.lineNumber, false});
   if (s.structured) {
+    note.taken = s.flowTaken;
     Write(ctx, s.flowThen);
     return;
   }
@@ -494,11 +498,13 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
   }
   if (IsLoopExitJump(ctx, ElseTarget(slot))) {
     // The test leaves the loop: it opens no block.
+    note.taken = true;
     Write(ctx, s.loopExitForm);
     return;
   }
   LabelEntry* label = ArgumentLabel(ctx, slot, '4');
   if (label != nullptr && label->role == kRoleWhile) {
+    note.taken = true;
     Write(ctx, " = 0 then continueloop");
     return;
   }

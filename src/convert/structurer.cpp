@@ -327,6 +327,13 @@ Plan MakePlan(const FlowGraph& graph, int32_t entry, bool main) {
 
 namespace {
 
+// The output lines from here on come from script line `line` (from 1), or
+// from the structurer itself (0).
+void NoteOrigin(Context& ctx, int32_t line) {
+  ctx.output.NoteLineCount();
+  ctx.state.outputOrigins.push_back(line);
+}
+
 struct Writer {
   Context& ctx;
   HeldScript& script;
@@ -349,6 +356,7 @@ struct Writer {
   }
 
   void Line(std::string_view text) {
+    NoteOrigin(ctx, 0);
     WriteIndent(ctx, 0);
     WriteLine(ctx, text);
   }
@@ -364,6 +372,7 @@ struct Writer {
   void Convert(int32_t i) {
     const size_t at = static_cast<size_t>(i);
     ctx.log.lineNumber = i + 1;
+    NoteOrigin(ctx, i + 1);
     if (!ctx.state.deferredPending) {
       ResetChain(ctx.chain);
       ResetTexts(ctx.symbols.texts);
@@ -403,6 +412,7 @@ struct Writer {
   void WriteTest(int32_t p, std::string_view keyword, std::string_view then) {
     ctx.state.flowKeyword = keyword;
     ctx.state.flowThen = then;
+    ctx.state.flowTaken = then.substr(0, 3) == "= 0";
     Convert(BlockAt(p).lastLine);
   }
 
@@ -628,12 +638,14 @@ void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int
   s.functionClosed = false;
   s.currentFunction = entry;
   s.indent = 0;
+  NoteOrigin(ctx, 0);
   if (entry)
     WriteFormat(ctx, "Func %s\n", RenderSignature(ctx, *entry, SignatureForm::DefinitionForm));
   s.indent = 1;
   Plan plan = MakePlan(graph, graph.labelBlock[static_cast<size_t>(label)], false);
   Writer{ctx, script, graph, plan}.WriteBody();
   s.indent = 0;
+  NoteOrigin(ctx, 0);
   Write(ctx, "\n");
   WriteFormat(ctx, "EndFunc\t\t; %s\n", name);
   s.functionClosed = true;

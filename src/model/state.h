@@ -105,6 +105,14 @@ struct OpenLoop {
   std::vector<LoopJump> jumps;
 };
 
+// How the "then" part of a conditional jump's line reads: whether the
+// block or action after it runs when the jump is taken. The check of the
+// written script's control flow reads the tests by these.
+struct ConditionNote {
+  int32_t scriptLine = 0;  // from 1
+  bool taken = false;
+};
+
 struct ConversionState {
   // lineNumber is MessageLog::lineNumber.
   int32_t indent = 0;
@@ -159,6 +167,13 @@ struct ConversionState {
   std::string flowThen;
   // Label structuring wrote a marker, or met a jump it could not follow.
   bool flowFault = false;
+  // The structurer's test: its block or action runs when the jump is taken.
+  bool flowTaken = false;
+  // One per conditional jump written, in order.
+  std::vector<ConditionNote> conditionNotes;
+  // The structurer writes out of script order: the script line of each
+  // line-count note of the output (0 for lines of its own).
+  std::vector<int32_t> outputOrigins;
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
   bool outputHasMarkers = false;
