@@ -466,10 +466,17 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   ResetForStructurer(ctx);
   result = ConvertPass(ctx, scriptPath, PassMode::kStructured, found, nullptr);
   if (result != kRestructure) return result;
-  // The structurer's output differs too: written once more, the same,
-  // with the marker where the two part.
+  // The structurer's natural form differs: every block in one loop.
   held.Drop();
   ResetForStructurer(ctx);
+  ctx.state.dispatch = true;
+  result = ConvertPass(ctx, scriptPath, PassMode::kStructured, found, nullptr);
+  if (result != kRestructure) return result;
+  // That differs too: written once more, the same, with the marker where
+  // the two part.
+  held.Drop();
+  ResetForStructurer(ctx);
+  ctx.state.dispatch = true;
   const FlowDifference mark = found;
   return ConvertPass(ctx, scriptPath, PassMode::kStructured, found, &mark);
 }

@@ -624,9 +624,59 @@ struct Writer {
     if (guarded) Close("endif");
   }
 
+  // The helper variable of a function is its own: the caller's value
+  // outlives the call.
+  void StartHelper(int32_t value) {
+    if (!plan.main) Line("local $__go");
+    Line(Printf("$__go = %d", value));
+  }
+
   void WriteBody() {
-    if (!plan.flags.empty()) Line("$__go = 0");
+    if (!plan.flags.empty()) StartHelper(0);
     WriteItems(-1, 0, plan.Count());
+  }
+
+  // ---- the dispatch form ----
+
+  // Where an edge of the dispatch form goes: the block numbered `to` + 1,
+  // or out of the loop at the end of the script.
+  void DispatchEdge(int32_t to) {
+    if (to >= 0) {
+      Line(Printf("$__go = %d", to + 1));
+    } else {
+      Line(plan.main ? "exitloop" : "exit");
+    }
+  }
+
+  // Every block in a loop of its own, chosen by the helper variable: the
+  // form that follows any graph, for what the other cannot write.
+  void WriteDispatch() {
+    if (plan.Count() == 0) return;
+    StartHelper(1);
+    Open("while (1)");
+    for (int32_t p = 0; p < plan.Count(); ++p) {
+      const FlowBlock& block = BlockAt(p);
+      const size_t at = static_cast<size_t>(p);
+      Open(Printf("if $__go = %d then", p + 1));
+      WriteLines(block);
+      if (block.undefinedTarget) MarkUndefinedTarget(block);
+      if (block.end == FlowEnd::kBranch) {
+        WriteTest(p, "if", "then");
+        ++ctx.state.indent;
+        DispatchEdge(plan.fallTo[at]);
+        --ctx.state.indent;
+        Line("else");
+        ++ctx.state.indent;
+        DispatchEdge(plan.jumpTo[at]);
+        Close("endif");
+      } else if (block.end == FlowEnd::kJump) {
+        DispatchEdge(plan.jumpTo[at]);
+      } else if (block.end == FlowEnd::kFall) {
+        DispatchEdge(plan.fallTo[at]);
+      }
+      Close("endif");
+    }
+    Close("wend");
   }
 };
 
@@ -643,7 +693,12 @@ void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int
     WriteFormat(ctx, "Func %s\n", RenderSignature(ctx, *entry, SignatureForm::DefinitionForm));
   s.indent = 1;
   Plan plan = MakePlan(graph, graph.labelBlock[static_cast<size_t>(label)], false);
-  Writer{ctx, script, graph, plan}.WriteBody();
+  Writer writer{ctx, script, graph, plan};
+  if (s.dispatch) {
+    writer.WriteDispatch();
+  } else {
+    writer.WriteBody();
+  }
   s.indent = 0;
   NoteOrigin(ctx, 0);
   Write(ctx, "\n");
@@ -671,7 +726,12 @@ void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
   if (!graph.blocks.empty() && graph.blocks.front().lastLine >= 0) {
     Plan plan = MakePlan(graph, 0, true);
     ctx.state.indent = 0;
-    Writer{ctx, script, graph, plan}.WriteBody();
+    Writer writer{ctx, script, graph, plan};
+    if (ctx.state.dispatch) {
+      writer.WriteDispatch();
+    } else {
+      writer.WriteBody();
+    }
   }
   for (int32_t label : graph.functions) WriteFunction(ctx, script, graph, label);
   ctx.log.lineNumber = static_cast<int32_t>(script.lines.size());

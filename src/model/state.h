@@ -167,6 +167,8 @@ struct ConversionState {
   std::string flowThen;
   // Label structuring wrote a marker, or met a jump it could not follow.
   bool flowFault = false;
+  // The structurer writes every block in one loop, chosen by $__go.
+  bool dispatch = false;
   // The structurer's test: its block or action runs when the jump is taken.
   bool flowTaken = false;
   // One per conditional jump written, in order.
