@@ -34,8 +34,7 @@ class ErrorLevelTest : public ::testing::Test {
   ErrorLevelTest() : ctx_(host_) { ctx_.output.OpenMemory(); }
 
   void SetList(std::vector<int32_t> lines) {
-    ctx_.state.returnErrorCount = static_cast<int32_t>(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) ctx_.state.returnErrorLines[i + 1] = lines[i];
+    ctx_.state.returnErrorLines = lines;
     ctx_.state.returnErrorCursor = lines.empty() ? 0 : 1;
   }
 
@@ -50,11 +49,18 @@ class ErrorLevelTest : public ::testing::Test {
     TextEntry* text = &texts_.emplace_back(TextEntry{"'x'"});
     AppendLink(ctx_.chain, text, kString);
     AppendLink(ctx_.chain, std::monostate{}, kLinkEnd);
-    ctx_.log.lineNumber = lineNumber;
+    AtLine(lineNumber);
     return head;
   }
 
   std::string Output() { return ctx_.output.memory(); }
+
+  // The conversion stands on source line `line`, counted alike for the
+  // messages and for the reference file.
+  void AtLine(int32_t line) {
+    ctx_.log.lineNumber = line;
+    ctx_.state.referenceLine = line;
+  }
 
   NoFilesHost host_;
   Context ctx_;
@@ -85,14 +91,15 @@ TEST_F(ErrorLevelTest, PrefixFollowsTheListOrForce) {
     ctx_.state = ConversionState{};
     ctx_.options.forceErrorLevel = c.force;
     SetList(c.list);
-    ctx_.log.lineNumber = c.line;
+    AtLine(c.line);
     bool flag = false;
     WriteErrorLevelPrefix(ctx_, flag);
     EXPECT_EQ(Output(), c.written ? kPrefix : "");
     EXPECT_EQ(ctx_.state.usesErr, c.written);
     EXPECT_EQ(flag, c.flag);
     EXPECT_EQ(ctx_.state.returnErrorCursor, c.cursorAfter);
-    EXPECT_EQ(ctx_.state.pendingErrorLine, c.pendingAfter);
+    EXPECT_EQ(ctx_.state.errorSources.lines,
+              c.pendingAfter ? std::vector<int32_t>{c.pendingAfter} : std::vector<int32_t>{});
   }
 }
 
@@ -110,7 +117,7 @@ TEST_F(ErrorLevelTest, ListSearchRunsFromTheCursorToTheEnd) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.line);
     bool flag = false;
-    ctx_.log.lineNumber = s.line;
+    AtLine(s.line);
     WriteErrorLevelPrefix(ctx_, flag);
     EXPECT_EQ(flag, s.found);
     EXPECT_EQ(ctx_.state.returnErrorCursor, s.cursorAfter);
@@ -144,19 +151,17 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   ArgumentLink* head = Statement({"#EStart(#1)#E"}, 10);
   ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), "Start('x')\r\n");
-  EXPECT_EQ(ctx_.state.pendingErrorLine, 10);
-  ctx_.log.lineNumber = 11;
+  EXPECT_EQ(ctx_.state.errorSources.lines, (std::vector<int32_t>{10}));
+  AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal);
   EXPECT_EQ(ctx_.log.text,
             "\r\nERROR at line : 11\r\n\tRerun Yarshift with /R to generate correct code "
             "If $__err\r\n");
-  EXPECT_EQ(ctx_.state.returnErrorCount, 1);
-  EXPECT_EQ(ctx_.state.returnErrorLines[1], 10);
-  EXPECT_EQ(ctx_.state.pendingErrorLine, 0);
-  // A second test finds nothing pending.
+  EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10}));
+  // A second test finds nothing new: the line is recorded once.
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
-  EXPECT_EQ(ctx_.state.returnErrorCount, 1);
+  EXPECT_EQ(ctx_.state.returnErrorLines.size(), 1u);
 
   // Second phase, the list holds 10.
   ctx_.output.OpenMemory();
@@ -167,7 +172,7 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\n");
   EXPECT_EQ(ctx_.state.returnErrorCursor, 2);
   EXPECT_TRUE(ctx_.state.usesErr);
-  ctx_.log.lineNumber = 11;
+  AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\n");
 }
@@ -180,7 +185,7 @@ TEST_F(ErrorLevelTest, DeferredLineIsReplayedFromItsStart) {
   EXPECT_TRUE(ctx_.state.deferredPending);
   EXPECT_EQ(ctx_.state.deferredStatement, head);
 
-  ctx_.log.lineNumber = 6;
+  AtLine(6);
   EXPECT_TRUE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(Output(), "    Run('x')\r\n    $r = Code('x')\r\n    Done()\r\n");
   EXPECT_FALSE(ctx_.state.deferredPending);
@@ -195,7 +200,7 @@ TEST_F(ErrorLevelTest, ForceWritesEverythingAndDefersNothing) {
   ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\nCode()\r\n");
   EXPECT_FALSE(ctx_.state.deferredPending);
-  EXPECT_EQ(ctx_.state.pendingErrorLine, 0);
+  EXPECT_TRUE(ctx_.state.errorSources.lines.empty());
 }
 
 TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
@@ -203,27 +208,47 @@ TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
   // records the line, and the held-back line waits for the next test.
   ArgumentLink* head = Statement({"#EStart(#1)#E", "#?ECode()"}, 10);
   ExpandStatement(ctx_, head, true);
-  ctx_.log.lineNumber = 11;
+  AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
-  EXPECT_EQ(ctx_.state.returnErrorCount, 1);
+  EXPECT_EQ(ctx_.state.returnErrorLines.size(), 1u);
   EXPECT_TRUE(ctx_.state.deferredPending);
   EXPECT_TRUE(ResolveErrorLevel(ctx_, "t"));
   EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal + "Code()\r\n");
 }
 
-TEST_F(ErrorLevelTest, ListStopsAt999Lines) {
-  SetList(std::vector<int32_t>(999, 7));
+TEST_F(ErrorLevelTest, TestReadsTheLastStatementThatMaySetIt) {
+  // Line 10 sets ERRORLEVEL; line 12 sets it only as the command of
+  // another statement, so the test on line 13 may read either.
+  ExpandStatement(ctx_, Statement({"#EStart(#1)#E"}, 10), true);
+  ctx_.state.nestedStatements = 1;
+  ExpandStatement(ctx_, Statement({"#EStart(#1)#E"}, 12), true);
+  ctx_.state.nestedStatements = 0;
+  AtLine(13);
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
+  EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10, 12}));
+
+  // A held-back line that a statement between drops is the one a later
+  // test reads; it replaces what came before it.
+  ExpandStatement(ctx_, Statement({"#?ECode()"}, 14), true);
+  AtLine(15);
+  DropDeferral(ctx_);
+  AtLine(16);
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
+  EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10, 12, 14}));
+  // Nothing new for a second test: no second rerun message.
+  ctx_.log.text.clear();
+  EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
+  EXPECT_EQ(ctx_.log.text, "");
+}
+
+TEST_F(ErrorLevelTest, ListTakesEveryTestedLine) {
+  SetList(std::vector<int32_t>(1200, 7));
   ctx_.state.returnErrorCursor = 0;  // still collecting
-  ctx_.state.pendingErrorLine = 1200;
-  ctx_.log.lineNumber = 1201;
+  ctx_.state.errorSources.lines = {2400};
+  AtLine(2401);
   ResolveErrorLevel(ctx_, "If $__err");
-  EXPECT_EQ(ctx_.state.returnErrorCount, 999);
-  EXPECT_EQ(ctx_.state.returnErrorLines[999], 7);
-  EXPECT_EQ(ctx_.log.text,
-            "\r\nERROR at line : 1201\r\n\tMore than 999 ERRORLEVEL lines, this one is not "
-            "recorded :  If $__err\r\n"
-            "\r\nERROR at line : 1201\r\n\tRerun Yarshift with /R to generate correct code "
-            "If $__err\r\n");
+  ASSERT_EQ(ctx_.state.returnErrorLines.size(), 1201u);
+  EXPECT_EQ(ctx_.state.returnErrorLines.back(), 2400);
   EXPECT_EQ(Output(), kFatal);
 }
 

@@ -279,12 +279,12 @@ TEST_F(ExpansionTest, BlockIfBeyondTheStackIsReported) {
       << ctx.log.text;
 }
 
-TEST_F(ExpansionTest, LineStartClearsThePendingErrorLineOnlyForOrdinaryLines) {
-  ctx.state.pendingErrorLine = 12;
+TEST_F(ExpansionTest, NoLineStartForgetsWhereErrorLevelComesFrom) {
+  // A statement without a result of its own leaves ERRORLEVEL as it was.
+  ctx.state.errorSources.lines = {12};
   Expand({"#+", "#-", "#[", "#]"}, {});
-  EXPECT_EQ(ctx.state.pendingErrorLine, 12);
   Expand({"#1"}, {});
-  EXPECT_EQ(ctx.state.pendingErrorLine, 0);
+  EXPECT_EQ(ctx.state.errorSources.lines, (std::vector<int32_t>{12}));
 }
 
 TEST_F(ExpansionTest, EndOfMainPart) {

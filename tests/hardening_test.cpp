@@ -478,24 +478,20 @@ TEST(Hardening, MoreThan999ErrorLevelLines) {
   bench.Write("script.yar", script);
   RunResult collected = bench.Run("script.yar /1 /r /q Yarshift.dat");
   EXPECT_EQ(collected.status, 2);
-  EXPECT_EQ(Count(collected.log, "More than 999 ERRORLEVEL lines, this one is not recorded"), 101u);
+  EXPECT_EQ(Count(collected.log, "Rerun Yarshift with /R to generate correct code"), 1100u);
   std::string reference = bench.Read("script.ini");
   size_t from = reference.find("[ReturnError]\r\n");
   ASSERT_NE(from, std::string::npos);
   size_t to = reference.find("\r\n\r\n", from);
-  EXPECT_EQ(Count(reference.substr(from, to - from), "\r\n"), 999u);
+  EXPECT_EQ(Count(reference.substr(from, to - from), "\r\n"), 1100u);
   EXPECT_TRUE(Contains(reference, "\r\n1\r\n3\r\n5\r\n"));
+  EXPECT_TRUE(Contains(reference, "\r\n2197\r\n2199\r\n"));
 
-  // A reference file listing more lines than the table holds.
-  std::string listed = "[ReturnError]\n";
-  for (int i = 1; i <= 1200; ++i) listed += std::to_string(2 * i - 1) + "\n";
-  bench.Write("script.ini", listed);
+  // The stored list is read whole: every one of the 1100 statements keeps
+  // its assignment, and nothing needs checking.
   RunResult read = bench.Run(kArgs);
-  EXPECT_EQ(read.status, 2);
-  EXPECT_EQ(Count(read.log,
-                  "More than 999 ERRORLEVEL lines in the reference file, the rest is "
-                  "ignored"),
-            1u);
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(Count(read.output, "$__err = __err( Run('job') )"), 1100u);
 }
 
 // ---- names, tokens and directives at and past their ends ----

@@ -232,7 +232,8 @@ const Scenario kScenarios[] = {
     {"DoUntilLabelReachedByAPlainJump",
      [](Context& c) { SetRole(c, "L1", 9999); },
      {{Op::Define, "L1"}, {Op::Stmt, "A"}, {Op::Jump, "L1"}},
-     "do\t\t; L1\n    A\nwend\t\t;;;;; L1\n",
+     "do\t\t; L1\n    A\n*   Warning Reference to a Do Until label changed to While label : "
+     "L1\nwend\t\t;;;;; L1\n",
      {.openDoLoops = 1},
      {{"L1", 1000}},
      Warn("Reference to a Do Until label changed to While label : ", "L1"),
@@ -263,7 +264,7 @@ const Scenario kScenarios[] = {
     {"JumpWithoutLabelArgument",
      kNone,
      {{Op::Jump, ""}},
-     "",
+     "*** FATAL ERROR Impossible to reference label : \n",
      {},
      {},
      Err("Impossible to reference label : ", ""),
@@ -412,7 +413,7 @@ const Scenario kScenarios[] = {
        c.state.indent = 1;
      },
      {{Op::Jump, "L"}},
-     "wend\t\t\t; L\n",
+     "wend\t\t\t; L\n*** FATAL ERROR Unsupported While nesting : L\n",
      {},
      {{"L", 1002}},
      Err("Unsupported While nesting : ", "L"),

@@ -133,10 +133,7 @@ TEST_F(ReferenceTest, OwnScriptReadsEverySection) {
   EXPECT_EQ(Label("Indented"), nullptr);  // leading blanks make no identifier
 
   const ConversionState& state = ctx_->state;
-  EXPECT_EQ(state.returnErrorCount, 3);
-  EXPECT_EQ(state.returnErrorLines[1], 10);
-  EXPECT_EQ(state.returnErrorLines[2], 30);
-  EXPECT_EQ(state.returnErrorLines[3], 0);
+  EXPECT_EQ(state.returnErrorLines, (std::vector<int32_t>{10, 30, 0}));
   EXPECT_EQ(state.returnErrorCursor, 1);
 
   ASSERT_NE(Variable("Count"), nullptr);
@@ -156,7 +153,7 @@ TEST_F(ReferenceTest, IncludedScriptContributesOnlyItsFunctions) {
   EXPECT_EQ(RoleOf("Sub1"), kRoleListedFunction);
   EXPECT_EQ(Label("Top"), nullptr);
   EXPECT_EQ(Label("Later"), nullptr);
-  EXPECT_EQ(ctx_->state.returnErrorCount, 0);
+  EXPECT_TRUE(ctx_->state.returnErrorLines.empty());
 
   // "[Global]" first: its lines are skipped and its blank line ends it all.
   WriteFile("other.ini", "[Global]\nCount\n\n[Func]\nSub2\n");
@@ -310,23 +307,20 @@ TEST_F(ReferenceTest, LongSectionLinesAreReadWhole) {
   EXPECT_EQ(Label("B"), nullptr);
 }
 
-TEST_F(ReferenceTest, ReturnErrorListHoldsAtMost999Lines) {
+TEST_F(ReferenceTest, ReturnErrorListHasNoLimit) {
   std::string text = "[ReturnError]\n";
   for (int i = 1; i <= 1001; ++i) text += std::to_string(i) + "\n";
   text += "\n[Func]\nAfter\n";
   Read(text);
-  EXPECT_EQ(ctx_->state.returnErrorCount, 999);
-  EXPECT_EQ(ctx_->state.returnErrorLines[999], 999);
+  ASSERT_EQ(ctx_->state.returnErrorLines.size(), 1001u);
+  EXPECT_EQ(ctx_->state.returnErrorLines.back(), 1001);
   EXPECT_NE(Label("After"), nullptr);
-  EXPECT_EQ(ctx_->log.text,
-            "\r\nERROR at line : 0\r\n\tMore than 999 ERRORLEVEL lines in the reference file, "
-            "the rest is ignored :  " +
-                PathOf("script.ini") + "\r\n");
+  EXPECT_EQ(ctx_->log.text, "");
 
   ctx_->options.writeReference = true;
   WriteReferenceFile(*ctx_, "script.yar");
   std::string written = FileText("script.ini");
-  EXPECT_NE(written.find("998\r\n999\r\n\r\n[Global]"), std::string::npos);
+  EXPECT_NE(written.find("1000\r\n1001\r\n\r\n[Global]"), std::string::npos);
 }
 
 // Labels, ERRORLEVEL lines and variables of every kind the writer knows.
@@ -348,9 +342,7 @@ void FillTables(Context& ctx) {
   label("Top", kRoleWhile);
   label("IfEnd", 3);
 
-  ctx.state.returnErrorCount = 2;
-  ctx.state.returnErrorLines[1] = 10;
-  ctx.state.returnErrorLines[2] = 30;
+  ctx.state.returnErrorLines = {10, 30};
 
   FindOrAddVariable(ctx, "Count", VariableKind::kUntyped, true);
   auto array = [&](const char* name, const char* text) {
@@ -411,13 +403,13 @@ TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
   ctx_ = NewContext();
   EXPECT_TRUE(Read(Unix(full)));
   EXPECT_EQ(ctx_->state.loopExitLines, (std::vector<int32_t>{4, 12}));
-  EXPECT_EQ(ctx_->state.returnErrorCount, 2);
+  EXPECT_EQ(ctx_->state.returnErrorLines.size(), 2u);
   EXPECT_NE(Variable("PATH"), nullptr);
 
   ctx_ = NewContext(Phase::kPhaseOne);
   EXPECT_TRUE(Read(Unix(full)));
   EXPECT_TRUE(ctx_->state.loopExitLines.empty());
-  EXPECT_EQ(ctx_->state.returnErrorCount, 0);
+  EXPECT_TRUE(ctx_->state.returnErrorLines.empty());
   EXPECT_EQ(ctx_->state.returnErrorCursor, 0);
 }
 

@@ -68,8 +68,10 @@ TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
   ArgumentLink link;
   LabelEntry label;
   state.indent = state.openBlocks = state.openIfs = state.extraIfs = state.ifStackDepth = 3;
-  state.openDoLoops = state.tempCounter = state.pendingErrorLine = 4;
-  state.returnErrorCount = state.returnErrorCursor = 5;
+  state.openDoLoops = state.tempCounter = state.nestedStatements = 4;
+  state.errorSources.lines = {4};
+  state.returnErrorCursor = 5;
+  state.returnErrorLines = {1, 2};
   state.inFunction = state.functionClosed = state.deferredPending = true;
   state.usesInit = state.usesCmp = state.usesErr = state.usesIdx = true;
   state.currentStatement = &link;
@@ -83,8 +85,9 @@ TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
   ResetRunState(state);
 
   EXPECT_EQ(state.indent + state.openBlocks + state.openIfs + state.extraIfs + state.ifStackDepth +
-                state.openDoLoops + state.tempCounter + state.pendingErrorLine +
-                state.returnErrorCount + state.returnErrorCursor,
+                state.openDoLoops + state.tempCounter + state.nestedStatements +
+                static_cast<int32_t>(state.errorSources.lines.size()) +
+                static_cast<int32_t>(state.returnErrorLines.size()) + state.returnErrorCursor,
             0);
   EXPECT_FALSE(state.inFunction || state.functionClosed || state.deferredPending ||
                state.usesInit || state.usesCmp || state.usesErr || state.usesIdx);

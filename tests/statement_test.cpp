@@ -192,7 +192,10 @@ TEST_F(StatementTest, NlCommandTakesItsArgumentsFromTheNextLine) {
   ctx.input.OpenText("  hello, 12\nlater\n");
   EXPECT_EQ(Convert("Next"), 0);
   EXPECT_EQ(Chain(), (Items{"6:Next", "0:", "4:'hello'", "3:12", "0:"}));
-  EXPECT_EQ(ctx.log.lineNumber, 7);
+  // Messages name the line the arguments stand on; the reference file's
+  // numbering does not count it.
+  EXPECT_EQ(ctx.log.lineNumber, 8);
+  EXPECT_EQ(ctx.state.referenceLine, 0);
   // The line after it is still there for the run to read.
   std::string line;
   int cursor = 0;
@@ -211,17 +214,19 @@ TEST_F(StatementTest, MappedMarkers) {
   struct Case {
     std::string line;
     uint32_t headKind;
-    bool fatal;
+    std::string marker;  // the output's first line
   };
-  for (const Case& c :
-       {Case{"Run, FAST", kLinkStatement, false}, Case{"Run, skip", kLinkEnd, false},
-        Case{"Run, bad", kLinkStatement, true}, Case{"Run, unknown", kLinkStatement, false}}) {
+  for (const Case& c : {Case{"Run, FAST", kLinkStatement, ""}, Case{"Run, skip", kLinkEnd, ""},
+                        Case{"Run, bad", kLinkStatement, "*** FATAL ERROR Impossible to Convert"},
+                        Case{"Run, unknown", kLinkStatement,
+                             "*   Warning Value not in table Mode : unknown\r\n"}}) {
     size_t from = ctx.chain.links.size();
     ctx.output.OpenMemory();
     Convert(c.line);
     EXPECT_EQ(ctx.chain.links[from].kind, c.headKind) << c.line;
     EXPECT_EQ(ctx.chain.links.size(), from + 4) << c.line;
-    EXPECT_EQ(!Output().empty(), c.fatal) << c.line;
+    EXPECT_EQ(Output().substr(0, c.marker.size()), c.marker) << c.line;
+    EXPECT_EQ(Output().empty(), c.marker.empty()) << c.line;
   }
   EXPECT_EQ(TargetText(ctx.chain.links[2]), "'F'");
   EXPECT_EQ(TargetText(ctx.chain.links[14]), "");
@@ -229,19 +234,19 @@ TEST_F(StatementTest, MappedMarkers) {
 
 TEST_F(StatementTest, ErrorLevelTestResolvesUnlessForced) {
   // A prefix line was expanded on line 5 without a list of tested lines.
-  ctx.state.pendingErrorLine = 5;
+  ctx.state.errorSources.lines = {5};
   Convert("Check, ERR");
   EXPECT_NE(ctx.log.text.find("Rerun Yarshift with /R to generate correct code"),
             std::string::npos);
-  EXPECT_EQ(ctx.state.pendingErrorLine, 0);
+  EXPECT_EQ(ctx.state.returnErrorLines, (std::vector<int32_t>{5}));
 
   ctx.log.text.clear();
   ctx.options.forceErrorLevel = true;
-  ctx.state.pendingErrorLine = 5;
+  ctx.state.errorSources.lines = {6};
   ctx.state.deferredPending = true;
   Convert("Check, err");
   EXPECT_EQ(ctx.log.text, "");
-  EXPECT_EQ(ctx.state.pendingErrorLine, 5);
+  EXPECT_EQ(ctx.state.returnErrorLines, (std::vector<int32_t>{5}));
   EXPECT_TRUE(ctx.state.deferredPending);
 
   // Any other bound text drops a held-back expansion.

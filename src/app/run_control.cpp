@@ -253,6 +253,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
     return ExitStatus::kNothingConverted;
   }
 
+  shell.ShowScript(ctx.sourcePath);
   const ExitStatus status = StatusOfRun(
       ctx, ConvertLocked(ctx, shell, steps, executable, childText, places, defaultDefinitions));
   if (ctx.options.quitWhenDone) return status;

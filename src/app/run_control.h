@@ -56,6 +56,9 @@ class Shell {
   // waits until it has ended; says how it ended.
   virtual ChildResult RunChildAndWait(const std::string& executable,
                                       const std::string& argumentText) = 0;
+  // Tells the user which script the run converts (the window's title,
+  // say), once it is known and before anything is converted.
+  virtual void ShowScript(const std::string& /*path*/) {}
   // Runs until the user closes the log (or returns at once where there is
   // nobody to wait for).
   virtual void MessageLoop() = 0;

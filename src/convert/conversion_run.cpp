@@ -238,6 +238,7 @@ FlowGraph ConvertLines(Context& ctx, bool graphed) {
       ResetTexts(ctx.symbols.texts);
     }
     ++ctx.log.lineNumber;
+    ++ctx.state.referenceLine;
     ctx.output.NoteLineCount();
     if (graphed) builder.Add(line, ctx.input.selection());
     char first = CharAt(line, cursor);
@@ -248,8 +249,11 @@ FlowGraph ConvertLines(Context& ctx, bool graphed) {
       if (ctx.options.traceDefinitions) {
         LogFormat(ctx.log, "Conversion of : %s", std::string_view(line).substr(cursor));
       }
+      const int32_t lineNumber = ctx.log.lineNumber;
       ConvertSelected(ctx, line, cursor, ctx.input.selection(), true);
-      ctx.state.lastCodeLine = ctx.log.lineNumber;
+      ctx.state.lastCodeLine = ctx.state.referenceLine;
+      // A statement that read its arguments from the next line took it.
+      if (graphed && ctx.log.lineNumber > lineNumber) builder.Add({}, LineSelection{});
     }
   }
   return graphed ? builder.Finish() : FlowGraph{};
@@ -365,6 +369,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
   Write(ctx, "\n");
+  FinishErrorLevel(ctx);
 
   // The blocks are all written: a pass whose label counters failed, or whose
   // blocks do not balance, leaves the script to the structurer, before any

@@ -193,4 +193,33 @@ bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line)
 // Returns whether a held-back expansion was replayed.
 bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine);
 
+// The held-back line can no longer be replayed (a statement came between,
+// or an argument that is no test): it is dropped, and while the list is
+// being built its statement becomes what a later test records.
+void DropDeferral(Context& ctx);
+
+// The ERRORLEVEL side of an argument bound to `bound` (text `text`, type
+// `typeIndex`) on `line`: a test of ERRORLEVEL resolves it (unless /G), any
+// other argument drops the held-back line, and a subroutine argument is a
+// call whose result the next test may read.
+void NoteBoundArgument(Context& ctx, std::string_view line, std::string_view text,
+                       const ArgumentLink::Target& bound, uint32_t typeIndex);
+
+// Around the conversion of one statement: Begin returns the statement whose
+// line is held back as this one starts (nullptr for none); End drops that
+// line if this statement did not test it, so that no later statement's
+// output comes between the held-back line and its statement.
+const ArgumentLink* BeginStatementErrorLevel(Context& ctx, bool topLevel);
+void EndStatementErrorLevel(Context& ctx, const ArgumentLink* heldBefore, bool topLevel);
+
+// A function begins in the output.
+void StartFunctionSources(Context& ctx);
+
+// The directive #): inside a function, a return with the current sources.
+void NoteReturn(Context& ctx);
+
+// After the last line: the subroutines whose ERRORLEVEL a test after their
+// call reads give their lines to the list, and $__err becomes a global.
+void FinishErrorLevel(Context& ctx);
+
 }  // namespace yarshift

@@ -18,7 +18,6 @@ namespace {
 // The line-start handling of the first segment of a template line, chosen by
 // the line's second character.
 void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bool& prefixFlag) {
-  ConversionState& s = ctx.state;
   char second = CharAt(line, 1);
   switch (second) {
     case '+':
@@ -39,9 +38,6 @@ void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bo
     default:
       break;
   }
-  // An ordinary line between a prefix line and the test means the test is
-  // not about that statement's ERRORLEVEL.
-  if (s.pendingErrorLine > 0) s.pendingErrorLine = 0;
   WriteIndent(ctx, 0);
 }
 
@@ -260,6 +256,7 @@ LineResult Directive(LineWalk& w, size_t hash, size_t end) {
   char directive = w.line[hash + 1];
   switch (directive) {
     case ')':
+      NoteReturn(ctx);
       EndMainPart(ctx, w.topLevel);
       break;
     case '-':

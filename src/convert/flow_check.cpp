@@ -414,7 +414,8 @@ struct Compiler {
 
   void Read(const OutputLine& out, int32_t origin) {
     const FlowLineKind kind = KindOf(origin);
-    const bool statement = kind == FlowLineKind::kStatement || kind == FlowLineKind::kCall;
+    const bool statement = kind == FlowLineKind::kStatement || kind == FlowLineKind::kCall ||
+                           kind == FlowLineKind::kArguments;
     if (statement ||
         (out.kind == OutputLineKind::kOther && origin > 0 && kind != FlowLineKind::kBranch)) {
       // A statement's lines are its own, whatever they look like; any other
@@ -468,6 +469,7 @@ struct Walker {
       const FlowLine& line = graph.lines[static_cast<size_t>(i)];
       switch (line.kind) {
         case FlowLineKind::kStatement:
+        case FlowLineKind::kArguments:
         case FlowLineKind::kCall:
           if (out.shown[static_cast<size_t>(i)]) return {ObsKind::kAct, i + 1, i};
           ++i;

@@ -180,6 +180,12 @@ int32_t FlowGraphBuilder::LabelOf(std::string_view name) {
 
 void FlowGraphBuilder::Add(std::string_view text, const LineSelection& selection) {
   FlowLine& line = graph_.lines.emplace_back();
+  if (arguments_) {
+    // Whatever it reads like, the statement before takes this line whole.
+    arguments_ = false;
+    line.kind = FlowLineKind::kArguments;
+    return;
+  }
   size_t first = 0;
   while (first < text.size() && IsBlankChar(text[first])) ++first;
   if (first == text.size() || text[first] == ';') return;
@@ -196,6 +202,8 @@ void FlowGraphBuilder::Add(std::string_view text, const LineSelection& selection
   }
   line.kind = FlowLineKind::kStatement;
   if (selection.def == nullptr) return;
+  const std::vector<const ParameterType*>& parameters = selection.def->parameters;
+  arguments_ = !parameters.empty() && parameters.front()->index == kNLCommand;
   auto [at, added] = kinds_.try_emplace(selection.def);
   if (added) at->second.first = ClassifyStatement(*selection.def, at->second.second);
   const auto [kind, parameter] = at->second;

@@ -24,6 +24,7 @@ enum class FlowLineKind : uint8_t {
   kText,       // a comment or an empty line
   kLabel,      // a label definition
   kStatement,  // any statement that goes on with the next line
+  kArguments,  // the arguments of the statement before, which reads them from here
   kCall,       // a statement that calls a subroutine and goes on (`label` is the callee)
   kJump,       // a jump to `label`
   kBranch,     // a conditional jump to `label`; goes on with the next line otherwise
@@ -88,6 +89,7 @@ class FlowGraphBuilder {
  private:
   int32_t LabelOf(std::string_view name);
   FlowGraph graph_;
+  bool arguments_ = false;  // the next line holds the arguments of the last statement
   std::unordered_map<std::string, int32_t> byName_;  // lower-case names
   std::unordered_map<const StatementDef*, std::pair<FlowLineKind, int>> kinds_;
 };

@@ -233,6 +233,8 @@ void CloseAllBlocks(Context& ctx, CloseMode mode) {
     wrote = true;
   }
   if (mode == CloseMode::kBlocksAndFunction && s.inFunction && !s.functionClosed) {
+    // The function's end returns with whatever set ERRORLEVEL last.
+    NoteReturn(ctx);
     Write(ctx, "\n");
     s.functionClosed = true;
     Write(ctx, "EndFunc");
@@ -322,6 +324,7 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
     s.indent = 1;
     s.openBlocks = 0;
     s.currentFunction = label;
+    StartFunctionSources(ctx);
     WriteFormat(ctx, "Func %s\n", RenderSignature(ctx, *label, SignatureForm::DefinitionForm));
     if (role == kRoleFunctionDo) {
       WriteFormat(ctx, "Do\t\t; %s\n", label->name);
@@ -351,7 +354,10 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   if (s.structured) return LabelDirectiveResult::kStop;
   LabelEntry* label = ArgumentLabel(ctx, slot, digit);
   if (!label) {
-    ReportError(ctx.log, "Impossible to reference label : ", name);
+    ReportInOutput(
+        ctx, Severity::kError, "Impossible to reference label : ", name,
+        Printf("*** FATAL ERROR Impossible to reference label : %s\n", std::string(name).c_str()),
+        MarkerPlace::kOwnLine);
     return LabelDirectiveResult::kStop;
   }
   int32_t& role = label->role;
@@ -369,13 +375,21 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     }
     if (role == kRoleDoUntil) {
       ctx.state.flowFault = true;
-      ReportWarning(ctx.log, "Reference to a Do Until label changed to While label : ", name);
+      ReportInOutput(
+          ctx, Severity::kWarning, "Reference to a Do Until label changed to While label : ", name,
+          Printf("*   Warning Reference to a Do Until label changed to While label : %s\n",
+                 std::string(name).c_str()),
+          MarkerPlace::kOwnLine);
       role = kRoleWhile;
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
     } else {
       ctx.state.flowFault = true;
-      ReportError(ctx.log, "Unsupported While nesting : ", name);
+      // The jump closes no loop: the reader must see where it stood.
+      ReportInOutput(
+          ctx, Severity::kError, "Unsupported While nesting : ", name,
+          Printf("*** FATAL ERROR Unsupported While nesting : %s\n", std::string(name).c_str()),
+          MarkerPlace::kOwnLine);
     }
     return LabelDirectiveResult::kStop;
   }

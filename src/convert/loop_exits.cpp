@@ -39,7 +39,7 @@ void CloseLoopOf(Context& ctx, const LabelEntry& head) {
   for (const LoopJump& jump : loop->jumps) {
     if (jump.target->definedLine == 0) s.closedLoopJumps.push_back(jump);
   }
-  s.closedLoopLine = ctx.log.lineNumber;
+  s.closedLoopLine = s.referenceLine;
   s.openLoops.erase(std::prev(loop.base()), s.openLoops.end());
 }
 
@@ -48,7 +48,7 @@ void CloseEveryLoop(Context& ctx) { ctx.state.openLoops.clear(); }
 bool BindLoopExit(Context& ctx, LabelEntry& target) {
   ConversionState& s = ctx.state;
   if (s.openLoops.empty() || target.definedLine != 0) return false;
-  const int32_t line = ctx.log.lineNumber;
+  const int32_t line = s.referenceLine;
   s.openLoops.back().jumps.push_back({line, &target});
   // A label with a loop or function role is no place after a loop's end.
   if (target.role < kRoleNone || target.role >= kRoleWhile) return false;
@@ -61,12 +61,12 @@ bool BindLoopExit(Context& ctx, LabelEntry& target) {
 
 bool IsLoopExitJump(const Context& ctx, const LabelEntry* target) {
   const ConversionState& s = ctx.state;
-  return target != nullptr && target == s.loopExitLabel && s.loopExitLine == ctx.log.lineNumber;
+  return target != nullptr && target == s.loopExitLabel && s.loopExitLine == s.referenceLine;
 }
 
 bool LandLoopExits(Context& ctx, LabelEntry& label) {
   ConversionState& s = ctx.state;
-  label.definedLine = ctx.log.lineNumber;
+  label.definedLine = s.referenceLine;
   if (s.closedLoopLine > 0 && s.closedLoopLine == s.lastCodeLine) {
     for (const LoopJump& jump : s.closedLoopJumps) {
       if (jump.target == &label) s.loopExitsFound.push_back(jump.line);

@@ -62,11 +62,25 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   }
   ctx.state.currentStatement = head;
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  const ArgumentLink* heldBefore = BeginStatementErrorLevel(ctx, topLevel);
 
   size_t first = 0;
   if (!def->parameters.empty() && def->parameters[0]->index == kNLCommand) {
-    // The arguments stand on the next source line, which is not counted.
-    ReadLine(line, ctx.input, cursor);
+    // The arguments stand on the next source line: messages from here on
+    // name it, and the structure check gives it what the statement writes.
+    // The reference file's numbering does not count it.
+    if (ctx.state.heldArguments != nullptr) {
+      // The structurer holds the script: the line is the next one held.
+      line = *ctx.state.heldArguments;
+      cursor = ctx.state.heldArgumentsCursor;
+      ctx.state.heldArguments = nullptr;
+      ++ctx.log.lineNumber;
+      ctx.output.NoteLineCount();
+      ctx.state.outputOrigins.push_back(ctx.log.lineNumber);
+    } else if (ReadLine(line, ctx.input, cursor) != -1) {
+      ++ctx.log.lineNumber;
+      ctx.output.NoteLineCount();
+    }
     first = 1;
   }
 
@@ -88,11 +102,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     if (IsNone(bound)) continue;
 
     std::string_view text = TargetText(bound);
-    if (EqualsNoCase(text, "$__err")) {
-      if (!ctx.options.forceErrorLevel) ResolveErrorLevel(ctx, line);
-    } else {
-      ctx.state.deferredPending = false;
-    }
+    NoteBoundArgument(ctx, line, text, bound, type.index);
     if (EqualsNoCase(text, "$???")) {
       ReportInOutput(ctx, Severity::kError, "Parameter conversion impossible : ", From(line, start),
                      Printf("*** FATAL ERROR Impossible to Convert : %s\n", line.c_str()));
@@ -109,6 +119,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   ExpandStatement(ctx, head, topLevel);
+  EndStatementErrorLevel(ctx, heldBefore, topLevel);
   return 0;
 }
 
@@ -171,13 +182,15 @@ ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
     }
     default: {
       ArgumentLink::Target bound = mapped(typeIndex);
-      // A word the table lacks binds an empty text; the output then misses
-      // an argument without any line to show it.
+      // A word the table lacks binds an empty text: the output misses an
+      // argument, and a line before it says which.
       if (!token.empty() && !HasTypeMapping(ctx.definitions, typeIndex, token) &&
           typeIndex < ctx.definitions.parameterTypes.size()) {
-        ReportWarning(ctx.log,
-                      "Value not in table " + ctx.definitions.parameterTypes[typeIndex].name + " :",
-                      token);
+        const std::string message =
+            "Value not in table " + ctx.definitions.parameterTypes[typeIndex].name + " :";
+        ReportInOutput(ctx, Severity::kWarning, message, token,
+                       "*   Warning " + message + " " + std::string(token) + "\n",
+                       MarkerPlace::kOwnLine);
       }
       return bound;
     }

@@ -372,6 +372,7 @@ struct Writer {
   void Convert(int32_t i) {
     const size_t at = static_cast<size_t>(i);
     ctx.log.lineNumber = i + 1;
+    ctx.state.referenceLine = i + 1;
     NoteOrigin(ctx, i + 1);
     if (!ctx.state.deferredPending) {
       ResetChain(ctx.chain);
@@ -379,8 +380,12 @@ struct Writer {
     }
     std::string line = script.lines[at];
     int cursor = script.cursors[at];
+    if (at + 1 < graph.lines.size() && graph.lines[at + 1].kind == FlowLineKind::kArguments) {
+      ctx.state.heldArguments = &script.lines[at + 1];
+      ctx.state.heldArgumentsCursor = script.cursors[at + 1];
+    }
     ConvertSelected(ctx, line, cursor, script.selections[at], true);
-    ctx.state.lastCodeLine = ctx.log.lineNumber;
+    ctx.state.lastCodeLine = ctx.state.referenceLine;
   }
 
   // The block's lines up to its jump: comments as they stand, statements
@@ -401,6 +406,7 @@ struct Writer {
           break;
         case FlowLineKind::kJump:
         case FlowLineKind::kBranch:
+        case FlowLineKind::kArguments:  // converted with the statement before
           break;
         default:
           Convert(i);

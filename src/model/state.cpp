@@ -25,6 +25,7 @@ void ResetChain(ArgumentChain& chain) {
 }
 
 void ResetRunState(ConversionState& state) {
+  state.referenceLine = 0;
   state.indent = 0;
   state.indentCapped = false;
   state.openBlocks = 0;
@@ -33,8 +34,14 @@ void ResetRunState(ConversionState& state) {
   state.extraIfs = 0;
   state.openDoLoops = 0;
   state.tempCounter = 0;
-  state.pendingErrorLine = 0;
-  state.returnErrorCount = 0;
+  state.errorSources = {};
+  state.recordedErrorLines.clear();
+  state.returnSources.clear();
+  state.testedCallees.clear();
+  state.nestedStatements = 0;
+  state.deferredAt = 0;
+  state.deferredCertain = false;
+  state.returnErrorLines.clear();
   state.returnErrorCursor = 0;
   state.inFunction = false;
   state.functionClosed = false;

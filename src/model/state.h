@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -36,9 +38,8 @@ inline constexpr uint32_t kLinkStatement = 6;
 inline constexpr uint32_t kLinkLabel = 1;
 inline constexpr uint32_t kLinkEnd = 0;
 
-// Capacity of the block-if stack and of the ERRORLEVEL line list.
+// Capacity of the block-if stack.
 inline constexpr int32_t kIfStackLimit = 99;
-inline constexpr int32_t kReturnErrorLimit = 999;
 
 struct ArgumentLink {
   using Target = std::variant<std::monostate, const StatementDef*, LabelEntry*, VariableEntry*,
@@ -113,8 +114,23 @@ struct ConditionNote {
   bool taken = false;
 };
 
+// Where the ERRORLEVEL a test reads can come from, while the list of tested
+// lines is being built: the last statement that set it (and the ones before
+// it, as long as the later ones ran only under a condition), and the
+// subroutines called since.
+struct ErrorLevelSources {
+  std::vector<int32_t> lines;
+  std::vector<const LabelEntry*> callees;
+};
+
 struct ConversionState {
-  // lineNumber is MessageLog::lineNumber.
+  // lineNumber is MessageLog::lineNumber: the physical line, which every
+  // message names. referenceLine numbers the lines as the reference file's
+  // line lists ([ReturnError], [LoopExit]) store them: the line an NLCommand
+  // statement reads its arguments from is not counted there, so from such a
+  // statement on it lags lineNumber by one more each time. Stored files rely
+  // on that numbering.
+  int32_t referenceLine = 0;
   int32_t indent = 0;
   bool indentCapped = false;  // the indentation limit was reached and reported
   int32_t openBlocks = 0;
@@ -135,14 +151,24 @@ struct ConversionState {
   bool usesIdx = false;
   bool globalsWritten = false;
   bool globalsHeadingWritten = false;  // the heading of the global declarations
-  // Entries 1 to returnErrorCount; entry 0 is never used.
-  std::array<int32_t, kReturnErrorLimit + 1> returnErrorLines{};
-  int32_t returnErrorCount = 0;
+  // The lines whose ERRORLEVEL a later statement tests, in the order found,
+  // as many as the script has. returnErrorCursor is 0 while the list is
+  // being built, else the position (from 1) where the next search begins.
+  std::vector<int32_t> returnErrorLines;
   int32_t returnErrorCursor = 0;
-  int32_t pendingErrorLine = 0;
+  // While the list is being built: what the next test reads, the lines
+  // recorded so far (each once), the sources each function returns with
+  // and the functions a test after their call reads ERRORLEVEL from.
+  ErrorLevelSources errorSources;
+  std::unordered_set<int32_t> recordedErrorLines;
+  std::unordered_map<const LabelEntry*, ErrorLevelSources> returnSources;
+  std::vector<const LabelEntry*> testedCallees;
+  int32_t nestedStatements = 0;  // nested statements being converted
   bool deferredPending = false;
   ArgumentLink* deferredStatement = nullptr;
   const TemplateLine* deferredLine = nullptr;
+  int32_t deferredAt = 0;        // the line (referenceLine) of the held-back statement
+  bool deferredCertain = false;  // it ran whatever the conditions
   bool replaying = false;
   // The labels the open ifs of conditional jumps end at, innermost last:
   // tells a label that ends another label's if (crossed jumps).
@@ -156,9 +182,9 @@ struct ConversionState {
   std::vector<int32_t> loopExitsFound;    // lines found in this run
   std::vector<OpenLoop> openLoops;        // innermost last
   std::vector<LoopJump> closedLoopJumps;  // the jumps of the loop that ended last
-  int32_t closedLoopLine = 0;             // the line at which it ended
-  int32_t lastCodeLine = 0;               // the last source line that was no comment or empty line
-  LabelEntry* loopExitLabel = nullptr;    // the loop exit bound on line loopExitLine
+  int32_t closedLoopLine = 0;             // the line at which it ended (referenceLine)
+  int32_t lastCodeLine = 0;  // the last line that was no comment or empty line (referenceLine)
+  LabelEntry* loopExitLabel = nullptr;  // the loop exit bound on line loopExitLine
   int32_t loopExitLine = 0;
   // The structurer writes this run: the label counters stay still, and a
   // conditional jump's #I and #T write flowKeyword and flowThen.
@@ -167,6 +193,10 @@ struct ConversionState {
   std::string flowThen;
   // Label structuring wrote a marker, or met a jump it could not follow.
   bool flowFault = false;
+  // The structurer holds the script: the line after the statement being
+  // converted, for a statement that reads its arguments from there.
+  const std::string* heldArguments = nullptr;
+  int heldArgumentsCursor = 0;
   // The structurer writes every block in one loop, chosen by $__go.
   bool dispatch = false;
   // The structurer's test: its block or action runs when the jump is taken.

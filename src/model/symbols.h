@@ -62,7 +62,7 @@ struct FunctionSignature {
 struct LabelEntry {
   std::string name;             // also the text written for a label argument
   int32_t role = 0;             // LabelRole
-  int32_t definedLine = 0;      // source line of its definition in this run; 0 before
+  int32_t definedLine = 0;      // its definition's line in this run (referenceLine); 0 before
   bool loopExitTarget = false;  // a conditional jump to it was written as a loop exit
   // Only labels that a reference file names as functions have one, so it is
   // kept apart: nullptr reads as a signature with no parameters and no result.

@@ -198,22 +198,10 @@ void AddLoopExitLine(ConversionState& state, int32_t line) {
   lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
 }
 
-// One "[ReturnError]" line. The list holds kReturnErrorLimit numbers; one
-// more is reported once per file and nothing is stored past the list.
-void ReadReturnErrorLine(Context& ctx, const std::string& line, const std::string& path,
-                         bool& overflowReported) {
+// One "[ReturnError]" line; the list takes as many as the file holds.
+void ReadReturnErrorLine(Context& ctx, const std::string& line) {
   ConversionState& state = ctx.state;
-  if (state.returnErrorCount >= kReturnErrorLimit) {
-    if (!overflowReported) {
-      overflowReported = true;
-      ReportError(
-          ctx.log,
-          "More than 999 ERRORLEVEL lines in the reference file, the rest is ignored : ", path);
-    }
-    return;
-  }
-  ++state.returnErrorCount;
-  state.returnErrorLines[static_cast<size_t>(state.returnErrorCount)] = ReadNumber(line);
+  state.returnErrorLines.push_back(ReadNumber(line));
   state.returnErrorCursor = 1;
 }
 
@@ -263,7 +251,6 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
 
   ConversionState& state = ctx.state;
   bool ownScript = readMode == kReadOwnScript;
-  bool overflowReported = false;
   std::string line;
   int cursor = 0;
   while (ReadReferenceLine(line, file, cursor) > 0) {
@@ -278,7 +265,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     // section, so its closing blank line ends the whole reading.
     if (section == Section::kNone || (!ownScript && !functionSection)) continue;
 
-    if (section == Section::kReturnError) state.returnErrorCount = 0;
+    if (section == Section::kReturnError) state.returnErrorLines.clear();
     // The first phase finds the ERRORLEVEL tests and the loop exits afresh:
     // a list kept from an earlier conversion would keep it from recording
     // them, and be written back however the script changed.
@@ -301,7 +288,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
           }
           break;
         case Section::kReturnError:
-          if (!findsAfresh) ReadReturnErrorLine(ctx, line, filePath, overflowReported);
+          if (!findsAfresh) ReadReturnErrorLine(ctx, line);
           break;
         case Section::kLoopExit:
           if (!findsAfresh) AddLoopExitLine(state, ReadNumber(line));
@@ -361,12 +348,9 @@ void WriteLabelSections(const Context& ctx, TextWriter& file) {
 
 // The source lines whose ERRORLEVEL a later statement tests.
 void WriteReturnErrorSection(const ConversionState& state, TextWriter& file) {
-  int32_t count = std::min(state.returnErrorCount, kReturnErrorLimit);
-  if (count <= 0) return;
+  if (state.returnErrorLines.empty()) return;
   file.Write("[ReturnError]\n");
-  for (int32_t i = 1; i <= count; ++i) {
-    file.Write(Printf("%d\n", state.returnErrorLines[static_cast<size_t>(i)]));
-  }
+  for (int32_t line : state.returnErrorLines) file.Write(Printf("%d\n", line));
   file.Write("\n");
 }
 

@@ -214,7 +214,10 @@ void Placements() {
   const Case cases[] = {
       {"no key", false, 0, 0, 0, 0, defaults},
       {"stored inside the desktop", true, 40, 50, 700, 400, {40, 50, 700, 400}},
-      {"extreme size used unchanged", true, 0, 0, 100000, -5, {0, 0, 100000, -5}},
+      {"a large size used unchanged", true, 0, 0, 100000, 5000, {0, 0, 100000, 5000}},
+      {"a negative height", true, 0, 0, 700, -5, defaults},
+      {"a title bar's size", true, 40, 50, 160, 24, defaults},
+      {"smallest usable size", true, 40, 50, 200, 100, {40, 50, 200, 100}},
       {"negative corner", true, -32000, -32000, 160, 28, defaults},
       {"left beyond the desktop", true, desktop.right, 10, 500, 500, defaults},
       {"top beyond the desktop", true, 10, desktop.bottom, 500, 500, defaults},
@@ -251,6 +254,21 @@ void Placements() {
             stored.height == 123,
         "save placement stores the outer rectangle");
   DestroyWindow(window);
+
+  // Closed maximised or minimised, the window's restored rectangle is kept.
+  for (int show : {SW_MAXIMIZE, SW_MINIMIZE}) {
+    HWND framed = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 52, 64, 400, 250, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(framed, show);
+    wt::DeletePlacement();
+    SaveWindowPlacement(framed);
+    stored = wt::ReadPlacement();
+    Check(stored.hasLeft && stored.left == 52 && stored.top == 64 && stored.width == 400 &&
+              stored.height == 250,
+          std::string("save placement after ") + (show == SW_MAXIMIZE ? "maximise" : "minimise") +
+              " keeps the normal rectangle");
+    DestroyWindow(framed);
+  }
 }
 
 // Takes the messages waiting for this thread; true when one was the quit

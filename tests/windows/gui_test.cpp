@@ -149,9 +149,12 @@ void DialogCancelled(const std::string& program, const std::string& work) {
   Check(dialog != nullptr, "no script named: the file-open dialog opens");
   HWND window = FindMainWindow(started.process.dwProcessId, started.process.hProcess, kLimit);
   if (window != nullptr) {
-    // The dialog has no owner, so the log takes the mouse while it is up: a
-    // click puts the caret at the start, then a part of the banner is
-    // selected, as a drag would.
+    // The dialog is owned by the window, which takes no input while it is
+    // up: an Enter in the log cannot end the program.
+    Check(!IsWindowEnabled(window), "dialog: the window takes no input while the dialog is up");
+    // Messages reaching the log all the same (a click puts the caret at the
+    // start, then a part of the banner is selected, as a drag would) leave
+    // the log in order.
     HWND control = GetDlgItem(window, 1);
     SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     SendMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
@@ -183,6 +186,12 @@ void DialogCancelled(const std::string& program, const std::string& work) {
   Stop(started);
 }
 
+std::string TitleOf(HWND window) {
+  char title[256] = "";
+  GetWindowTextA(window, title, sizeof title);
+  return title;
+}
+
 // Presses and releases a key as the keyboard would: it goes to whatever
 // window has the focus.
 void TypeKey(WORD key) {
@@ -201,6 +210,8 @@ void FocusAfterTwoPhases(const std::string& program, const std::string& work) {
   Check(session.window != nullptr, "focus: the window takes input after two phases");
   if (session.window == nullptr) return;
   Check(GetForegroundWindow() == session.window, "after two phases the window is active");
+  Check(TitleOf(session.window) == "Yarshift - script.yar",
+        "the title names the script, got \"" + TitleOf(session.window) + "\"");
   GUITHREADINFO thread{};
   thread.cbSize = sizeof thread;
   GetGUIThreadInfo(GetWindowThreadProcessId(session.window, nullptr), &thread);
@@ -213,6 +224,50 @@ void FocusAfterTwoPhases(const std::string& program, const std::string& work) {
   Check(WaitForExit(session.started, 20000, code) && code == 2,
         "Enter on the keyboard ends the program after two phases");
   Stop(session.started);
+}
+
+// A script picked in the dialog: after the two phases the window is active
+// with the focus in the log, names the script in its title, and Enter typed
+// on the keyboard ends the program.
+void DialogChosenThenEnter(const std::string& program, const std::string& work) {
+  Started started = Start(program, "", work);
+  Check(started.ok, "dialog run: the program starts");
+  if (!started.ok) return;
+  HWND dialog = FindWindowOfProcess(started.process.dwProcessId, started.process.hProcess, "#32770",
+                                    "Script to be converted:", kLimit);
+  Check(dialog != nullptr, "dialog run: the file-open dialog opens");
+  if (dialog == nullptr) return Stop(started);
+  // The file name box of the dialog (a combo box in the explorer style, an
+  // edit box in the old one) takes the full path; OK as the button would.
+  const std::string script = work + "\\script.yar";
+  if (!SetDlgItemTextA(dialog, 0x47c, script.c_str()))
+    SetDlgItemTextA(dialog, 0x480, script.c_str());
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  HWND window = FindMainWindow(started.process.dwProcessId, started.process.hProcess, kLimit);
+  std::string log;
+  DWORD start = GetTickCount();
+  // While the child converts, the window takes no messages and the log
+  // cannot be read: the reading is tried again until the end line shows.
+  while (window != nullptr && GetTickCount() - start < kLimit &&
+         !(ReadLog(window, log) && Contains(log, "End of Conversion of "))) {
+    Sleep(100);
+  }
+  Check(Contains(log, "End of Conversion of "), "dialog run: the script is converted: " + log);
+  if (window == nullptr) return Stop(started);
+  WaitUntilTakingInput(window, kLimit);
+  Sleep(300);
+  Check(TitleOf(window) == "Yarshift - script.yar",
+        "dialog run: the title names the script, got \"" + TitleOf(window) + "\"");
+  Check(GetForegroundWindow() == window, "dialog run: the window is active");
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+  Check(thread.hwndFocus == GetDlgItem(window, 1), "dialog run: the log has the focus");
+  TypeKey(VK_RETURN);
+  DWORD code = 99;
+  Check(WaitForExit(started, 20000, code) && code == 2,
+        "dialog run: Enter on the keyboard ends the program");
+  Stop(started);
 }
 
 }  // namespace
@@ -244,6 +299,7 @@ int main(int argc, char** argv) {
   NegativeCorner(program, work);
   FocusAfterTwoPhases(program, work);
   DialogCancelled(program, work);
+  DialogChosenThenEnter(program, work);
   DeletePlacement();
 
   return ReportChecks("windows gui");

@@ -34,14 +34,64 @@ LRESULT CALLBACK LogProcedure(HWND control, UINT message, WPARAM wParam, LPARAM 
     PostQuitMessage(0);
     return 0;
   }
+  // Ctrl+A (the control character 1) selects the whole log, to copy it.
+  if (message == WM_CHAR && wParam == 1) {
+    SendMessageW(control, EM_SETSEL, 0, -1);
+    return 0;
+  }
   // The control's own procedure, kept in its user data when it was replaced.
   auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_USERDATA));
   if (previous == nullptr) return DefWindowProcW(control, message, wParam, lParam);
   return CallWindowProcW(previous, control, message, wParam, lParam);
 }
 
+constexpr int kStandardDpi = 96;
+constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
+constexpr const char* kFontProperty = "YarshiftLogFont";
+
+// The log's font for `dpi`: the standard dialog font, its height scaled
+// from the 96 dots per inch it is made for.
+HFONT FontForDpi(int dpi) {
+  HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+  if (dpi == kStandardDpi) return static_cast<HFONT>(stock);
+  LOGFONTW font{};
+  if (GetObjectW(stock, sizeof font, &font) == 0) return static_cast<HFONT>(stock);
+  font.lfHeight = MulDiv(font.lfHeight, dpi, kStandardDpi);
+  HFONT scaled = CreateFontIndirectW(&font);
+  return scaled != nullptr ? scaled : static_cast<HFONT>(stock);
+}
+
+// Gives the log the font for `dpi`, and frees the one it had unless it is
+// the stock font.
+void SetLogFont(HWND window, int dpi) {
+  HFONT font = FontForDpi(dpi);
+  auto old = static_cast<HFONT>(GetPropA(window, kFontProperty));
+  SetPropA(window, kFontProperty, font);
+  HWND log = GetDlgItem(window, kLogControlId);
+  if (log != nullptr) SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (old != nullptr && old != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(old);
+}
+
+// The dots per inch of the screen the program starts on.
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : kStandardDpi;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kStandardDpi;
+}
+
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case kDpiChangedMessage: {
+      // Moved to a monitor of another DPI: the size Windows suggests for
+      // it, and a font drawn for it.
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      SetLogFont(window, HIWORD(wParam));
+      return 0;
+    }
     case WM_CREATE:
       return 0;
     case WM_SIZE: {
@@ -61,12 +111,32 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (LOWORD(wParam) == kExitCommand) DestroyWindow(window);
       break;
     case WM_DESTROY:
+      if (auto font = static_cast<HFONT>(RemovePropA(window, kFontProperty));
+          font != nullptr && font != GetStockObject(DEFAULT_GUI_FONT)) {
+        DeleteObject(font);
+      }
       PostQuitMessage(0);
       break;
     default:
       break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+namespace {
+
+// A stored size smaller than this is no window a user can work in (a
+// window closed while minimised kept only its title bar).
+constexpr int32_t kMinimumWidth = 200;
+constexpr int32_t kMinimumHeight = 100;
+
+// True when some monitor shows part of the rectangle.
+bool OnSomeMonitor(const Placement& placement) {
+  RECT rect{placement.x, placement.y, placement.x + placement.width,
+            placement.y + placement.height};
+  return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr;
 }
 
 }  // namespace
@@ -81,23 +151,40 @@ Placement LoadWindowPlacement() {
   int32_t top = 0;
   RECT desktop{};
   GetWindowRect(GetDesktopWindow(), &desktop);
+  Placement stored;
   // Taken as unsigned numbers, negative corners (a window closed while
   // minimised or pushed off the top or left) lie beyond every desktop.
   if (ReadFourBytes(key, "Left", left) && ReadFourBytes(key, "Top", top) &&
       static_cast<uint32_t>(left) < static_cast<uint32_t>(desktop.right) &&
       static_cast<uint32_t>(top) < static_cast<uint32_t>(desktop.bottom)) {
-    placement.x = left;
-    placement.y = top;
-    ReadFourBytes(key, "Width", placement.width);
-    ReadFourBytes(key, "Height", placement.height);
+    stored.x = left;
+    stored.y = top;
+    ReadFourBytes(key, "Width", stored.width);
+    ReadFourBytes(key, "Height", stored.height);
+    if (stored.width >= kMinimumWidth && stored.height >= kMinimumHeight && OnSomeMonitor(stored)) {
+      placement = stored;
+    }
   }
   RegCloseKey(key);
   return placement;
 }
 
 void SaveWindowPlacement(HWND window) {
-  RECT rect;
-  if (!GetWindowRect(window, &rect)) return;
+  // The normal position, not the maximised or minimised rectangle: the
+  // next start opens the window as the user last had it restored.
+  WINDOWPLACEMENT shown{};
+  shown.length = sizeof shown;
+  if (!GetWindowPlacement(window, &shown)) return;
+  RECT rect = shown.rcNormalPosition;
+  // The normal position counts from the work area; the stored one, like
+  // the position a window is created at, from the screen.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) == 0 &&
+      GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left,
+               monitor.rcWork.top - monitor.rcMonitor.top);
+  }
   HKEY key;
   DWORD disposition;
   char noClass[] = "";
@@ -132,6 +219,13 @@ bool CreateLogWindow(HINSTANCE instance, int showState, LogWindow& window) {
   RegisterClassExA(&windowClass);
 
   Placement placement = LoadWindowPlacement();
+  const int dpi = ScreenDpi();
+  if (placement.x == CW_USEDEFAULT) {
+    // The default size is made for 96 dots per inch; a window of the
+    // program's own placement was stored in the pixels it had.
+    placement.width = MulDiv(placement.width, dpi, kStandardDpi);
+    placement.height = MulDiv(placement.height, dpi, kStandardDpi);
+  }
   window.main =
       CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, placement.x, placement.y,
                       placement.width, placement.height, nullptr, nullptr, instance, nullptr);
@@ -148,7 +242,7 @@ bool CreateLogWindow(HINSTANCE instance, int showState, LogWindow& window) {
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogControlId)),
                                instance, nullptr);
   if (window.log != nullptr) {
-    SendMessageW(window.log, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetLogFont(window.main, dpi);
     // The control's default limit would silently drop the end of a long
     // log; the whole log is the user's only report.
     SendMessageW(window.log, EM_SETLIMITTEXT, 0, 0);

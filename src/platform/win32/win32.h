@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run_control.h"
 #include "log/message_log.h"
@@ -39,12 +42,15 @@ struct Placement {
 };
 
 // The stored placement when its top-left corner, taken as unsigned numbers,
-// lies before the desktop's right and bottom edges; otherwise the defaults.
+// lies before the desktop's right and bottom edges, its size is at least
+// 200 by 100 and some monitor shows part of it; otherwise the defaults.
 // A stored corner with no stored size keeps the default size.
 Placement LoadWindowPlacement();
 
-// Stores the outer rectangle of `window` as "Left", "Top", "Width" and
-// "Height"; stores nothing when the key cannot be created.
+// Stores the outer rectangle of `window` in its normal (restored) state,
+// in screen coordinates, as "Left", "Top", "Width" and "Height", also when
+// the window is maximised or minimised; stores nothing when the key cannot
+// be created.
 void SaveWindowPlacement(HWND window);
 
 // The program's window and its log control.
@@ -143,6 +149,59 @@ class WindowShell : public Shell {
 // log before every wait for the user or the child, and after the child has
 // ended it makes its window the active one with the focus in the log.
 std::unique_ptr<WindowShell> CreateWindowShell(MessageLog& log, const LogWindow& window);
+
+// `text` in UTF-8; empty when it cannot be converted.
+std::string Utf8FromWide(std::wstring_view text);
+
+// The process's arguments after the program name, read from the UTF-16
+// command line and given in UTF-8, whatever the ANSI code page.
+std::vector<std::string> Utf8Arguments();
+
+// The length of `text` without a UTF-8 sequence its end cuts short.
+size_t CompleteUtf8Length(std::string_view text);
+
+// A stream buffer that writes to a console as UTF-16: UTF-8 sequences as
+// their characters, every other byte (script text is single-byte) in the
+// user's single-byte code page, as the log window shows them. Not for
+// several threads at once.
+class ConsoleBuffer : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console);
+  ~ConsoleBuffer() override;
+
+ protected:
+  int overflow(int c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+  int sync() override;
+
+ private:
+  bool Flush(bool all);
+  HANDLE console_;
+  LogCodePages pages_;
+  std::string pending_;
+};
+
+// The batch program's standard output and error while it runs: a console
+// is written through a ConsoleBuffer and its output code page is UTF-8,
+// restored when this ends; a file or a pipe is std::cout or std::cerr.
+class ConsoleOutputs {
+ public:
+  ConsoleOutputs();
+  ~ConsoleOutputs();
+  ConsoleOutputs(const ConsoleOutputs&) = delete;
+  ConsoleOutputs& operator=(const ConsoleOutputs&) = delete;
+  std::ostream& Out() { return *out_; }
+  std::ostream& Err() { return *err_; }
+
+ private:
+  std::ostream* StreamFor(DWORD which, std::ostream& standard,
+                          std::unique_ptr<ConsoleBuffer>& buffer);
+  UINT outputPage_;
+  std::unique_ptr<ConsoleBuffer> outBuffer_, errBuffer_;
+  std::unique_ptr<std::ostream> outStream_, errStream_;
+  std::ostream* out_ = &std::cout;
+  std::ostream* err_ = &std::cerr;
+};
 
 // Tells the user, where a program without a window can be heard (standard
 // error and the debugger output), that the window cannot be created.

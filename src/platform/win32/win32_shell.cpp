@@ -50,7 +50,10 @@ class Win32Shell : public WindowShell {
     char file[260] = "";
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = nullptr;
+    // Owned by the main window, the dialog stays above it and the window
+    // takes no key (an Enter in the log would end the program) while the
+    // dialog is open.
+    dialog.hwndOwner = window_.main;
     dialog.lpstrFilter = "Yarvik files (*.yar)\0*.yar\0All files (*.*)\0*.*\0";
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file;
@@ -58,9 +61,21 @@ class Win32Shell : public WindowShell {
     dialog.lpstrTitle = "Script to be converted:";
     dialog.lpstrDefExt = "yar";
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&dialog)) return false;
+    const bool chosen = GetOpenFileNameA(&dialog) != 0;
+    // The dialog was the active window: without this, Enter and Escape go
+    // nowhere until the user clicks in the log.
+    TakeFocus();
+    if (!chosen) return false;
     path = file;
     return true;
+  }
+
+  // Two windows of two runs tell apart by their titles.
+  void ShowScript(const std::string& path) override {
+    if (window_.main == nullptr) return;
+    const size_t slash = path.find_last_of("\\/");
+    std::string title = "Yarshift - " + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    SetWindowTextW(window_.main, DecodeLogText(title, CurrentLogCodePages()).c_str());
   }
 
   // The child shows its log in a window of its own; only how it ended is

@@ -1,0 +1,4 @@
+Run, job
+Check, ERRORLEVEL
+Run, job2
+Check, ERRORLEVEL

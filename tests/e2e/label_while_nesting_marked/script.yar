@@ -1,0 +1,6 @@
+A:
+B:
+Say, a
+Goto, A
+Goto, B
+Say, b

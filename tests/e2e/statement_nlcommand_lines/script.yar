@@ -1,0 +1,5 @@
+Note
+Title, Body
+Run, job
+Check, ERRORLEVEL
+Bogus
