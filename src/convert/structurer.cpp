@@ -591,6 +591,16 @@ struct Writer {
     return p;
   }
 
+  bool SetsFlag(int32_t from, int32_t to) const {
+    for (int32_t q = from; q < to; ++q) {
+      if (plan.jumpFlag[static_cast<size_t>(q)] >= 0 ||
+          plan.fallFlag[static_cast<size_t>(q)] >= 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   void WriteItems(int32_t level, int32_t from, int32_t to) {
     bool guarded = false;
     for (int32_t p = from; p < to;) {
@@ -617,6 +627,7 @@ struct Writer {
         guarded = entering.empty();
         closeAfter = !guarded;
       }
+      const int32_t start = p;
       if (plan.IsLoopItem(level, p)) {
         const int32_t l = plan.loopAt[static_cast<size_t>(p)];
         WriteLoop(l);
@@ -626,6 +637,12 @@ struct Writer {
         p = WriteBlock(level, p);
       }
       if (closeAfter) Close("endif");
+      // A guard is tested where it opens: after an item that may set the
+      // helper variable, the items below are guarded anew.
+      if (guarded && SetsFlag(start, p)) {
+        Close("endif");
+        guarded = false;
+      }
     }
     if (guarded) Close("endif");
   }
