@@ -509,6 +509,14 @@ struct Writer {
       Close("endif\t\t; " + LabelOf(j2));
       return j2;
     }
+    if (block.end == FlowEnd::kBranch && act == Act::kNone) {
+      // A test that jumps to the line after it: both ways lead on alike,
+      // but the test is made.
+      WriteTest(p, "if", "then");
+      ++ctx.state.indent;
+      Close("endif\t\t; " + LabelOf(p + 1));
+      return p + 1;
+    }
     if (act == Act::kUntil) {
       --ctx.state.indent;
       WriteTest(p, "until", "");
