@@ -285,7 +285,15 @@ FlowDifference CheckFlow(const Context& ctx, const FlowGraph& graph,
       origins.push_back(notes == 0 || notes > noted.size() ? 0 : noted[notes - 1]);
     }
   }
-  return CompareFlow(graph, check.flow, origins, ctx.state.conditionNotes);
+  if (!ctx.state.structured)
+    return CompareFlow(graph, check.flow, origins, ctx.state.conditionNotes);
+  // The structurer converts only what it reaches, and a statement it lost
+  // must not pass for one that writes nothing.
+  std::vector<bool> converted(graph.lines.size(), false);
+  for (int32_t line : noted) {
+    if (line > 0 && static_cast<size_t>(line) <= converted.size()) converted[line - 1] = true;
+  }
+  return CompareFlow(graph, check.flow, origins, ctx.state.conditionNotes, &converted);
 }
 
 std::string FlowMarker(const FlowDifference& difference) {

@@ -542,7 +542,7 @@ struct Walker {
       case ObsKind::kStop:
         return script ? "the end of the script" : "the end of the output";
       case ObsKind::kEnd:
-        return Printf("the end of line %d", o.line);
+        return Printf("the end at line %d", o.line);
       default:
         return "an endless loop";
     }
@@ -629,9 +629,14 @@ bool SameName(std::string_view a, std::string_view b) {
 
 FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
                            const std::vector<int32_t>& origins,
-                           const std::vector<ConditionNote>& notes) {
+                           const std::vector<ConditionNote>& notes,
+                           const std::vector<bool>* converted) {
   Compiler compiler(graph, flow, origins, notes);
   compiler.Run();
+  // A statement never converted may have been lost: it must be seen.
+  for (size_t i = 0; converted != nullptr && i < compiler.shown.size(); ++i) {
+    if (i < converted->size() && !(*converted)[i]) compiler.shown[i] = true;
+  }
   if (compiler.failLine != 0) {
     return {true, 0, compiler.failLine, "its blocks cannot be followed"};
   }

@@ -74,9 +74,12 @@ struct FlowDifference {
 
 // Compares `flow` with `graph`: `origins[i]` is the script line (from 1; 0
 // for none) whose conversion wrote flow.lines[i], and `notes` are the
-// condition notes in the order they were written.
+// condition notes in the order they were written. A statement the output
+// does not show counts as one that writes nothing, if it was converted:
+// `converted[i]` tells for script line i (from 0); nullptr when all were.
 FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
                            const std::vector<int32_t>& origins,
-                           const std::vector<ConditionNote>& notes);
+                           const std::vector<ConditionNote>& notes,
+                           const std::vector<bool>* converted = nullptr);
 
 }  // namespace yarshift
