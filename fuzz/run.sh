@@ -7,7 +7,7 @@
 #   bash fuzz/run.sh [seconds]        (default 60)
 #
 # FUZZ_JOBS targets run at the same time (default 2); FUZZ_TARGETS names the
-# targets to run (default all five). A crash, a leak, a
+# targets to run (default all six). A crash, a leak, a
 # sanitizer report or a time-out fails the run; the input that caused it is
 # left in build-fuzz/artifacts/. Corpora grow in build-fuzz/corpus/ and are
 # reused by the next run.
@@ -17,7 +17,7 @@ root=$(pwd)
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-2}
 build=${FUZZ_BUILD:-$root/build-fuzz}
-read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip}"
+read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip structurer}"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "Installing: clang"
@@ -34,7 +34,7 @@ cmake --build "$build" -- -j4 >/dev/null
 separator=$'\n=====\n'
 seeds=$build/seeds
 rm -rf "$seeds"
-for target in arguments definitions script reference roundtrip; do
+for target in arguments definitions script reference roundtrip structurer; do
   mkdir -p "$seeds/$target" "$build/corpus/$target"
 done
 mkdir -p "$build/artifacts"
@@ -92,6 +92,12 @@ for ini in $(find tests/e2e examples -type f \( -name '*.ini' -o -name '*.in_' \
   seed reference 82 "$ini" "$empty"
 done
 rm -f "$empty"
+# The structurer's input is read a byte a line: a few graphs to start from
+# (a loop, a test over a jump, a call and its return).
+for graph in '\x1b\x00\x1a\x0b' '\x09\x00\x13\x00\x0b\x1b' '\x04\x05\x06\x00\x0d'; do
+  n=$((n + 1))
+  printf "$graph" >"$seeds/structurer/seed$n"
+done
 
 status=0
 run_target() {

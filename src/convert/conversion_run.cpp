@@ -222,14 +222,17 @@ enum class PassMode { kLabels, kLabelsOrStructure, kStructured };
 constexpr int kRestructure = -1;
 
 // Reads the script line by line, each line converted as it comes; returns
-// the script's flow graph when `graphed`.
-FlowGraph ConvertLines(Context& ctx, bool graphed) {
+// the script's flow graph when `graphed`. With `giveUp`, stops at the first
+// jump the label counters cannot follow.
+FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp) {
   FlowGraphBuilder builder;
   std::string line;
   int cursor = 0;
   // After a failed write nothing more can make the output whole: going on
-  // would only spend the time of the rest of the script.
-  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
+  // would only spend the time of the rest of the script. Nor when the pass
+  // will be given up for the structurer.
+  while (!ctx.output.Failed() && !(giveUp && ctx.state.flowFault) &&
+         ReadLine(line, ctx.input, cursor) != -1) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
     // its links and texts: then nothing is given back yet.
@@ -370,8 +373,9 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
     Write(ctx, "\n");
   }
 
-  const FlowGraph graph =
-      mode == PassMode::kStructured ? ConvertStructured(ctx) : ConvertLines(ctx, checked);
+  const FlowGraph graph = mode == PassMode::kStructured
+                              ? ConvertStructured(ctx)
+                              : ConvertLines(ctx, checked, mode == PassMode::kLabelsOrStructure);
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
   ctx.output.ProcessLines();

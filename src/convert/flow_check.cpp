@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "log/format.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 
@@ -570,11 +572,15 @@ struct Walker {
     return s.kind == ObsKind::kStop || s.kind == ObsKind::kDiverge || s.line == o.line;
   }
 
+  // The pairs met so far, over every walk: a pair found alike once is
+  // alike from any entry.
+  std::unordered_set<uint64_t> seen;
+  std::vector<int32_t> seenAtZero;
+
   // The two sides from `start`, step by step.
-  FlowDifference Walk(Pair start) const {
+  FlowDifference Walk(Pair start) {
     std::deque<Pair> work{start};
-    std::unordered_set<uint64_t> seen;
-    std::vector<int32_t> seenAtZero(out.nodes.size(), -1);
+    if (seenAtZero.empty()) seenAtZero.assign(out.nodes.size(), -1);
     auto first = [&](const Observed& s, const Observed& o) {
       // Each output node with $__go at 0 is met with one script line in a
       // faithful output: a plain vector takes those.
@@ -617,14 +623,6 @@ struct Walker {
   }
 };
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
@@ -640,7 +638,7 @@ FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
   if (compiler.failLine != 0) {
     return {true, 0, compiler.failLine, "its blocks cannot be followed"};
   }
-  Walker walker{graph, compiler, {0}};
+  Walker walker{graph, compiler, {0}, {}, {}};
   for (const Node& node : compiler.nodes) {
     if (node.kind == NodeKind::kGoSet) walker.goValues.push_back(node.value);
   }
@@ -649,16 +647,19 @@ FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
                         walker.goValues.end());
   FlowDifference difference = walker.Walk({0, 0, 0, 0});
   if (difference.differs) return difference;
+  // The first output function of each name, any case.
+  std::unordered_map<std::string, int32_t> entries;
+  for (const OutputFunction& f : compiler.functions) {
+    if (!f.name.empty()) entries.emplace(LowerKey(f.name), f.entry);
+  }
   for (int32_t label : graph.functions) {
     const std::string& name = graph.labels[static_cast<size_t>(label)];
-    const auto function = std::find_if(
-        compiler.functions.begin(), compiler.functions.end(),
-        [&](const OutputFunction& f) { return !f.name.empty() && SameName(f.name, name); });
+    const auto function = entries.find(LowerKey(name));
     const int32_t start = walker.LabelLine(label);
-    if (function == compiler.functions.end()) {
+    if (function == entries.end()) {
       return {true, start + 1, 0, "the function " + name + " is not written"};
     }
-    difference = walker.Walk({start, function->entry, 0, start + 1});
+    difference = walker.Walk({start, function->second, 0, start + 1});
     if (difference.differs) return difference;
   }
   return {};

@@ -47,7 +47,8 @@ struct Flag {
 
 struct Plan {
   bool main = true;
-  std::vector<int32_t> blocks;                    // graph blocks by position
+  int32_t entry = 0;            // the position of the block the function is entered at
+  std::vector<int32_t> blocks;  // graph blocks by position
   std::unordered_map<int32_t, int32_t> position;  // graph block to position
   std::vector<int32_t> jumpTo, fallTo;            // per position: targets (kEnd, kNone)
   std::vector<Loop> loops;
@@ -301,6 +302,7 @@ Plan MakePlan(const FlowGraph& graph, int32_t entry, bool main) {
   Plan plan;
   plan.main = main;
   CollectBlocks(plan, graph, entry);
+  plan.entry = plan.position.at(entry);
   CollectEdges(plan, graph);
   FindLoops(plan);
   const size_t n = plan.blocks.size();
@@ -683,7 +685,9 @@ struct Writer {
   // form that follows any graph, for what the other cannot write.
   void WriteDispatch() {
     if (plan.Count() == 0) return;
-    StartHelper(1);
+    // A function may jump back to lines above its label: its first block
+    // need not be the first written.
+    StartHelper(plan.entry + 1);
     Open("while (1)");
     for (int32_t p = 0; p < plan.Count(); ++p) {
       const FlowBlock& block = BlockAt(p);
