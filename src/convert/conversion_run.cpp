@@ -264,8 +264,9 @@ FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp) {
 
 // The whole script held, its flow graph built and written by the structurer.
 FlowGraph ConvertStructured(Context& ctx) {
-  HeldScript script = HoldScript(ctx);
-  FlowGraph graph = BuildFlowGraph(script.lines, script.selections);
+  FlowGraphBuilder builder;
+  HeldScript script = HoldScript(ctx, builder);
+  FlowGraph graph = builder.Finish();
   WriteStructured(ctx, script, graph);
   return graph;
 }

@@ -169,13 +169,26 @@ std::string_view LabelArgumentOf(std::string_view line, int cursor, int paramete
   return TrimBlanks(line.substr(at));
 }
 
-int32_t FlowGraphBuilder::LabelOf(std::string_view name) {
-  auto [at, added] = byName_.emplace(LowerKey(name), static_cast<int32_t>(graph_.labels.size()));
-  if (added) {
-    graph_.labels.emplace_back(name);
-    graph_.labelBlock.push_back(kNoBlock);
+size_t FlowGraphBuilder::FoldedHash::operator()(std::string_view name) const {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
-  return at->second;
+  return static_cast<size_t>(hash);
+}
+
+bool FlowGraphBuilder::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  return EqualsNoCase(a, b);
+}
+
+int32_t FlowGraphBuilder::LabelOf(std::string_view name) {
+  if (auto at = byName_.find(name); at != byName_.end()) return at->second;
+  const int32_t label = static_cast<int32_t>(graph_.labels.size());
+  byName_.emplace(std::string(name), label);
+  graph_.labels.emplace_back(name);
+  graph_.labelBlock.push_back(kNoBlock);
+  return label;
 }
 
 void FlowGraphBuilder::Add(std::string_view text, const LineSelection& selection) {

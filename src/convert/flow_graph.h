@@ -90,7 +90,16 @@ class FlowGraphBuilder {
   int32_t LabelOf(std::string_view name);
   FlowGraph graph_;
   bool arguments_ = false;  // the next line holds the arguments of the last statement
-  std::unordered_map<std::string, int32_t> byName_;  // lower-case names
+  // Label names in any case, found without a lowered copy.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_map<std::string, int32_t, FoldedHash, FoldedEqual> byName_;
   std::unordered_map<const StatementDef*, std::pair<FlowLineKind, int>> kinds_;
 };
 

@@ -69,11 +69,11 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     // The arguments stand on the next source line: messages from here on
     // name it, and the structure check gives it what the statement writes.
     // The reference file's numbering does not count it.
-    if (ctx.state.heldArguments != nullptr) {
+    if (ctx.state.hasHeldArguments) {
       // The structurer holds the script: the line is the next one held.
-      line = *ctx.state.heldArguments;
+      line.assign(ctx.state.heldArguments);
       cursor = ctx.state.heldArgumentsCursor;
-      ctx.state.heldArguments = nullptr;
+      ctx.state.hasHeldArguments = false;
       ++ctx.log.lineNumber;
       ctx.output.NoteLineCount();
       ctx.state.outputOrigins.push_back(ctx.log.lineNumber);

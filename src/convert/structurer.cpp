@@ -380,10 +380,11 @@ struct Writer {
       ResetChain(ctx.chain);
       ResetTexts(ctx.symbols.texts);
     }
-    std::string line = script.lines[at];
+    std::string line(script.Line(at));
     int cursor = script.cursors[at];
     if (at + 1 < graph.lines.size() && graph.lines[at + 1].kind == FlowLineKind::kArguments) {
-      ctx.state.heldArguments = &script.lines[at + 1];
+      ctx.state.heldArguments = script.Line(at + 1);
+      ctx.state.hasHeldArguments = true;
       ctx.state.heldArgumentsCursor = script.cursors[at + 1];
     }
     ConvertSelected(ctx, line, cursor, script.selections[at], true);
@@ -398,7 +399,7 @@ struct Writer {
       switch (line.kind) {
         case FlowLineKind::kText:
           ctx.log.lineNumber = i + 1;
-          WriteLine(ctx, script.lines[static_cast<size_t>(i)]);
+          WriteLine(ctx, script.Line(static_cast<size_t>(i)));
           break;
         case FlowLineKind::kLabel:
           if (ctx.options.insertSource) {
@@ -743,16 +744,19 @@ void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int
 
 }  // namespace
 
-HeldScript HoldScript(Context& ctx) {
+HeldScript HoldScript(Context& ctx, FlowGraphBuilder& graph) {
   HeldScript script;
   std::string line;
   int cursor = 0;
+  script.starts.push_back(0);
   while (ReadLine(line, ctx.input, cursor) != -1) {
-    script.lines.push_back(line);
+    script.text += line;
+    script.starts.push_back(script.text.size());
     script.cursors.push_back(cursor);
     const char first = CharAt(line, cursor);
     script.selections.push_back(first == '\0' || first == ';' ? LineSelection{}
                                                               : ctx.input.selection());
+    graph.Add(line, script.selections.back());
   }
   return script;
 }
@@ -769,7 +773,7 @@ void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
     }
   }
   for (int32_t label : graph.functions) WriteFunction(ctx, script, graph, label);
-  ctx.log.lineNumber = static_cast<int32_t>(script.lines.size());
+  ctx.log.lineNumber = static_cast<int32_t>(script.Count());
 }
 
 }  // namespace yarshift

@@ -16,16 +16,24 @@
 
 namespace yarshift {
 
-// The script as the structurer takes it: every line, its cursor and its
+// The script as the structurer takes it: every line (one text for all, so
+// a long script costs no allocation per line), its cursor and its
 // selection.
 struct HeldScript {
-  std::vector<std::string> lines;
+  std::string text;
+  std::vector<size_t> starts;  // where each line begins in `text`, and its end
   std::vector<int> cursors;
   std::vector<LineSelection> selections;
+
+  size_t Count() const { return cursors.size(); }
+  std::string_view Line(size_t i) const {
+    return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]);
+  }
 };
 
-// Reads the rest of the open script (ctx.input) into memory.
-HeldScript HoldScript(Context& ctx);
+// Reads the rest of the open script (ctx.input) into memory, each line also
+// given to `graph`.
+HeldScript HoldScript(Context& ctx, FlowGraphBuilder& graph);
 
 // Writes the converted lines of `script` (between the header and the
 // epilogue, as the line-by-line conversion would) with the blocks built

@@ -195,7 +195,8 @@ struct ConversionState {
   bool flowFault = false;
   // The structurer holds the script: the line after the statement being
   // converted, for a statement that reads its arguments from there.
-  const std::string* heldArguments = nullptr;
+  std::string_view heldArguments;
+  bool hasHeldArguments = false;
   int heldArgumentsCursor = 0;
   // The structurer writes every block in one loop, chosen by $__go.
   bool dispatch = false;
