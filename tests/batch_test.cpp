@@ -31,31 +31,9 @@ using testing::WriteFileBytes;
 
 const std::string kExamples = std::string(YARSHIFT_SOURCE_DIR) + "/examples";
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs `command` in `folder` through the shell, standard output and error
-// collected.
-Outcome Shell(const std::string& folder, const std::string& command) {
-  Outcome run;
-  std::string out = folder + "/.out", err = folder + "/.err";
-  int raw = std::system(
-      ("cd " + Quote(folder) + " && " + command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  ReadFileBytes(out, run.out);
-  ReadFileBytes(err, run.err);
-  fs::remove(out);
-  fs::remove(err);
-  return run;
-}
+using Outcome = testing::ShellOutcome;
+constexpr auto Quote = testing::ShellQuote;
+constexpr auto Shell = testing::RunShell;
 
 Outcome BatchIn(const std::string& folder, const std::string& arguments) {
   return Shell(folder, Quote(YARSHIFT_BATCH_BINARY) + " " + arguments);
@@ -136,7 +114,13 @@ TEST(BatchTree, SixHundredScriptsMatchSingleRuns) {
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string count = std::to_string(scripts.size());
   EXPECT_THAT(run.out, HasSubstr(count + " scripts: " + count + " converted, 0 to check, 0 kept"));
-  EXPECT_EQ(Files(temp.path() + "/single"), Files(temp.path() + "/batch"));
+  // The same files, and in every folder the manifest of what the batch wrote.
+  std::vector<std::string> batchFiles;
+  for (const std::string& file : Files(temp.path() + "/batch")) {
+    if (fs::path(file).filename() != "yarshift.manifest") batchFiles.push_back(file);
+  }
+  EXPECT_EQ(Files(temp.path() + "/single"), batchFiles);
+  EXPECT_EQ(Files(temp.path() + "/batch").size() - batchFiles.size(), 40u);
   for (const std::string& script : scripts) {
     std::string output = fs::path(script).replace_extension(".ya3").string();
     ASSERT_EQ(Bytes(temp.path() + "/batch/" + output), Bytes(temp.path() + "/single/" + output))
@@ -218,9 +202,9 @@ TEST_F(BatchFolder, DiffShowsEveryChangeAndWritesNothing) {
   Age(Path("tree/a.yar"), 10);
   std::string before = Bytes(Path("tree/a.ya3"));
   Outcome run = Batch("--diff tree");
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_THAT(run.out, HasSubstr("--- tree/a.ya3\n+++ tree/a.ya3\n@@ "));
-  EXPECT_THAT(run.out, HasSubstr("\n-$x = 1\n+$x = 2\n"));
+  EXPECT_THAT(run.out, HasSubstr("\n-$x = 1\r\n+$x = 2\r\n"));
   EXPECT_THAT(run.out, Not(HasSubstr("b.ya3\n")));
   EXPECT_EQ(Bytes(Path("tree/a.ya3")), before);
 }
@@ -231,22 +215,26 @@ TEST_F(BatchFolder, OutputDirMirrorsTheTreeAndLeavesTheSourceAlone) {
   EXPECT_EQ(Files(Path("tree")),
             (std::vector<std::string>{"a.yar", "sub dir/b.YAR", "sub dir/notes.txt"}));
   EXPECT_EQ(Files(Path("out put")),
-            (std::vector<std::string>{"a.ini", "a.ya3", "sub dir/b.ini", "sub dir/b.ya3"}));
+            (std::vector<std::string>{"a.ini", "a.ya3", "sub dir/b.ini", "sub dir/b.ya3",
+                                      "sub dir/yarshift.manifest", "yarshift.manifest"}));
   // The same bytes as beside the script.
   ASSERT_EQ(Batch("--reference tree").status, 0);
   EXPECT_EQ(Bytes(Path("out put/a.ya3")), Bytes(Path("tree/a.ya3")));
   EXPECT_EQ(Bytes(Path("out put/sub dir/b.ini")), Bytes(Path("tree/sub dir/b.ini")));
 }
 
-TEST_F(BatchFolder, HandEditedOutputSurvivesUntilForced) {
+// An output the batch's manifest does not know (written before there was
+// one) is judged by its time: newer than its script, it was edited.
+TEST_F(BatchFolder, OutputWithoutManifestIsJudgedByItsTime) {
   ASSERT_EQ(Batch("tree").status, 0);
+  fs::remove(Path("tree/yarshift.manifest"));
   std::string edited = Bytes(Path("tree/a.ya3")) + "; fixed by hand\r\n";
   WriteFileBytes(Path("tree/a.ya3"), edited);
   Age(Path("tree/a.ya3"), 10);
 
   Outcome rerun = Batch("tree");
   EXPECT_EQ(rerun.status, 0);
-  EXPECT_THAT(rerun.out, HasSubstr("tree/a.yar: kept, 0 markers"));
+  EXPECT_THAT(rerun.out, HasSubstr("tree/a.yar: kept (edited by hand), 0 markers"));
   EXPECT_THAT(rerun.out, HasSubstr("1 kept"));
   EXPECT_EQ(Bytes(Path("tree/a.ya3")), edited);
   EXPECT_EQ(Batch("--check tree").status, 0);
@@ -368,7 +356,9 @@ TEST_F(BatchFolder, IncludesReadReferenceFilesAsTheBatchFoundThem) {
   for (const char* jobs : {"1", "2"}) {
     WriteFileBytes(Path("tree/lib.ini"), start);
     Outcome run = Batch(std::string("--reference -j ") + jobs + " tree");
-    EXPECT_EQ(run.status, 0) << run.err;
+    // Pad is not known yet to this run: a call to a function defined nowhere.
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("main.yar:2: error: Label not defined : Pad")) << jobs;
     EXPECT_THAT(Bytes(Path("tree/main.ya3")), HasSubstr("\r\nPad ( )\r\n")) << jobs;
     EXPECT_THAT(Bytes(Path("tree/lib.ini")), HasSubstr("[Func]\r\nPad ( $a) = $r\r\n\r\n[Global]"));
   }

@@ -1,5 +1,6 @@
 #include "e2e_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -85,6 +86,25 @@ ChildResult InProcessShell::RunChildAndWait(const std::string&, const std::strin
   // log only when the first phase failed.
   result.log = child.log.text;
   return result;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+ShellOutcome RunShell(const std::string& folder, const std::string& command) {
+  ShellOutcome run;
+  TempFolder streams;
+  std::string out = streams.path() + "/out", err = streams.path() + "/err";
+  int raw = std::system(("cd " + ShellQuote(folder) + " && " + command + " >" + ShellQuote(out) +
+                         " 2>" + ShellQuote(err))
+                            .c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  ReadFileBytes(out, run.out);
+  ReadFileBytes(err, run.err);
+  return run;
 }
 
 }  // namespace yarshift::testing

@@ -67,4 +67,16 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes);
 // false when it cannot be opened.
 bool ReadTextFile(const std::string& path, std::string& out);
 
+// `text` in single quotes for the shell.
+std::string ShellQuote(const std::string& text);
+
+struct ShellOutcome {
+  int status = -1;  // the exit status; -1 when the command did not exit
+  std::string out, err;
+};
+
+// Runs `command` through the shell in `folder`, its standard output and
+// error collected.
+ShellOutcome RunShell(const std::string& folder, const std::string& command);
+
 }  // namespace yarshift::testing

@@ -172,7 +172,7 @@ TEST_F(ReferenceTest, BlankLinesAndUnknownSectionsEndTheReading) {
       {"[Func]\nX\n\n\n[Func]\nA\n", false},  // second blank line ends it
       {"[Func]\nX\n \t\n\n[Func]\nA\n", false},
       {"[Other]\nx\n\n[Func]\nA\n", false},
-      {"junk line\n[Func]\nA\n", true},
+      {"[Func]\nA\n\n[LoopExit]\n", true},
       {"[Func]\nX\n\n[Func]\nA\n", true},
       {"[FUNC]\nA", true},
   };
@@ -181,6 +181,49 @@ TEST_F(ReferenceTest, BlankLinesAndUnknownSectionsEndTheReading) {
     ctx_ = NewContext();
     EXPECT_FALSE(Read(c.text));
     EXPECT_EQ(Label("A") != nullptr, c.labelRead);
+  }
+}
+
+// A script's own settings file of the same name is neither read nor
+// replaced: it is told by a header the reference format does not know, or
+// by a line in no section.
+TEST_F(ReferenceTest, FileOfTheScriptsOwnIsNeitherReadNorWritten) {
+  struct Case {
+    const char* text;
+    bool foreign;
+  } cases[] = {
+      {"[net]\nport=8080\n\n[Global]\nhost=srv01\n", true},
+      {"[Global]\nhost=srv01\n[net]\nport=8080\n", true},  // a header inside a section
+      {"port=8080\n[Global]\nCount\n", true},
+      {"[Global]\nCount\n\nleft over\n", true},
+      {"; settings\n[Global]\nCount\n", true},
+      {"[Func]\nA\n\n[Global]\nCount\n\n[Environment]\nHOME\n", false},
+      {"[ global ]\nCount\n\n\n\n[LoopExit]\n4\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    for (bool writeReference : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.text << writeReference);
+      ctx_ = NewContext();
+      ctx_->options.writeReference = writeReference;
+      bool read = Read(c.text);
+      EXPECT_EQ(Variable("Count") != nullptr, !c.foreign && *c.text);
+      EXPECT_EQ(Variable("host"), nullptr);
+      if (c.foreign) {
+        EXPECT_FALSE(read);
+      }
+      WriteReferenceFile(*ctx_, "script.yar");
+      EXPECT_EQ(FileText("script.ini") == c.text, c.foreign || !writeReference);
+      // Named once, as a warning only when a reference file was asked for.
+      const std::string message =
+          PathOf("script.ini") + " is not a reference file, neither read nor written";
+      const std::string& log = ctx_->log.text;
+      size_t first = log.find(message);
+      EXPECT_EQ(first != std::string::npos, c.foreign) << log;
+      if (first == std::string::npos) continue;
+      EXPECT_EQ(log.find(message, first + 1), std::string::npos) << log;
+      EXPECT_EQ(ctx_->log.warningCount, writeReference ? 1 : 0) << log;
+    }
   }
 }
 
@@ -430,15 +473,16 @@ TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.writeReference);
-    WriteFile("script.ini", "old");
-    WriteFile("script.in_", "old");
+    const char* old = "[Global]\nold\n";
+    WriteFile("script.ini", old);
+    WriteFile("script.in_", old);
     ctx_ = NewContext(c.phase);
     ctx_->options.writeReference = c.writeReference;
     WriteReferenceFile(*ctx_, "script.yar");
-    EXPECT_EQ(FileText("script.ini") != "old", c.iniWritten);
+    EXPECT_EQ(FileText("script.ini") != old, c.iniWritten);
     EXPECT_EQ(Exists("script.in_"), c.passedRemains);
     if (c.passedRemains) {
-      EXPECT_EQ(FileText("script.in_") != "old", c.passedWritten);
+      EXPECT_EQ(FileText("script.in_") != old, c.passedWritten);
     }
   }
 }

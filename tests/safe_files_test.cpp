@@ -312,11 +312,13 @@ TEST(SafeFiles, LinksAtTheOutputNamesAreReplacedNeverWrittenThrough) {
     SCOPED_TRACE(c.name);
     const std::string good = CleanOutput("Say, hi\n", c.arguments);
     Folder folder;
-    folder.Write("victim", "precious\n");
+    // A reference file that adds nothing, where the link stands at the
+    // .ini; written through, it would hold the new one.
+    folder.Write("victim", "[LoopExit]\n");
     c.prepare(folder);
     Ended run = folder.Run(c.arguments);
     EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_EQ(folder.Read("victim"), "precious\n");
+    EXPECT_EQ(folder.Read("victim"), "[LoopExit]\n");
     EXPECT_FALSE(folder.Exists("other/new"));
     EXPECT_EQ(folder.Read("s.ya3"), good);
     if (*c.replaced) {
@@ -360,6 +362,7 @@ TEST(SafeFiles, FifosAreRefusedAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fifo) + " with " + c.arguments[1]);
     Folder folder("Include, lib.yar\nSay, hi\n");
+    folder.Write("lib.yar", "Say, the library\n");
     folder.Write("s.ya3", "precious output\n");
     fs::remove(folder.Path(c.fifo));
     ASSERT_EQ(::mkfifo(folder.Path(c.fifo).c_str(), 0644), 0);

@@ -36,6 +36,13 @@ const Case kCases[] = {
      "line 3: Func inside the open while of line 1\n", 2},
     {"two else branches", "if $a then\nelse\nif $b then\nelse\nendif\nelse\nendif\n",
      "line 6: second else of the if of line 1\n"},
+    // A backslash escapes only a quote or a backslash in a string: the
+    // first if holds a string that ends with a backslash, the second one a
+    // string that never closes, so its then is no code.
+    {"strings by the version-3 rule",
+     "if x('C:\\Users\\\\' & $who & '\\a.ini') then\nendif\n"
+     "if x('C:\\Users\\' & $who) then\nendif\n",
+     "line 4: endif without an open block\n"},
     {"for and next", "for $i = 1 to 3\n  x()\nnext\nnext\n",
      "line 4: next without an open block\n"},
 };

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{kString, "C:\\temp", "'C:' & @TAB & 'emp'", -1},
         TextCase{kString, "C:\\dir", "'C:dir'", -1}, TextCase{kString, "a\\\\b", "'a\\b'", -1},
         TextCase{kString, "\\tx", "@TAB & 'x'", -1}, TextCase{kString, "\\%x%", "'%x%'", -1},
-        TextCase{kString, "it\\'s", "'it's'", -1}, TextCase{kValue, "007", "007", -1},
+        TextCase{kString, "it\\'s", "'it\\'s'", -1}, TextCase{kValue, "007", "007", -1},
         TextCase{kValue, "-5", "'-5'", -1}, TextCase{kValue, "1.5", "'1.5'", -1},
         TextCase{kEOLValue, "42", "42", -1}, TextCase{kDefault, "12", "12", -1},
         TextCase{kDefault, "DEFAULT", kNothing, -1},
@@ -73,6 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{kString, "a%x%", "'a' & $x", -1}, TextCase{kString, "abc  \t, z", "'abc'", 7},
         TextCase{kString, "a b", "'a b'", -1}, TextCase{kString, "abc\\ ", "'abc'", -1},
         TextCase{kString, "%  count  %", "$count", -1},
+        // A string reads by the version-3 rule: a backslash escapes a quote or
+        // a backslash after it, so one that would stand before either is
+        // doubled, and any other stands alone.
+        TextCase{kString, "C:\\\\Users\\\\%who%\\\\a.ini", "'C:\\Users\\\\' & $who & '\\a.ini'",
+                 -1},
+        TextCase{kString, "a\\\\", "'a\\\\'", -1},
+        TextCase{kString, "a\\\\\\\\", "'a\\\\\\\\'", -1},
+        TextCase{kString, "\\\\\\\\srv", "'\\\\\\\\srv'", -1},
+        TextCase{kString, "a\\\\'b", "'a\\\\\\'b'", -1},
+        TextCase{kString, "a\\\\\\ ", "'a\\\\'", -1}, TextCase{kImmediat, "a\\\\b", "a\\b", -1},
+        TextCase{kImmediat, "\\'x\\'", "'x'", -1},
         // An EOL argument takes commas and blanks as they are.
         TextCase{kEOLString, "x , y ,", "'x , y ,'", -1}));
 

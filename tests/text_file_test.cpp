@@ -99,6 +99,56 @@ TEST_F(TextFileTest, ReaderFollowsTheRulesAcrossBlocksInFileAndMemory) {
   }
 }
 
+// A UTF-16 file, either byte order, reads as its UTF-8 text with the same
+// line-end rules; a file larger than one block is read whole.
+TEST_F(TextFileTest, Utf16FilesReadAsTheirUtf8Text) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::string utf8;  // as read
+  };
+  const Case cases[] = {
+      {"lines", u"Say, h\u00e9\r\nx\r\n", "Say, h\xC3\xA9\nx\n"},
+      {"pair and three-byte form", u"\U0001F600 \u20AC", "\xF0\x9F\x98\x80 \xE2\x82\xAC"},
+      {"unit that pairs with nothing", std::u16string(u"a") + char16_t(0xDC00) + u"b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"Ctrl+Z ends it",
+       u"a\x1a"
+       "b",
+       "a"},
+      {"longer than a block", std::u16string(40000, u'y') + u"\r\nz",
+       std::string(40000, 'y') + "\nz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool bigEndian : {false, true}) {
+      std::string raw = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+      for (char16_t unit : c.text) {
+        char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        raw += bigEndian ? std::string{high, low} : std::string{low, high};
+      }
+      std::ofstream(Path("in.txt"), std::ios::binary) << raw;
+      size_t pieces = 0;
+      TextReader file;
+      ASSERT_TRUE(file.Open(*host_, Path("in.txt")));
+      EXPECT_EQ(ReadPieces(file, 1022, pieces), c.utf8);
+      TextReader memory;
+      memory.OpenText(raw);
+      EXPECT_EQ(ReadPieces(memory, 1022, pieces), c.utf8);
+    }
+  }
+  // An odd last byte is a unit cut short.
+  TextReader odd;
+  odd.OpenText(
+      std::string("\xFF\xFE"
+                  "a\0"
+                  "b",
+                  5));
+  size_t pieces = 0;
+  EXPECT_EQ(ReadPieces(odd, 1022, pieces), "a\xEF\xBF\xBD");
+}
+
 TEST_F(TextFileTest, WriterTranslatesLineFeedsInPiecesOfAnySize) {
   // The last line has no line feed: the observer has it only at Close.
   std::string text = SpecialText(300000, 3) + "tail";

@@ -6,6 +6,8 @@
 #include "convert/convert.h"
 #include "definitions/definitions.h"
 #include "log/format.h"
+#include "text/digest.h"
+#include "text/manifest.h"
 #include "text/text_file.h"
 
 namespace yarshift {
@@ -155,6 +157,9 @@ void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
     }
   }
   if (failure.empty()) return;
+  // Stopped by the user, the child left nothing; the conversion below stops
+  // before its first line and says so.
+  if (ctx.stopRequested && ctx.stopRequested()) return;
   ReportError(ctx.log, "First phase failed, converting in a single phase : ", failure);
   if (!child.log.empty()) {
     std::string_view text(child.log);
@@ -163,6 +168,58 @@ void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
   }
   ctx.options.phase = Phase::kSingle;
   ctx.options.writeReference = false;
+}
+
+// The output of a run in a folder whose manifest records what the batch
+// program (or this program) last wrote there.
+struct RecordedOutput {
+  std::string outputPath, manifestPath, name;
+  std::optional<Manifest> manifest;   // none: the folder keeps no manifest
+  std::optional<std::string> before;  // the output's digest before the run
+};
+
+std::optional<std::string> DigestOfFile(FileServices& files, const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(files, path, bytes)) return std::nullopt;
+  return Sha256Hex(bytes);
+}
+
+// Looks at the manifest beside the output this run writes, if there is one.
+RecordedOutput LookAtManifest(Context& ctx) {
+  RecordedOutput recorded;
+  // A first phase keeps no output; in memory nothing reaches the folder.
+  if (ctx.options.outputReplaced || ctx.memoryFiles) return recorded;
+  PathParts parts = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
+  parts.extension = "ya3";
+  recorded.outputPath = ctx.host.JoinPath(parts);
+  recorded.name = parts.base + ".ya3";
+  PathParts manifest = parts;
+  SplitFileName(kManifestName, manifest);
+  recorded.manifestPath = ctx.host.JoinPath(manifest);
+  recorded.manifest = ReadManifest(ctx.host, recorded.manifestPath);
+  if (recorded.manifest) recorded.before = DigestOfFile(ctx.host, recorded.outputPath);
+  return recorded;
+}
+
+// After the output was written: an output that was neither what the
+// manifest records nor what this run wrote was edited by hand, and is
+// named, since this program replaces it all the same. The manifest then
+// records the new output, so that the batch program knows it for its own.
+void RecordOutput(Context& ctx, RecordedOutput& recorded) {
+  if (!recorded.manifest) return;
+  std::optional<std::string> after = DigestOfFile(ctx.host, recorded.outputPath);
+  if (!after) return;
+  std::optional<std::string> last = RecordedDigest(*recorded.manifest, recorded.name);
+  if (last && recorded.before && *recorded.before != *last && *recorded.before != *after) {
+    ReportWarning(ctx.log,
+                  "Output script file was edited by hand, replaced : ", recorded.outputPath);
+  }
+  if (last == after) return;
+  recorded.manifest->digests[recorded.name] = *after;
+  if (!WriteManifest(ctx.host, recorded.manifestPath, *recorded.manifest)) {
+    ReportWarning(ctx.log,
+                  "Cannot write the manifest of the output folder : ", recorded.manifestPath);
+  }
 }
 
 // Converts with the script's lock held (the first phase runs inside it: it
@@ -184,7 +241,10 @@ bool ConvertLocked(Context& ctx, Shell& shell, const ConversionSteps& steps,
   }
   const bool loaded = steps.loadDefinitions(ctx, ctx.definitionsPath) == 0;
   if (!loaded && ctx.definitionsPath == defaultDefinitions) NameOtherPlaces(ctx, places);
-  if (!loaded || steps.convertScript(ctx, ctx.sourcePath) != 0) return false;
+  if (!loaded) return false;
+  RecordedOutput recorded = LookAtManifest(ctx);
+  if (steps.convertScript(ctx, ctx.sourcePath) != 0) return false;
+  RecordOutput(ctx, recorded);
   LogText(ctx.log,
           Printf("\r\nEnd of Conversion of %s (%d lines)", ctx.sourcePath.c_str(),
                  static_cast<int>(ctx.log.lineNumber)),

@@ -74,9 +74,14 @@ Options ConversionOptions(const BatchOptions& o) {
   return options;
 }
 
-// With --reference in place, every script's reference file as it is now:
-// the conversions read these instead of what the batch writes meanwhile.
-FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& host) {
+// The reference files the conversions read, as they are when the run
+// starts: with --reference in place, every script's own, so that no
+// conversion sees what another one wrote. With --output-dir a script's
+// reference file is the one beside its output, where the run writes it: it
+// is read in place of the one beside the script (which is read as before
+// when the output folder holds none yet).
+FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, const BatchOptions& o,
+                                 Host& host) {
   FrozenFiles frozen;
   for (const ScriptEntry& entry : scripts) {
     if (!entry.problem.empty()) continue;
@@ -84,7 +89,11 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& 
     parts.extension = "ini";
     std::string path = host.JoinPath(parts);
     std::string bytes;
-    if (ReadFileBytes(host, path, bytes)) {
+    if (!o.outputDir.empty() && ReadFileBytes(host, TargetPath(host, o, entry, "ini"), bytes)) {
+      frozen[path] = std::move(bytes);
+    } else if (!o.outputDir.empty()) {
+      continue;
+    } else if (ReadFileBytes(host, path, bytes)) {
       frozen[path] = std::move(bytes);
     } else if (host.KindOf(path) == FileKind::kMissing) {
       frozen[path] = std::nullopt;
@@ -95,7 +104,9 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, Host& 
 
 ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   if (summary.failed > 0) return ExitStatus::kFailed;
-  if (options.check && summary.changes > 0) return ExitStatus::kFailed;
+  if ((options.check || options.diff) && summary.changes > 0) return ExitStatus::kFailed;
+  // As diff itself: a patch with nothing in it is a clean result.
+  if (options.diff) return ExitStatus::kClean;
   if (summary.toCheck > 0) return ExitStatus::kToCheck;
   return ExitStatus::kClean;
 }
@@ -159,13 +170,23 @@ int RunBatch(const std::vector<std::string>& arguments,
   }
   if (scripts.empty()) err << "yarshift-batch: no scripts found\n";
   FrozenFiles frozen;
-  if (o.reference && o.outputDir.empty() && !o.check && !o.diff && !o.toStdout) {
-    frozen = FreezeReferenceFiles(scripts, *host);
+  if (!o.outputDir.empty() || (o.reference && !o.check && !o.diff && !o.toStdout)) {
+    frozen = FreezeReferenceFiles(scripts, o, *host);
     setup.frozen = &frozen;
   }
 
+  Manifests manifests(!o.check && !o.diff);
+  if (!o.toStdout) {
+    setup.manifests = &manifests;
+    for (const ScriptEntry& entry : scripts) {
+      manifests.Expect(OutputFolder(*host, TargetPath(*host, o, entry, "ya3")));
+    }
+  }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
   RunPool(setup, scripts, makeHost, reporter);
+  // The patch also brings each manifest to what a run would write, so that
+  // the outputs it changes are known for the batch's own afterwards.
+  if (o.diff && o.format == ReportFormat::kText) out << manifests.Patch();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return static_cast<int>(StatusOf(o, reporter.Finish(seconds)));
 }

@@ -1,4 +1,5 @@
-// Unified diffs of an output as it is and as the batch would write it.
+// Unified diffs of an output as it is and as the batch would write it, in a
+// form that patch -p0 and git apply -p0 apply to the tree.
 #pragma once
 
 #include <string>
@@ -6,11 +7,18 @@
 
 namespace yarshift::batch {
 
-// A unified diff from `before` to `after` (file bytes; "\r\n" and "\n" both
-// end a line, and lines are shown without their line end), headed by
-// "--- `label`" and "+++ `label`" lines; `created` heads the old side with
-// /dev/null instead. Empty when both hold the same lines.
-std::string UnifiedDiff(std::string_view before, std::string_view after, const std::string& label,
+// A unified diff from `before` to `after` (file bytes), headed by "--- " and
+// "+++ " lines naming `path` (quoted by QuotePath); `created` heads the old
+// side with /dev/null. Lines keep their own line ends ("\r\n" stays "\r\n"),
+// and a last line without one is followed by "\ No newline at end of file".
+// Empty when both are the same bytes.
+std::string UnifiedDiff(std::string_view before, std::string_view after, const std::string& path,
                         bool created);
+
+// `path` as a diff header names it: as it is when it holds only printable
+// ASCII without blanks, double quotes or backslashes; otherwise in double
+// quotes with C escapes (\t, \n, \", \\, and three octal digits for every
+// other control character and every byte above 127), as git writes it.
+std::string QuotePath(std::string_view path);
 
 }  // namespace yarshift::batch

@@ -8,6 +8,8 @@
 #include "app/memory_run.h"
 #include "batch/diff.h"
 #include "convert/structure_check.h"
+#include "text/digest.h"
+#include "text/text_file.h"
 
 namespace yarshift::batch {
 
@@ -35,19 +37,58 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 struct Target {
   std::string path;
   std::string bytes;
+  std::string current;  // what the file holds now, when it can be read
   bool exists = false;
+  bool regular = false;
+  bool readable = false;
   bool differs = true;
   bool newerThanScript = false;
 };
 
 void Inspect(Host& host, Target& target, fs::file_time_type scriptTime) {
-  std::string now;
-  target.exists = host.KindOf(target.path) != FileKind::kMissing;
-  if (!ReadFileBytes(host, target.path, now)) return;
-  target.differs = now != target.bytes;
+  FileKind kind = host.KindOf(target.path);
+  target.exists = kind != FileKind::kMissing;
+  target.regular = kind == FileKind::kRegular;
+  target.readable = ReadFileBytes(host, target.path, target.current);
+  if (!target.readable) return;
+  target.differs = target.current != target.bytes;
   std::error_code error;
   fs::file_time_type time = fs::last_write_time(target.path, error);
   target.newerThanScript = !error && time > scriptTime;
+}
+
+// Whether the version-3 script there now is one that the run must keep.
+enum class Edit { kNone, kByHand, kUnreadable };
+
+// Told by the bytes where the folder's manifest records what the batch last
+// wrote there: an output that is neither that nor the new conversion was
+// edited by hand, whatever the file times say. An output the manifest does
+// not know is judged by its time: written outputs get the time of their
+// script, so one newer than its script was edited after its conversion. A
+// reference file is never kept: it is edited to steer the next conversion,
+// which reads it.
+Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
+  if (!script.exists || !script.differs) return Edit::kNone;
+  // A file that cannot be read may hold an edit all the same; anything but
+  // a regular file is refused when it is written.
+  if (!script.readable) return script.regular ? Edit::kUnreadable : Edit::kNone;
+  if (setup.manifests) {
+    std::optional<std::string> recorded =
+        setup.manifests->Recorded(host, OutputFolder(host, script.path), FileName(script.path));
+    if (recorded) return Sha256Hex(script.current) == *recorded ? Edit::kNone : Edit::kByHand;
+  }
+  return script.newerThanScript ? Edit::kByHand : Edit::kNone;
+}
+
+// Records the version-3 script's bytes as what the batch wrote (or found
+// already written) in its folder.
+void RecordOutput(const BatchSetup& setup, Host& host, const Target& script) {
+  if (!setup.manifests) return;
+  std::string folder = OutputFolder(host, script.path), name = FileName(script.path);
+  std::string digest = Sha256Hex(script.bytes);
+  if (setup.manifests->Recorded(host, folder, name) != digest) {
+    setup.manifests->Record(folder, name, digest);
+  }
 }
 
 // Writes the target whole or not at all; false with the reason in `error`.
@@ -106,10 +147,38 @@ bool Convert(const BatchSetup& setup, const ScriptEntry& entry, Host& host, Scri
   return true;
 }
 
+// A kept output is reported as it stands: its own markers, and none of the
+// messages of a conversion that did not reach it.
+void Keep(const Target& script, ScriptReport& report) {
+  report.result = Result::kKept;
+  report.markers = CountMarkers(script.current);
+  report.messages.clear();
+}
+
+// Writes every target that differs; false when one failed (reported).
+bool WriteTargets(const BatchSetup& setup, Host& host, const std::vector<Target>& targets,
+                  fs::file_time_type scriptTime, ScriptReport& report) {
+  std::error_code error;
+  for (const Target& target : targets) {
+    if (!target.differs) continue;
+    if (!setup.options.outputDir.empty()) {
+      fs::create_directories(fs::path(target.path).parent_path(), error);
+    }
+    std::string reason;
+    if (!Write(host, target, reason)) {
+      Fail(report, target.path + " " + reason + ", not written");
+      return false;
+    }
+    if (scriptTime != fs::file_time_type()) fs::last_write_time(target.path, scriptTime, error);
+  }
+  return true;
+}
+
 // Decides and carries out what happens to the outputs.
 void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
              std::vector<Target>& targets, ScriptReport& report) {
   const BatchOptions& o = setup.options;
+  const bool writing = !o.check && !o.diff;
   std::error_code error;
   fs::file_time_type scriptTime = fs::last_write_time(entry.path, error);
   bool changes = false, created = false;
@@ -119,50 +188,35 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
     changes = true;
     created = created || !target.exists;
   }
-  // A version-3 script newer than its script was edited after its
-  // conversion (written outputs get the time of their script). A reference
-  // file is not: it is edited to steer the next conversion, which reads it.
   const Target& script = targets.front();
-  bool edited = script.differs && script.exists && script.newerThanScript;
-  if (!changes) return;
-  if (edited && !o.force) {
-    report.result = Result::kKept;
+  Edit edit = o.force ? Edit::kNone : JudgeEdit(setup, host, script);
+  if (edit == Edit::kUnreadable) {
+    Fail(report, script.path + " cannot be read, not replaced (--force replaces it)");
+    return;
+  }
+  if (edit == Edit::kByHand) return Keep(script, report);
+  // A diff records too: it shows the manifests a run would write.
+  if (!changes) {
+    if (writing || o.diff) RecordOutput(setup, host, script);
     return;
   }
   report.change = created ? Change::kCreate : Change::kReplace;
   if (o.diff) {
     for (const Target& target : targets) {
-      if (!target.differs) continue;
-      std::string before;
-      if (target.exists) ReadFileBytes(host, target.path, before);
-      report.diff += UnifiedDiff(before, target.bytes, target.path, !target.exists);
+      if (target.differs)
+        report.diff += UnifiedDiff(target.current, target.bytes, target.path, !target.exists);
     }
+    RecordOutput(setup, host, script);
+    if (setup.manifests) setup.manifests->NoteChange(OutputFolder(host, script.path));
   }
-  if (o.check || o.diff) return;
-  for (const Target& target : targets) {
-    if (!target.differs) continue;
-    if (!o.outputDir.empty()) {
-      fs::create_directories(fs::path(target.path).parent_path(), error);
-    }
-    std::string reason;
-    if (!Write(host, target, reason)) {
-      Fail(report, target.path + " " + reason + ", not written");
-      return;
-    }
-    if (scriptTime != fs::file_time_type()) fs::last_write_time(target.path, scriptTime, error);
-  }
+  if (!writing) return;
+  if (WriteTargets(setup, host, targets, scriptTime, report)) RecordOutput(setup, host, script);
 }
 
 }  // namespace
 
 bool ReadFileBytes(FileServices& files, const std::string& path, std::string& bytes) {
-  OpenFault fault = OpenFault::kNone;
-  std::unique_ptr<InputFile> file = files.OpenInput(path, fault);
-  if (!file) return false;
-  bytes.clear();
-  char buffer[1 << 16];
-  for (size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
-  return true;
+  return ReadWholeFile(files, path, bytes);
 }
 
 int CountMarkers(std::string_view output) {
@@ -208,6 +262,16 @@ std::optional<ScriptMessage> ParseLoggedMessage(std::string_view piece) {
   return message;
 }
 
+std::string OutputFolder(Host& host, const std::string& path) {
+  PathParts parts = host.SplitPath(path);
+  return parts.drive + parts.directory;
+}
+
+std::string FileName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntry& entry,
                        const char* extension) {
   std::string path = entry.path;
@@ -241,11 +305,18 @@ ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& hos
       targets[0].path = TargetPath(host, setup.options, entry, "ya3");
       targets[0].bytes = std::move(conversion.output);
       if (conversion.referenceWritten) {
-        targets.push_back(
-            {TargetPath(host, setup.options, entry, "ini"), std::move(conversion.reference)});
+        Target& reference = targets.emplace_back();
+        reference.path = TargetPath(host, setup.options, entry, "ini");
+        reference.bytes = std::move(conversion.reference);
       }
       Deliver(setup, entry, host, targets, report);
     }
+  }
+  std::string failed;
+  if (setup.manifests &&
+      !setup.manifests->JobDone(
+          host, OutputFolder(host, TargetPath(host, setup.options, entry, "ya3")), failed)) {
+    Fail(report, failed + " cannot be written: the outputs of its folder are not recorded");
   }
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return report;

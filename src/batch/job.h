@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/batch_system.h"
+#include "batch/manifests.h"
 #include "batch/options.h"
 #include "batch/scripts.h"
 #include "model/context.h"
@@ -50,6 +51,9 @@ struct BatchSetup {
   // Reference files as they were when the batch started: conversions read
   // them from here, so that none sees a file that another one wrote.
   const FrozenFiles* frozen = nullptr;
+  // What the batch last wrote in each folder of outputs; null with
+  // --stdout. Read by every job, and written only by runs that write.
+  Manifests* manifests = nullptr;
 };
 
 // Converts one script and writes (or compares) its outputs as the options
@@ -67,6 +71,12 @@ int CountMarkers(std::string_view output);
 // The message that the log holds in `piece` (one error or warning as the
 // log writes it), or nullopt for any other piece.
 std::optional<ScriptMessage> ParseLoggedMessage(std::string_view piece);
+
+// The folder of the file at `path`, with its trailing separator.
+std::string OutputFolder(Host& host, const std::string& path);
+
+// The file name of `path`, without its folder.
+std::string FileName(const std::string& path);
 
 // The path of a script's output with extension `extension`: beside the
 // script, or under `outputDir` at the script's place below its PATH.

@@ -31,9 +31,7 @@ std::string Markers(int markers) {
 // What happened to the outputs, as the end of the script's line says it.
 std::string ChangeNote(const BatchOptions& options, const ScriptReport& report) {
   if (report.result == Result::kFailed) return "";
-  if (report.result == Result::kKept) {
-    return " (output edited after its conversion; --force replaces it)";
-  }
+  if (report.result == Result::kKept) return "; --force replaces it";
   bool dry = options.check || options.diff;
   switch (report.change) {
     case Change::kCreate:
@@ -60,20 +58,76 @@ nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& r
   for (const ScriptMessage& message : report.messages) {
     messages.push_back({{"line", message.line},
                         {"severity", message.error ? "error" : "warning"},
-                        {"text", message.text}});
+                        {"text", DecodeText(message.text)}});
   }
-  nlohmann::ordered_json object = {{"path", report.path},
+  nlohmann::ordered_json object = {{"path", DecodeText(report.path)},
                                    {"result", ResultText(report.result)},
                                    {"markers", report.markers},
                                    {"lines", report.lines},
                                    {"change", ChangeText(report.change)},
                                    {"messages", messages},
                                    {"seconds", report.seconds}};
-  if (options.diff) object["diff"] = report.diff;
+  if (options.diff) object["diff"] = DecodeText(report.diff);
   return object;
 }
 
 }  // namespace
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0
+// (overlong forms, surrogates and code points above U+10FFFF are not).
+size_t Utf8Length(std::string_view text) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(0);
+  size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  unsigned char second = byte(1);
+  if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
+  if (lead == 0xED && second >= 0xA0) return 0;  // a surrogate
+  if (lead == 0xF0 && second < 0x90) return 0;   // overlong
+  if (lead == 0xF4 && second >= 0x90) return 0;  // above U+10FFFF
+  return length;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
+// Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for
+// the control characters of the same number, as Windows maps them.
+constexpr uint16_t kWindows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+std::string DecodeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    auto lead = static_cast<unsigned char>(text[0]);
+    size_t length = lead < 0x80 ? 1 : Utf8Length(text);
+    if (length > 0) {
+      out.append(text.substr(0, length));
+      text.remove_prefix(length);
+      continue;
+    }
+    AppendUtf8(out, lead < 0xA0 ? kWindows1252[lead - 0x80] : lead);
+    text.remove_prefix(1);
+  }
+  return out;
+}
 
 const char* ResultText(Result result) {
   switch (result) {
@@ -82,7 +136,7 @@ const char* ResultText(Result result) {
     case Result::kToCheck:
       return "converted with things to check";
     case Result::kKept:
-      return "kept";
+      return "kept (edited by hand)";
     case Result::kFailed:
       break;
   }
@@ -118,7 +172,10 @@ void Reporter::Print(const ScriptReport& report) {
       ++summary_.toCheck;
       break;
     case Result::kKept:
+      // A kept output is counted as it stands: with markers it is one to
+      // check too.
       ++summary_.kept;
+      if (report.markers > 0) ++summary_.toCheck;
       break;
     case Result::kFailed:
       ++summary_.failed;
@@ -141,9 +198,12 @@ void Reporter::Print(const ScriptReport& report) {
     out_ << report.output;
     return;
   }
-  out_ << report.path << ": " << ResultText(report.result);
-  if (report.result != Result::kFailed) out_ << ", " << Markers(report.markers);
-  out_ << ChangeNote(options_, report) << "\n" << report.diff;
+  // With --diff standard output holds the patch alone.
+  std::ostream& lines = options_.diff ? err_ : out_;
+  lines << report.path << ": " << ResultText(report.result);
+  if (report.result != Result::kFailed) lines << ", " << Markers(report.markers);
+  lines << ChangeNote(options_, report) << "\n";
+  out_ << report.diff;
 }
 
 void Reporter::DrawProgress(bool force) {
@@ -185,20 +245,24 @@ Summary Reporter::Finish(double seconds) {
                                          {"changes", s.changes},
                                          {"lines", s.lines},
                                          {"seconds", s.seconds}}}};
-    out_ << document.dump(2) << "\n" << std::flush;
+    // Every text in it is decoded; replacing what could still not be
+    // encoded only guards against a text that escaped the decoding.
+    out_ << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n"
+         << std::flush;
     return summary_;
   }
   if (options_.toStdout) return summary_;
   char time[32];
   std::snprintf(time, sizeof time, "%.2f", seconds);
-  out_ << s.scripts << (s.scripts == 1 ? " script: " : " scripts: ") << s.converted
-       << " converted, " << s.toCheck << " to check, " << s.kept << " kept, " << s.failed
-       << " failed; " << s.lines << " lines in " << time << " s";
+  std::ostream& out = options_.diff ? err_ : out_;
+  out << s.scripts << (s.scripts == 1 ? " script: " : " scripts: ") << s.converted << " converted, "
+      << s.toCheck << " to check, " << s.kept << " kept, " << s.failed << " failed; " << s.lines
+      << " lines in " << time << " s";
   if (options_.check || options_.diff) {
-    out_ << "; " << s.changes
-         << (s.changes == 1 ? " output would change" : " outputs would change");
+    out << "; " << s.changes << (s.changes == 1 ? " output would change" : " outputs would change");
   }
-  out_ << "\n" << std::flush;
+  out << "\n" << std::flush;
+  out_ << std::flush;
   return summary_;
 }
 

@@ -53,7 +53,14 @@ class Reporter {
   double lastDrawn_ = -1;
 };
 
-// "converted", "converted with things to check", "kept", "failed".
+// "converted", "converted with things to check", "kept (edited by hand)",
+// "failed".
 const char* ResultText(Result result);
+
+// `text` (bytes of a script, a path, a diff) as UTF-8 for the JSON report:
+// well-formed UTF-8 as it is, every other byte read as Windows-1252, the
+// code page these scripts are written in, as the Windows log window shows
+// them.
+std::string DecodeText(std::string_view text);
 
 }  // namespace yarshift::batch

@@ -46,16 +46,18 @@ void WriteHeader(Context& ctx) {
   Write(ctx, "\n");
 }
 
-// Variables that the process environment holds become environment
-// bindings, except command-line parameters, defined variables and
-// substituted names.
+// Variables that the process environment holds, or that are standard
+// environment variables, become environment bindings, except command-line
+// parameters, defined variables, substituted names and variables that the
+// script assigns: those are the script's own (an environment binding
+// would write the assignment to EnvGet('temp')).
 void CheckEnvironment(Context& ctx) {
   for (VariableEntry& v : ctx.symbols.variables.entries) {
     if (v.kind == VariableKind::kMacro || v.kind == VariableKind::kDefined ||
-        v.kind == VariableKind::kSubstituted)
+        v.kind == VariableKind::kSubstituted || v.assigned)
       continue;
     if (v.name.empty()) continue;
-    if (ctx.host.EnvironmentHas(v.name)) v.scope = VariableScope::kEnvironment;
+    if (ReadFromEnvironment(ctx, v.name)) v.scope = VariableScope::kEnvironment;
   }
 }
 
@@ -86,6 +88,18 @@ void WriteInitBody(Context& ctx) {
 
 // Ends a run whose output could not be written: the old output stays, and
 // the reference file a first phase passed on goes.
+// A conversion the user stopped leaves the old output and no reference
+// file of its own; the log says so.
+int StopConversion(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
+  ctx.output.Abort();
+  ctx.input.Close();
+  RemovePassedReferenceFile(ctx, scriptPath);
+  LogFormat(ctx.log, "\r\nConversion stopped, the output is left as it was : %s", outputPath);
+  return 1;
+}
+
+bool Stopped(Context& ctx) { return ctx.stopRequested && ctx.stopRequested(); }
+
 int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
   ctx.output.Abort();
   ctx.input.Close();
@@ -224,14 +238,14 @@ constexpr int kRestructure = -1;
 // Reads the script line by line, each line converted as it comes; returns
 // the script's flow graph when `graphed`. With `giveUp`, stops at the first
 // jump the label counters cannot follow.
-FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp) {
+FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp, bool& stopped) {
   FlowGraphBuilder builder;
   std::string line;
   int cursor = 0;
   // After a failed write nothing more can make the output whole: going on
   // would only spend the time of the rest of the script. Nor when the pass
   // will be given up for the structurer.
-  while (!ctx.output.Failed() && !(giveUp && ctx.state.flowFault) &&
+  while (!ctx.output.Failed() && !(giveUp && ctx.state.flowFault) && !(stopped = Stopped(ctx)) &&
          ReadLine(line, ctx.input, cursor) != -1) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
@@ -367,6 +381,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   }
 
   StartLoopExits(ctx);
+  StartArrayStatements(ctx);
   WriteHeader(ctx);
   if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
     ctx.state.usesInit = true;
@@ -374,13 +389,18 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
     Write(ctx, "\n");
   }
 
-  const FlowGraph graph = mode == PassMode::kStructured
-                              ? ConvertStructured(ctx)
-                              : ConvertLines(ctx, checked, mode == PassMode::kLabelsOrStructure);
+  bool stopped = false;
+  const FlowGraph graph =
+      mode == PassMode::kStructured
+          ? ConvertStructured(ctx)
+          : ConvertLines(ctx, checked, mode == PassMode::kLabelsOrStructure, stopped);
+  if (mode == PassMode::kStructured) stopped = Stopped(ctx);
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
+  if (stopped) return StopConversion(ctx, scriptPath, outputPath);
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
+  MarkUndefinedNames(ctx);
   Write(ctx, "\n");
   FinishErrorLevel(ctx);
 

@@ -18,6 +18,26 @@ namespace yarshift {
 // output cannot be opened (the reason is logged).
 int ConvertScript(Context& ctx, const std::string& scriptPath);
 
+// Marks an include of a script that is not there (a warning, and a marker
+// line before the statement's line): the statement `def` includes the
+// script that its argument names through the directive #?A.
+void MarkMissingIncludes(Context& ctx, const StatementDef& def, const ArgumentLink* slot);
+
+// Marks what the script uses but defines nowhere, once its lines are
+// through: every label that it uses as a jump or call target and neither
+// defines nor finds as a function in a reference file read in this run (an
+// error at the line of its first use), and every script variable that it
+// reads but no statement assigns (a warning at its first read; not for a
+// script that includes others, which may set it). Each gets a marker line
+// where the output stands.
+void MarkUndefinedNames(Context& ctx);
+
+// True when the variable `name` is read from the environment: a standard
+// Windows environment variable (the definitions file's block
+// "#Environment", compared without regard to case) or one that the
+// converting machine's environment holds.
+bool ReadFromEnvironment(Context& ctx, std::string_view name);
+
 // ---- statement conversion ----
 
 // Converts one source line that is neither empty nor a comment, starting at
@@ -147,6 +167,12 @@ enum class LabelDirectiveResult { kContinue, kStop, kRestartSegments };
 
 // The label directive "#?n" on argument `digit`.
 LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit);
+
+// Takes the statements that fill an array of parts from the definitions
+// file's block "#Arrays": each template line names a statement and the
+// number of its argument that names the array ("Split 3"). Called at the
+// start of a run.
+void StartArrayStatements(Context& ctx);
 
 // ---- loop exits ----
 

@@ -41,17 +41,38 @@ void StartLine(Context& ctx, std::string_view line, const ArgumentLink* slot, bo
   WriteIndent(ctx, 0);
 }
 
+// Where the last quoted literal of an include name begins: 0 for a name
+// that is one literal or none, the opening quote of its last literal for an
+// expression such as $dir & 'lib.yar' (read by the version-3 string rule).
+size_t LastLiteral(std::string_view text) {
+  size_t start = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (quoted && text[i] == '\\' && i + 1 < text.size() &&
+        (text[i + 1] == '\'' || text[i + 1] == '\\')) {
+      ++i;
+    } else if (text[i] == '\'') {
+      if (!quoted) start = i;
+      quoted = !quoted;
+    }
+  }
+  return start;
+}
+
 // The include directive: the argument names a script whose reference file
 // is read; its name is written with the version-3 extension, and closed by
-// the quote it began with (none for an unquoted name).
+// the quote it ended with (none for an unquoted name), so that a name built
+// from a reference ($dir & 'lib.yar') stays a closed string.
 void IncludeScript(Context& ctx, std::string_view text) {
   for (size_t k = text.size(); k-- > 1;) {
     if (text[k] != '.') continue;
     std::string name(text.substr(0, k));
     name += ".YA3";
-    if (text.front() == '\'' || text.front() == '"') name += text.front();
+    if (text.back() == '\'' || text.back() == '"') name += text.back();
     Write(ctx, name);
-    ReadReferenceFile(ctx, name, kReadIncluded);
+    // The reference file is named by the script's file name, which the last
+    // literal of an expression holds.
+    ReadReferenceFile(ctx, std::string_view(name).substr(LastLiteral(name)), kReadIncluded);
     return;
   }
 }

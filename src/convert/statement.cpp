@@ -24,7 +24,95 @@ bool IsNone(const ArgumentLink::Target& target) {
   return std::holds_alternative<std::monostate>(target);
 }
 
+// True when a template line of `def` writes argument `number` as the target
+// of an assignment: the line begins with it (after blanks and a #?P) and
+// " = " follows.
+bool AssignsArgument(const StatementDef& def, size_t number) {
+  if (number < 1 || number > 9) return false;
+  const char digit = static_cast<char>('0' + number);
+  for (const TemplateLine& line : def.templates) {
+    std::string_view text = line.text;
+    size_t at = text.find_first_not_of(" \t");
+    if (at == std::string_view::npos) continue;
+    if (text.substr(at, 3) == "#?P") at += 3;
+    if (CharAt(text, static_cast<int>(at)) != '#' ||
+        CharAt(text, static_cast<int>(at) + 1) != digit) {
+      continue;
+    }
+    at = text.find_first_not_of(" \t", at + 2);
+    if (at != std::string_view::npos && text[at] == '=' &&
+        CharAt(text, static_cast<int>(at) + 1) != '=')
+      return true;
+  }
+  return false;
+}
+
+// A system variable that the script assigns is a variable of the script's
+// own: it gets the version-3 name of the script's spelling, at every use
+// from here on, and is global like every version-2 variable. The reference
+// file keeps the name (as name = newname), so that the second phase writes
+// it from the first line on; a run that wrote the system variable's text
+// already cannot take that back, and marks the place.
+void OwnNameForSystemVariable(Context& ctx, VariableEntry& variable, std::string_view token) {
+  bool replaced = false;
+  variable.text = MakeVariableName(token, replaced);
+  variable.kind = VariableKind::kSubstituted;
+  variable.scope = VariableScope::kGlobal;
+  if (!variable.macroRead) return;
+  ReportInOutput(ctx, Severity::kWarning,
+                 "System variable set by the script after it was read :", token,
+                 Printf("*   Warning System variable set by the script after it was read : %s\n",
+                        std::string(token).c_str()));
+}
+
+// A variable argument that names a system variable: its own name when the
+// statement assigns it, else its text is read.
+void SystemVariableArgument(Context& ctx, const StatementDef& def, size_t number,
+                            VariableEntry& variable, std::string_view line, int start) {
+  if (!AssignsArgument(def, number)) {
+    variable.macroRead = true;
+    return;
+  }
+  std::string_view token;
+  ScanToken(token, line, start, ",");
+  OwnNameForSystemVariable(ctx, variable, token);
+}
+
+// A variable argument that its statement assigns: the script sets it.
+void NoteVariableArgument(const StatementDef& def, size_t number, VariableEntry& variable) {
+  if (variable.kind != VariableKind::kPlain || variable.assigned) return;
+  if (AssignsArgument(def, number)) variable.assigned = true;
+}
+
+// A statement of the "#Arrays" block names in one of its arguments an
+// array whose elements the script reads by name.
+void NoteArrayArgument(Context& ctx, const StatementDef& def, const ArgumentLink* slot) {
+  for (const auto& [name, digit] : ctx.state.arrayArguments) {
+    if (!EqualsNoCase(name, def.name)) continue;
+    std::string_view array = ArgumentText(slot, digit);
+    if (array.empty() || !IsIdentifier(array)) return;
+    for (const std::string& known : ctx.state.partsArrays)
+      if (EqualsNoCase(known, array)) return;
+    ctx.state.partsArrays.emplace_back(array);
+    return;
+  }
+}
+
 }  // namespace
+
+void StartArrayStatements(Context& ctx) {
+  ctx.state.arrayArguments.clear();
+  const StatementDef* block = FindStatementDef(ctx.definitions, "#Arrays");
+  if (block == nullptr) return;
+  for (const TemplateLine& line : block->templates) {
+    std::string_view text = line.text;
+    size_t blank = text.find_first_of(" \t");
+    if (blank == std::string_view::npos) continue;
+    size_t digit = text.find_first_not_of(" \t", blank);
+    if (digit == std::string_view::npos || text[digit] < '1' || text[digit] > '9') continue;
+    ctx.state.arrayArguments.emplace_back(std::string(text.substr(0, blank)), text[digit]);
+  }
+}
 
 int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
   return ConvertSelected(ctx, line, cursor, SelectLine(ctx.definitions, line, cursor), topLevel);
@@ -84,6 +172,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     first = 1;
   }
 
+  size_t arguments = 0;  // bound so far: the number of the next one, less one
   for (size_t p = first; p < def->parameters.size(); ++p) {
     const ParameterType& type = *def->parameters[p];
     if (CharAt(line, cursor) == '\0') {
@@ -98,8 +187,17 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     if (ctx.options.traceParameters) {
       WriteFormat(ctx, "\t\t\t\t;%s = ", type.name);
     }
+    const int argumentStart = cursor;
     ArgumentLink::Target bound = BindArgument(ctx, line, cursor, type.index);
     if (IsNone(bound)) continue;
+    ++arguments;
+    if (VariableEntry* const* v = std::get_if<VariableEntry*>(&bound); v != nullptr && *v) {
+      if ((*v)->kind == VariableKind::kMacro) {
+        SystemVariableArgument(ctx, *def, arguments, **v, line, argumentStart);
+      } else {
+        NoteVariableArgument(*def, arguments, **v);
+      }
+    }
 
     std::string_view text = TargetText(bound);
     NoteBoundArgument(ctx, line, text, bound, type.index);
@@ -118,6 +216,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
                    Printf("*** FATAL ERROR Too Many parameters : %s\n", line.c_str()));
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  if (!ctx.state.arrayArguments.empty()) NoteArrayArgument(ctx, *def, head->next);
+  if (def->includes) MarkMissingIncludes(ctx, *def, head->next);
   ExpandStatement(ctx, head, topLevel);
   EndStatementErrorLevel(ctx, heldBefore, topLevel);
   return 0;
@@ -156,6 +256,7 @@ ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
     case kElse: {
       LabelEntry* label = BindLabelArgument(ctx, line, cursor, typeIndex);
       if (!label) return std::monostate{};
+      if (label->usedLine == 0) label->usedLine = ctx.log.lineNumber;
       return label;
     }
     case kVariable:

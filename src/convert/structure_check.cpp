@@ -23,15 +23,16 @@ bool IsWordChar(char c) {
 }
 
 // Puts into `code` the code of a line without its comment and without the
-// contents of its single-quoted strings (a backslash escapes the next
-// character inside them), without surrounding blanks. Outside quotes the
-// text is copied in runs.
+// contents of its single-quoted strings, without surrounding blanks. Inside
+// a string a backslash escapes a quote or a backslash after it and stands
+// for itself before any other character, as the converter writes strings.
+// Outside quotes the text is copied in runs.
 void CodeOf(std::string_view line, std::string& code) {
   code.clear();
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
     if (quoted) {
-      if (line[i] == '\\' && i + 1 < line.size()) {
+      if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '\'' || line[i + 1] == '\\')) {
         ++i;
       } else if (line[i] == '\'') {
         quoted = false;

@@ -480,13 +480,12 @@ struct Writer {
     if (test) Close("endif");
   }
 
+  // The jump goes on below; the label is marked with the other labels
+  // the script names and never defines, where the script's lines end.
   void MarkUndefinedTarget(const FlowBlock& block) {
     const FlowLine& line = graph.lines[static_cast<size_t>(block.lastLine)];
-    const std::string& name = graph.labels[static_cast<size_t>(line.label)];
-    ctx.log.lineNumber = block.lastLine + 1;
-    WriteIndent(ctx, 0);
-    ReportInOutput(ctx, Severity::kError, "Jump to a label that is not defined : ", name,
-                   "*** FATAL ERROR Jump to a label that is not defined : " + name + "\n");
+    LabelEntry* label = FindOrAddLabel(ctx, graph.labels[static_cast<size_t>(line.label)], true);
+    if (label != nullptr && label->usedLine == 0) label->usedLine = block.lastLine + 1;
   }
 
   // Writes the block at `p` of `level`; returns the position after what it wrote.
@@ -762,6 +761,20 @@ HeldScript HoldScript(Context& ctx, FlowGraphBuilder& graph) {
 }
 
 void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
+  // The labels the script defines, as the label lines would have said.
+  for (size_t l = 0; l < graph.labels.size(); ++l) {
+    const int32_t block = graph.labelBlock[l];
+    if (block == kNoBlock) continue;
+    LabelEntry* label = FindOrAddLabel(ctx, graph.labels[l], true);
+    const FlowBlock& first = graph.blocks[static_cast<size_t>(block)];
+    for (int32_t i = first.firstLine; label != nullptr && i <= first.lastLine; ++i) {
+      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+      if (line.kind == FlowLineKind::kLabel && line.label == static_cast<int32_t>(l)) {
+        label->definedLine = i + 1;
+        break;
+      }
+    }
+  }
   if (!graph.blocks.empty() && graph.blocks.front().lastLine >= 0) {
     Plan plan = MakePlan(graph, 0, true);
     ctx.state.indent = 0;

@@ -33,12 +33,30 @@ struct TextBuilder {
     literalFirst = mark.literalFirst;
   }
 
+  // In a version-3 string a backslash escapes a quote or another backslash
+  // after it: before either, the backslashes written so far must pair up.
+  // A backslash of the text is written alone unless one of them follows
+  // (a run of them is written doubled throughout), so an odd run at the end
+  // of the output is one written alone. Returns the run's length.
+  size_t PairBackslashes() {
+    size_t run = 0;
+    while (run < out.size() && out[out.size() - 1 - run] == '\\') ++run;
+    if (run % 2 == 1) out += '\\';
+    return run;
+  }
+
+  // Closes the open quoted literal.
+  void CloseQuote() {
+    PairBackslashes();
+    out += "'";
+    quoteOpen = false;
+  }
+
   // Before an expression part: close an open literal, or join to the last
   // expression part.
   void BeginExpression() {
     if (quoteOpen) {
-      out += "'";
-      quoteOpen = false;
+      CloseQuote();
       out += " & ";
     } else if (joinPending) {
       out += " & ";
@@ -57,7 +75,22 @@ struct TextBuilder {
       if (out.size() == 1) literalFirst = true;
       if (type != kImmediat) quoteOpen = true;
     }
-    if (c == '\'' && !escaped) {
+    if (!quoteOpen) {
+      // An Immediat argument is written as an expression: a quote escaped in
+      // the source is a quote of that expression.
+      if (c == '\'' && !escaped) {
+        out += "\\'";
+      } else {
+        out += c;
+      }
+      return;
+    }
+    // Inside a quoted literal every quote is escaped, or it would end the
+    // string; a backslash before an escape character is doubled.
+    if (c == '\\') {
+      out += PairBackslashes() > 0 ? "\\\\" : "\\";
+    } else if (c == '\'') {
+      PairBackslashes();
       out += "\\'";
     } else {
       out += c;
@@ -95,6 +128,12 @@ bool ConvertTextArgument(Context& ctx, uint32_t typeIndex, std::string_view line
   const char endChar = toLineEnd ? '\0' : ',';
 
   for (char c = CharAt(line, cursor); c != '\0' && c != endChar; c = CharAt(line, cursor)) {
+    if (c == '%' && CharAt(line, cursor + 1) == '%') {
+      // "%%" is a percent sign, not a reference with an empty name.
+      b.AppendLiteral(c, false);
+      cursor += 2;
+      continue;
+    }
     if (c == '%') {
       size_t closing = line.find('%', static_cast<size_t>(cursor) + 1);
       if (closing == std::string_view::npos) {
@@ -160,7 +199,7 @@ bool ConvertTextArgument(Context& ctx, uint32_t typeIndex, std::string_view line
   bool dropQuote = true;
   const bool numeric = typeIndex == kValue || typeIndex == kDefault || typeIndex == kEOLValue;
   if (typeIndex != kImmediat && !(numeric && AllDigits(std::string_view(out).substr(1)))) {
-    if (b.quoteOpen) out += "'";
+    if (b.quoteOpen) b.CloseQuote();
     dropQuote = !b.literalFirst;
   }
   if (typeIndex == kDefault && EqualsNoCase(out, "'default'")) return false;
@@ -185,6 +224,8 @@ bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view li
     out += name;
     out += "]";
   } else {
+    if (entry->kind == VariableKind::kMacro) entry->macroRead = true;
+    if (entry->readLine == 0 && !ctx.state.inFunction) entry->readLine = ctx.log.lineNumber;
     out += entry->text;
   }
   return true;

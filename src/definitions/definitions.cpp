@@ -126,6 +126,7 @@ StatementDef& AddStatementDef(Definitions& defs, std::string_view nameToken) {
 
 void AddTemplateLine(StatementDef& def, std::string_view text) {
   def.templates.push_back(TemplateLine{std::string(text), SplitTemplate(text)});
+  if (text.find("#?A") != std::string_view::npos) def.includes = true;
 }
 
 namespace {

@@ -80,6 +80,7 @@ struct StatementDef {
   std::vector<const ParameterType*> parameters;  // shared, owned by parameterTypes
   // Fixed once loading is done, so pointers into it stay valid.
   std::vector<TemplateLine> templates;
+  bool includes = false;  // a template line holds the include directive #?A
 };
 
 // What selection needs to find, among the definitions of one name, the

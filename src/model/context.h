@@ -4,6 +4,7 @@
 // independent conversions, one context each.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "definitions/definitions.h"
@@ -63,6 +64,10 @@ struct Context {
   // When set, the output and reference files are written into memory and
   // read back from there first; nothing of them reaches the disk.
   MemoryFiles* memoryFiles = nullptr;
+  // When set, asked before each script line is converted; true stops the
+  // conversion there with the old output kept (the user closed the window).
+  // It runs on the converting thread and should return quickly.
+  std::function<bool()> stopRequested;
 };
 
 }  // namespace yarshift

@@ -55,7 +55,11 @@ void ResetRunState(ConversionState& state) {
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
   state.globalsHeadingWritten = false;
+  state.foreignReferenceReported = false;
   state.ifTargets.clear();
+  state.arrayArguments.clear();
+  state.partsArrays.clear();
+  state.includesScripts = false;
   state.loopExitForm.clear();
   state.loopExitLines.clear();
   state.loopExitsFound.clear();

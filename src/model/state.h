@@ -151,6 +151,9 @@ struct ConversionState {
   bool usesIdx = false;
   bool globalsWritten = false;
   bool globalsHeadingWritten = false;  // the heading of the global declarations
+  // The script's ".ini" file was found to be a file of its own, not a
+  // reference file, and that was logged.
+  bool foreignReferenceReported = false;
   // The lines whose ERRORLEVEL a later statement tests, in the order found,
   // as many as the script has. returnErrorCursor is 0 while the list is
   // being built, else the position (from 1) where the next search begins.
@@ -207,6 +210,16 @@ struct ConversionState {
   // The structurer writes out of script order: the script line of each
   // line-count note of the output (0 for lines of its own).
   std::vector<int32_t> outputOrigins;
+  // The statements whose argument names an array of parts that the script
+  // reads by name (the definitions file's block "#Arrays"): the statement
+  // name and the argument's digit.
+  std::vector<std::pair<std::string, char>> arrayArguments;
+  // The arrays of parts such statements have filled so far: after the
+  // statement, part2 is element 2 of the array part.
+  std::vector<std::string> partsArrays;
+  // Set once the script includes another: what that one sets, the script
+  // may read.
+  bool includesScripts = false;
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
   bool outputHasMarkers = false;

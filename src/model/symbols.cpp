@@ -26,12 +26,35 @@ VariableEntry& AppendVariable(VariableTable& table, std::string_view name) {
   return entry;
 }
 
+// The function the conversion stands in; nullptr for the main part.
+const LabelEntry* CurrentFunction(const Context& ctx) {
+  return ctx.state.inFunction ? ctx.state.currentFunction : nullptr;
+}
+
+// Version-2 variables are all global, while a version-3 variable first
+// given a value in a function is local there: a local script variable met
+// again in another function than its first one (the main part counts as
+// one) is made global, so that both read the same variable. Signature
+// variables, declared locals and the definitions file's variables keep
+// their scope.
+void NoteUse(Context& ctx, VariableEntry& entry) {
+  if (entry.scope != VariableScope::kLocal) return;
+  const bool scriptVariable =
+      entry.kind == VariableKind::kSubstituted ||
+      (entry.kind == VariableKind::kPlain && entry.text.size() == entry.name.size() + 1 &&
+       entry.text.compare(1, std::string::npos, entry.name) == 0);
+  if (scriptVariable && entry.function != CurrentFunction(ctx)) {
+    entry.scope = VariableScope::kGlobal;
+  }
+}
+
 // Step 6 of the name rules: a new entry whose kind and text follow from the
 // requested kind; only plain variables met outside a function are global.
 VariableEntry* CreateVariable(Context& ctx, std::string_view name, VariableKind kind) {
   VariableEntry& entry = AppendVariable(ctx.symbols.variables, name);
   entry.scope = (kind == VariableKind::kUntyped && !ctx.state.inFunction) ? VariableScope::kGlobal
                                                                           : VariableScope::kLocal;
+  entry.function = CurrentFunction(ctx);
   switch (kind) {
     case VariableKind::kUntyped:
       entry.kind = VariableKind::kPlain;
@@ -94,6 +117,30 @@ bool ElementReference(Context& ctx, std::string_view name, VariableKind kind, bo
   return true;
 }
 
+// A name such as part2, the array part of a split followed by the number
+// of an element: that element of the array (part0 is the count). nullptr
+// for any other name.
+VariableEntry* NamedPart(Context& ctx, std::string_view name, VariableKind kind) {
+  if (kind != VariableKind::kUntyped && kind != VariableKind::kDefined) return nullptr;
+  size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  if (digits == 0 || digits == name.size()) return nullptr;
+  std::string_view arrayName = name.substr(0, digits);
+  bool filled = false;
+  for (const std::string& known : ctx.state.partsArrays) filled |= EqualsNoCase(known, arrayName);
+  if (!filled) return nullptr;
+  VariableEntry* array = FindOrAddVariable(ctx, arrayName, VariableKind::kUntyped, true);
+  if (array == nullptr || array->kind == VariableKind::kMacro) return nullptr;
+  array->kind = VariableKind::kArray;
+  array->scope = VariableScope::kGlobal;
+  VariableEntry& element = AppendVariable(ctx.symbols.variables, name);
+  element.kind = VariableKind::kUntyped;
+  element.scope = VariableScope::kLocal;
+  element.function = CurrentFunction(ctx);
+  element.text = "$" + std::string(arrayName) + "[" + std::string(name.substr(digits)) + "]";
+  return &element;
+}
+
 // The MakeVariableName rule applied to `text` from `from` on.
 void ReplaceSubstituted(std::string& text, size_t from) {
   for (size_t i = from; i < text.size(); ++i) {
@@ -117,10 +164,15 @@ VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKi
                                  bool returnExisting) {
   name = CutAtNul(name);
   if (VariableEntry* existing = FindVariable(ctx.symbols.variables, name)) {
-    return returnExisting ? existing : nullptr;
+    if (!returnExisting) return nullptr;
+    NoteUse(ctx, *existing);
+    return existing;
   }
-  if (kind == VariableKind::kSubstituted || IsIdentifier(name))
+  if (kind == VariableKind::kSubstituted) return CreateVariable(ctx, name, kind);
+  if (IsIdentifier(name)) {
+    if (VariableEntry* part = NamedPart(ctx, name, kind)) return part;
     return CreateVariable(ctx, name, kind);
+  }
 
   VariableEntry* element = nullptr;
   if (ElementReference(ctx, name, kind, returnExisting, element)) return element;

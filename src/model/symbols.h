@@ -15,6 +15,7 @@
 namespace yarshift {
 
 struct Context;
+struct LabelEntry;
 
 // The kind of a variable, stored as its letter (the letters are part of no
 // file format, but traces and tests read them).
@@ -44,6 +45,15 @@ struct VariableEntry {
   std::string text;  // what stands in the output for the variable
   VariableKind kind = VariableKind::kPlain;
   VariableScope scope = VariableScope::kLocal;
+  // A system variable (kind "@") whose version-3 text this run has written.
+  bool macroRead = false;
+  // A script variable that a statement of this run assigns.
+  bool assigned = false;
+  // The source line where this run first read the variable; 0 before.
+  int32_t readLine = 0;
+  // The function where a local variable was first met; nullptr for the
+  // main part (and the code after it outside any function).
+  const LabelEntry* function = nullptr;
   // The value a constant parameter captured; nullptr while it has none.
   // Rare, so it is kept apart: the table holds one entry per variable.
   std::unique_ptr<std::string> constantValue;
@@ -64,6 +74,8 @@ struct LabelEntry {
   int32_t role = 0;             // LabelRole
   int32_t definedLine = 0;      // its definition's line in this run (referenceLine); 0 before
   bool loopExitTarget = false;  // a conditional jump to it was written as a loop exit
+  int32_t usedLine = 0;         // source line of its first use as a target in this run
+  bool listed = false;          // named as a function by a reference file read in this run
   // Only labels that a reference file names as functions have one, so it is
   // kept apart: nullptr reads as a signature with no parameters and no result.
   std::unique_ptr<FunctionSignature> signature;

@@ -104,6 +104,50 @@ bool IsDefinitionsFile(Context& ctx, const std::string& referencePath) {
   return !ctx.definitionsPath.empty() && ctx.host.SamePath(referencePath, ctx.definitionsPath);
 }
 
+// True when the file at `filePath` is there and does not read as a
+// reference file: a header this format does not know, or a line in no
+// section. Keeping "name.ini" beside "name.yar" is a common way to give a
+// script settings of its own ("[net]", "port=8080"); such a file is the
+// script's, and a conversion must neither take it for its reference file
+// nor replace it.
+bool IsForeignFile(Context& ctx, const std::string& filePath) {
+  TextReader file;
+  if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return false;
+  bool inSection = false;
+  std::string line;
+  int cursor = 0;
+  for (int length; (length = ReadReferenceLine(line, file, cursor)) >= 0;) {
+    if (length == 0) {
+      inSection = false;
+    } else if (line[static_cast<size_t>(cursor)] == '[') {
+      std::string name;
+      int position = cursor + 1;
+      ScanUntil(name, line, position, ']');
+      if (SectionNamed(Trim(name)) == Section::kNone) return true;
+      inSection = true;
+    } else if (!inSection) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Logs that `filePath` is no reference file: a warning when the run was
+// asked to write the script's reference file and cannot, a note otherwise
+// (the conversion then simply runs as one without a reference file).
+void ReportForeignFile(Context& ctx, const std::string& filePath, bool ownScript) {
+  constexpr const char* kMessage = "is not a reference file, neither read nor written";
+  if (ownScript) {
+    if (ctx.state.foreignReferenceReported) return;
+    ctx.state.foreignReferenceReported = true;
+  }
+  if (ownScript && ctx.options.writeReference) {
+    ReportWarning(ctx.log, filePath, kMessage);
+  } else {
+    LogFormat(ctx.log, "\r\nNote : %s", filePath + " " + kMessage);
+  }
+}
+
 // The lines of a function section: each line names a label, optionally
 // followed by its signature.
 void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t role) {
@@ -114,6 +158,7 @@ void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t
   LabelEntry* label = FindOrAddLabel(ctx, name, true);
   if (!label) return;
   label->role = role;
+  label->listed = true;
   if (hasSignature) ParseSignature(ctx, *label, line, position);
 }
 
@@ -224,19 +269,44 @@ std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) 
   return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
+// True (and logged) when `filePath`, the reference file that `path` reads,
+// must not be read: the script itself, the definitions file, or a file of
+// the script's own.
+bool RefusedForReading(Context& ctx, std::string_view path, ReadMode readMode,
+                       const std::string& filePath) {
+  const bool ownScript = readMode == kReadOwnScript;
+  // A script named like its own reference file must never be taken for it.
+  if (IsOwnScript(ctx, filePath, ownScript ? path : ctx.sourcePath)) {
+    ReportWarning(ctx.log, "Reference file is the script itself, not read : ", filePath);
+    return true;
+  }
+  if (IsDefinitionsFile(ctx, filePath)) {
+    ReportWarning(ctx.log, "Reference file is the definitions file, not read : ", filePath);
+    return true;
+  }
+  if (IsForeignFile(ctx, filePath)) {
+    ReportForeignFile(ctx, filePath, ownScript);
+    return true;
+  }
+  // The second phase reads what the first passed on, but the ".ini" beside
+  // the script is still the file it would write: one of the script's own is
+  // named here too, where the first phase's log does not reach.
+  if (ownScript && ctx.options.phase == Phase::kTwoPhases) {
+    std::string kept = ReplaceExtension(ctx.host, filePath, "ini");
+    if (!IsOwnScript(ctx, kept, path) && !IsDefinitionsFile(ctx, kept) &&
+        IsForeignFile(ctx, kept)) {
+      ReportForeignFile(ctx, kept, true);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string filePath = ReadingPath(ctx, path, readMode);
-  // A script named like its own reference file must never be taken for it.
-  if (IsOwnScript(ctx, filePath, readMode == kReadOwnScript ? path : ctx.sourcePath)) {
-    ReportWarning(ctx.log, "Reference file is the script itself, not read : ", filePath);
-    return false;
-  }
-  if (IsDefinitionsFile(ctx, filePath)) {
-    ReportWarning(ctx.log, "Reference file is the definitions file, not read : ", filePath);
-    return false;
-  }
+  if (RefusedForReading(ctx, path, readMode, filePath)) return false;
+  const bool ownScript = readMode == kReadOwnScript;
   TextReader file;
   if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) {
     // No reference file is normal; one that is there but cannot be read
@@ -250,7 +320,6 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
   }
 
   ConversionState& state = ctx.state;
-  bool ownScript = readMode == kReadOwnScript;
   std::string line;
   int cursor = 0;
   while (ReadReferenceLine(line, file, cursor) > 0) {
@@ -325,6 +394,9 @@ void WriteLabelSections(const Context& ctx, TextWriter& file) {
     bool any = false;
     for (const LabelEntry& label : labels) {
       if (!hasRole(label.role)) continue;
+      // A label the script jumps to but nothing defines is no function of
+      // it: kept, it would hide the fault from the next conversion.
+      if (label.usedLine != 0 && label.definedLine == 0 && !label.listed) continue;
       if (!any) file.Write(header);
       any = true;
       std::string text =
@@ -414,6 +486,8 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
   } else if (IsDefinitionsFile(ctx, filePath)) {
     ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
+  } else if (IsForeignFile(ctx, filePath)) {
+    ReportForeignFile(ctx, filePath, true);
   } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, file, filePath)) {
     ReportError(ctx.log,
                 file.fault() == OpenFault::kNotRegular

@@ -52,7 +52,74 @@ bool StartsWithMark(const char* bytes, size_t size) {
          std::string_view(bytes, kByteOrderMark.size()) == kByteOrderMark;
 }
 
+// Appends the UTF-8 form of code point `code` to `out`.
+void AppendUtf8(uint32_t code, std::string& out) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// The UTF-8 text of UTF-16 `bytes` (after their byte-order mark), little-
+// or big-endian. A unit that pairs with nothing, and an odd last byte, give
+// the replacement character: the text around them stays readable.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  constexpr uint32_t kReplacement = 0xFFFD;
+  auto unit = [&](size_t at) -> uint32_t {
+    uint32_t first = static_cast<unsigned char>(bytes[at]);
+    uint32_t second = static_cast<unsigned char>(bytes[at + 1]);
+    return bigEndian ? (first << 8) | second : (second << 8) | first;
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  size_t at = 0;
+  for (; at + 1 < bytes.size(); at += 2) {
+    uint32_t code = unit(at);
+    if (code >= 0xD800 && code < 0xDC00 && at + 3 < bytes.size()) {
+      uint32_t low = unit(at + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        AppendUtf8(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00), out);
+        at += 2;
+        continue;
+      }
+    }
+    AppendUtf8(code >= 0xD800 && code < 0xE000 ? kReplacement : code, out);
+  }
+  if (at < bytes.size()) AppendUtf8(kReplacement, out);
+  return out;
+}
+
+// 1 for a little-endian UTF-16 byte-order mark at the start of `bytes`, 2
+// for a big-endian one, 0 for none.
+int Utf16Mark(std::string_view bytes) {
+  if (bytes.size() < 2) return 0;
+  if (bytes[0] == '\xFF' && bytes[1] == '\xFE') return 1;
+  if (bytes[0] == '\xFE' && bytes[1] == '\xFF') return 2;
+  return 0;
+}
+
 }  // namespace
+
+bool ReadWholeFile(FileServices& files, const std::string& path, std::string& bytes) {
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<InputFile> file = files.OpenInput(path, fault);
+  if (!file) return false;
+  bytes.clear();
+  char buffer[kBlockSize];
+  for (size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  return true;
+}
 
 void AppendWithReturns(std::string_view text, std::string& out) {
   // Copied in runs between the line feeds: a block holds a thousand lines,
@@ -76,12 +143,27 @@ bool TextReader::Open(FileServices& files, const std::string& path) {
   // A byte-order mark is no text of the file: it would become part of the
   // first name read.
   if (Fill() && StartsWithMark(buffer_.data(), buffer_.size())) bufferPos_ = kByteOrderMark.size();
+  if (Utf16Mark(buffer_) != 0) {
+    // A UTF-16 file is read whole and taken as its UTF-8 text, as a file
+    // saved in UTF-8 would be read.
+    std::string bytes = std::move(buffer_);
+    std::string block(kBlockSize, '\0');
+    for (size_t got; (got = file_->Read(block.data(), block.size())) > 0;) {
+      bytes.append(block, 0, got);
+    }
+    file_.reset();
+    OpenText(std::move(bytes));
+  }
   return true;
 }
 
 void TextReader::OpenText(std::string text) {
   Close();
   memory_ = true;
+  if (int mark = Utf16Mark(text); mark != 0) {
+    buffer_ = Utf16ToUtf8(std::string_view(text).substr(2), mark == 2);
+    return;
+  }
   buffer_ = std::move(text);
   if (StartsWithMark(buffer_.data(), buffer_.size())) bufferPos_ = kByteOrderMark.size();
 }

@@ -1,7 +1,8 @@
 // Text files as every file of the program is read and written, the same on
 // every platform: on reading a UTF-8 byte-order mark at the start is
-// skipped, a "\r" directly before "\n" is dropped and a Ctrl+Z ends the
-// input; on writing every "\n" becomes "\r\n". The output of
+// skipped, a file that starts with a UTF-16 byte-order mark (little- or
+// big-endian) is read as its UTF-8 text, a "\r" directly before "\n" is
+// dropped and a Ctrl+Z ends the input; on writing every "\n" becomes "\r\n". The output of
 // a conversion is therefore byte-identical wherever it runs.
 #pragma once
 
@@ -20,6 +21,11 @@ namespace yarshift {
 // Appends `text` to `out` with each "\n" as "\r\n", the line end every
 // file of the program and its log hold.
 void AppendWithReturns(std::string_view text, std::string& out);
+
+// The bytes of the file at `path` as they are, no line-end rule applied,
+// read through `files` (which never blocks on a FIFO or device); false when
+// it is not a readable file.
+bool ReadWholeFile(FileServices& files, const std::string& path, std::string& bytes);
 
 class TextReader {
  public:

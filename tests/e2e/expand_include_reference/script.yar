@@ -1,0 +1,3 @@
+Let, dir, lib\\
+IncQ, %dir%lib.yar
+Gosub, LibSub

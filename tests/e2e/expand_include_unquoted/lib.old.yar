@@ -1,0 +1,1 @@
+; included by script.yar

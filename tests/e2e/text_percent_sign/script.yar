@@ -1,0 +1,3 @@
+Say, 100%% done
+Say, %%%n%%%
+Calc, %n% %% 7
