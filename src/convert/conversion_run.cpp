@@ -398,6 +398,11 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
   if (stopped) return StopConversion(ctx, scriptPath, outputPath);
+  // A function the script runs into its end is still open: without its
+  // EndFunc the support functions would stand inside it.
+  if (mode == PassMode::kLabelsOrStructure && ctx.state.inFunction && !ctx.state.functionClosed) {
+    CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
+  }
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
   MarkUndefinedNames(ctx);

@@ -436,7 +436,11 @@ struct Compiler {
     for (size_t i = 0; i < flow.lines.size() && failLine == 0; ++i) {
       Read(flow.lines[i], origins[i]);
     }
-    EndUnit(flow.lines.empty() ? 0 : flow.lines.back().line);
+    const int32_t last = flow.lines.empty() ? 0 : flow.lines.back().line;
+    // A function still open where the script's lines end has no EndFunc:
+    // the support functions would stand inside it.
+    if (inFunction && failLine == 0) failLine = last;
+    EndUnit(last);
   }
 };
 
