@@ -318,14 +318,9 @@ std::string FlowMarker(const FlowDifference& difference) {
   return "*** FATAL ERROR Control flow differs from the script : " + difference.detail + "\n";
 }
 
-int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, FlowDifference& found,
-                const FlowDifference* mark) {
-  ResetRunState(ctx.state);
-  ctx.log.lineNumber = 0;
-  // The variables of the definitions file come first in the table, before
-  // the reference file or the script names any other.
-  AddDefinedVariables(ctx);
-
+// Opens the script and the output of a pass; 1 (logged) when either
+// cannot be, or the output would replace the script or the definitions.
+int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outputPath) {
   if (!ctx.input.Open(ctx.host, scriptPath)) {
     ReportError(ctx.log,
                 ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
@@ -339,7 +334,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   // Writing the output over the script itself would destroy it.
   bool outputIsScript = EqualsNoCase(parts.extension, "ya3");
   parts.extension = "ya3";
-  std::string outputPath = ctx.host.JoinPath(parts);
+  outputPath = ctx.host.JoinPath(parts);
   if (outputIsScript || ctx.host.SamePath(fullScript, outputPath)) {
     ReportError(ctx.log, "Script file has the output extension, not converted : ", scriptPath);
     ctx.input.Close();
@@ -363,6 +358,38 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
     ctx.input.Close();
     return 1;
   }
+  return 0;
+}
+
+// Checks the control flow of the script part just written. A written
+// script whose flow is not the script's is never kept silently: without
+// `mark` the pass is to be given up (true), for the structurer or its
+// next form; with it (the pass that writes the marker where the two part)
+// the error is logged at its line and the output kept.
+bool FlowDiffers(Context& ctx, const FlowGraph& graph, const WrittenScriptWalk& check,
+                 FlowDifference& found, const FlowDifference* mark) {
+  found = CheckFlow(ctx, graph, check);
+  if (!found.differs) return false;
+  if (mark == nullptr) return true;
+  if (mark->outputLine <= 0) Write(ctx, FlowMarker(*mark));
+  const int32_t lineNumber = ctx.log.lineNumber;
+  ctx.log.lineNumber = found.scriptLine;
+  ReportError(ctx.log, "Control flow differs from the script : ", found.detail);
+  ctx.log.lineNumber = lineNumber;
+  ctx.state.outputHasMarkers = true;
+  return false;
+}
+
+int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, FlowDifference& found,
+                const FlowDifference* mark) {
+  ResetRunState(ctx.state);
+  ctx.log.lineNumber = 0;
+  // The variables of the definitions file come first in the table, before
+  // the reference file or the script names any other.
+  AddDefinedVariables(ctx);
+
+  std::string outputPath;
+  if (OpenPassFiles(ctx, scriptPath, outputPath) != 0) return 1;
 
   // The first phase's output is replaced by the second's: only a final
   // output is checked.
@@ -413,24 +440,9 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   // blocks do not balance, leaves the script to the structurer, before any
   // of its files is touched.
   FinishCheck(ctx, check);
-  bool giveUp =
+  const bool giveUp =
       mode == PassMode::kLabelsOrStructure && (ctx.state.flowFault || !check.faults.empty());
-  if (checked && !giveUp && check.faults.empty()) {
-    // A written script whose control flow is not the script's is never
-    // kept silently: the label counters' output is given up for the
-    // structurer, and the structurer's is marked where the two part.
-    found = CheckFlow(ctx, graph, check);
-    if (found.differs && mark == nullptr) giveUp = true;
-    if (found.differs && mark != nullptr) {
-      if (mark->outputLine <= 0) Write(ctx, FlowMarker(*mark));
-      const int32_t lineNumber = ctx.log.lineNumber;
-      ctx.log.lineNumber = found.scriptLine;
-      ReportError(ctx.log, "Control flow differs from the script : ", found.detail);
-      ctx.log.lineNumber = lineNumber;
-      ctx.state.outputHasMarkers = true;
-    }
-  }
-  if (giveUp) {
+  if (giveUp || (checked && check.faults.empty() && FlowDiffers(ctx, graph, check, found, mark))) {
     ctx.output.Abort();
     ctx.input.Close();
     return kRestructure;
