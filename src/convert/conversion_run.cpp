@@ -104,7 +104,8 @@ int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& o
   ctx.output.Abort();
   ctx.input.Close();
   RemovePassedReferenceFile(ctx, scriptPath);
-  ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  ReportError(ctx.log, MessageKind::kOutputCannotWrite,
+              "Cannot write Output script file : ", outputPath);
   return 1;
 }
 
@@ -114,6 +115,27 @@ int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& o
 int SourceLineOf(const std::vector<int32_t>& before, int outputLine) {
   auto after = std::upper_bound(before.begin(), before.end(), outputLine - 1);
   return static_cast<int>(after - before.begin());
+}
+
+// The message kind a block structure fault is logged as.
+MessageKind KindOf(StructureFault fault) {
+  switch (fault) {
+    case StructureFault::kCloserMismatch:
+      return MessageKind::kBlockCloserMismatch;
+    case StructureFault::kNeverClosed:
+      return MessageKind::kBlockNeverClosed;
+    case StructureFault::kElseOutsideIf:
+      return MessageKind::kBlockElseOutsideIf;
+    case StructureFault::kSecondElse:
+      return MessageKind::kBlockSecondElse;
+    case StructureFault::kFuncInsideBlock:
+    case StructureFault::kErrorLine:
+    case StructureFault::kUndefinedCall:
+      // The last two are found only on request, which the written script's
+      // check never makes.
+      break;
+  }
+  return MessageKind::kBlockFuncInsideBlock;
 }
 
 // The block structure check of the script being written, fed by the writer
@@ -126,6 +148,7 @@ int SourceLineOf(const std::vector<int32_t>& before, int outputLine) {
 struct WrittenScriptWalk {
   struct Fault {
     int sourceLine;
+    MessageKind kind;
     std::string what;
   };
   const std::vector<int32_t>* lineCounts = nullptr;  // the writer's
@@ -141,17 +164,42 @@ struct WrittenScriptWalk {
   bool firstLine = true;
   bool ended = false;
   bool holdsMarkers = false;
+  // The lines observed so far, and where marker lines were put before one:
+  // the observed line's number and how many.
+  int32_t observed = 0;
+  std::vector<std::pair<int32_t, int32_t>> inserted;
+
+  // The structurer's origins of the line-count notes; nullptr when the
+  // notes are the script's lines in order.
+  const std::vector<int32_t>* origins = nullptr;
+
+  int SourceOf(int outputLine) const {
+    const int note = SourceLineOf(*lineCounts, outputLine);
+    if (origins == nullptr) return note;
+    // A line of the structurer's own (a loop's head) belongs to the script
+    // line written next: the notes so far are all the observer may read.
+    const size_t from = note <= 0 ? 0 : static_cast<size_t>(note) - 1;
+    for (size_t k = from; k < lineCounts->size(); ++k) {
+      if ((*origins)[k] > 0) return (*origins)[k];
+    }
+    // At the end, the last line written.
+    for (size_t k = std::min(from, lineCounts->size()); k-- > 0;) {
+      if ((*origins)[k] > 0) return (*origins)[k];
+    }
+    return 0;
+  }
 
   // Describes `problems`, each as a marker line appended to `markers`.
   void Mark(const std::vector<StructureProblem>& problems, std::string& markers) {
     for (const StructureProblem& problem : problems) {
-      std::string what = DescribeFault(problem, SourceLineOf(*lineCounts, problem.openLine));
+      std::string what = DescribeFault(problem, SourceOf(problem.openLine));
       markers += "*** FATAL ERROR Block structure : " + what + "\n";
-      faults.push_back({SourceLineOf(*lineCounts, problem.line), std::move(what)});
+      faults.push_back({SourceOf(problem.line), KindOf(problem.fault), std::move(what)});
     }
   }
 
   void operator()(std::string_view line, std::string& before) {
+    ++observed;
     if (ended) return;
     if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     firstLine = false;
@@ -165,6 +213,7 @@ struct WrittenScriptWalk {
       ReadOutputLine(flow, line, walk.number);
       if (walk.number == markBefore) before += mark;
       if (!walk.problems.empty()) {
+        inserted.emplace_back(observed, static_cast<int32_t>(walk.problems.size()));
         Mark(walk.problems, before);
         walk.problems.clear();
       }
@@ -196,9 +245,52 @@ void ReportStructure(Context& ctx, const WrittenScriptWalk& check) {
   const int32_t lineNumber = ctx.log.lineNumber;
   for (const WrittenScriptWalk::Fault& fault : check.faults) {
     ctx.log.lineNumber = fault.sourceLine;
-    ReportError(ctx.log, "Block structure :", fault.what);
+    ReportError(ctx.log, fault.kind, "Block structure :", fault.what);
   }
   ctx.log.lineNumber = lineNumber;
+}
+
+// Where each source line's output begins in the written script, from the
+// line counts noted before each source line and the marker lines the check
+// put in; `scriptEnd` is the number of lines the script's own lines wrote.
+std::vector<int32_t> MapSourceLines(const std::vector<int32_t>& before,
+                                    const WrittenScriptWalk& check, int32_t scriptEnd) {
+  std::vector<int32_t> starts;
+  starts.reserve(before.size() + 1);
+  size_t marks = 0;
+  int32_t markLines = 0;
+  auto startOf = [&](int32_t firstWritten) {
+    // Markers put before this line belong to it, and so to its source line.
+    while (marks < check.inserted.size() && check.inserted[marks].first < firstWritten) {
+      markLines += check.inserted[marks++].second;
+    }
+    return firstWritten + markLines;
+  };
+  for (int32_t count : before) starts.push_back(startOf(count + 1));
+  starts.push_back(startOf(scriptEnd + 1));
+  return starts;
+}
+
+// The line counts before each source line of a structured output, which is
+// not written in script order: each line's first output line, kept in
+// order (a line written before the one above it, or not at all, starts
+// where that one does, with an empty range).
+std::vector<int32_t> StructuredLineCounts(const std::vector<int32_t>& counts,
+                                          const std::vector<int32_t>& origins, size_t lines,
+                                          int32_t scriptEnd) {
+  std::vector<int32_t> before(lines, -1);
+  for (size_t k = 0; k < counts.size() && k < origins.size(); ++k) {
+    const int32_t origin = origins[k];
+    if (origin <= 0 || static_cast<size_t>(origin) > lines) continue;
+    int32_t& at = before[static_cast<size_t>(origin) - 1];
+    if (at < 0 || counts[k] < at) at = counts[k];
+  }
+  int32_t last = counts.empty() ? scriptEnd : counts.front();
+  for (int32_t& at : before) {
+    at = std::max(at, last);
+    last = at;
+  }
+  return before;
 }
 
 // Keeps the writer's observer only as long as the conversion runs.
@@ -322,7 +414,7 @@ std::string FlowMarker(const FlowDifference& difference) {
 // cannot be, or the output would replace the script or the definitions.
 int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outputPath) {
   if (!ctx.input.Open(ctx.host, scriptPath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kScriptCannotOpen,
                 ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
                                                             : "Cannot open script file : ",
                 scriptPath);
@@ -336,13 +428,14 @@ int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outp
   parts.extension = "ya3";
   outputPath = ctx.host.JoinPath(parts);
   if (outputIsScript || ctx.host.SamePath(fullScript, outputPath)) {
-    ReportError(ctx.log, "Script file has the output extension, not converted : ", scriptPath);
+    ReportError(ctx.log, MessageKind::kScriptHasOutputExtension,
+                "Script file has the output extension, not converted : ", scriptPath);
     ctx.input.Close();
     return 1;
   }
   // Nor may it replace the definitions file it was converted with.
   if (!ctx.definitionsPath.empty() && ctx.host.SamePath(ctx.definitionsPath, outputPath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kDefinitionsHasOutputName,
                 "Definitions file has the output name, not converted : ", ctx.definitionsPath);
     ctx.input.Close();
     return 1;
@@ -350,7 +443,7 @@ int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outp
   if (ctx.options.outputReplaced) {
     ctx.output.OpenDiscard();
   } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, ctx.output, outputPath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kOutputCannotOpen,
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
                     : "Cannot open Output script file : ",
@@ -374,7 +467,8 @@ bool FlowDiffers(Context& ctx, const FlowGraph& graph, const WrittenScriptWalk& 
   if (mark->outputLine <= 0) Write(ctx, FlowMarker(*mark));
   const int32_t lineNumber = ctx.log.lineNumber;
   ctx.log.lineNumber = found.scriptLine;
-  ReportError(ctx.log, "Control flow differs from the script : ", found.detail);
+  ReportError(ctx.log, MessageKind::kFlowDiffers,
+              "Control flow differs from the script : ", found.detail);
   ctx.log.lineNumber = lineNumber;
   ctx.state.outputHasMarkers = true;
   return false;
@@ -399,6 +493,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   ObserverGuard observing{ctx.output};
   if (checked) {
     check.lineCounts = &ctx.output.LineCounts();
+    if (mode == PassMode::kStructured) check.origins = &ctx.state.outputOrigins;
     if (mark != nullptr) {
       check.markBefore = mark->outputLine;
       check.mark = FlowMarker(*mark);
@@ -415,6 +510,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
     WriteBlock(ctx, "#StartCode");
     Write(ctx, "\n");
   }
+  StartErrorLevel(ctx);
 
   bool stopped = false;
   const FlowGraph graph =
@@ -432,6 +528,8 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   }
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
+  // Every line written so far has been observed: what follows begins here.
+  const int32_t scriptEnd = check.observed;
   MarkUndefinedNames(ctx);
   Write(ctx, "\n");
   FinishErrorLevel(ctx);
@@ -457,19 +555,36 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
     return FailOutput(ctx, scriptPath, outputPath);
   }
   ReportStructure(ctx, check);
+  if (ctx.options.mapSourceLines && checked) {
+    ctx.state.outputLineOfSource =
+        ctx.state.structured
+            ? MapSourceLines(
+                  StructuredLineCounts(ctx.output.LineCounts(), ctx.state.outputOrigins,
+                                       static_cast<size_t>(ctx.log.lineNumber), scriptEnd),
+                  check, scriptEnd)
+            : MapSourceLines(ctx.output.LineCounts(), check, scriptEnd);
+  }
   return 0;
 }
 
 // Holds back what the log is given while a pass may still be given up:
 // a pass given up leaves nothing in the log.
 struct HeldLog {
-  using Sink = std::function<void(std::string_view, bool)>;
+  // A record as the sink received it, with texts of its own.
+  struct Held {
+    Severity severity;
+    MessageKind kind;
+    int32_t line;
+    std::string text, detail, rendered;
+    bool replace;
+  };
+  using Sink = std::function<void(const LogRecord&)>;
   MessageLog& log;
   Sink sink;
   size_t textSize;
   int32_t errors;
   int32_t warnings;
-  std::vector<std::pair<std::string, bool>> pieces;
+  std::vector<Held> records;
 
   explicit HeldLog(MessageLog& held)
       : log(held),
@@ -478,8 +593,9 @@ struct HeldLog {
         errors(held.errorCount),
         warnings(held.warningCount) {
     if (sink) {
-      log.sink = [this](std::string_view piece, bool replace) {
-        pieces.emplace_back(std::string(piece), replace);
+      log.sink = [this](const LogRecord& r) {
+        records.push_back({r.severity, r.kind, r.line, std::string(r.text), std::string(r.detail),
+                           std::string(r.rendered), r.replace});
       };
     }
   }
@@ -487,14 +603,16 @@ struct HeldLog {
   HeldLog& operator=(const HeldLog&) = delete;
   ~HeldLog() {
     log.sink = std::move(sink);
-    for (const auto& [piece, replace] : pieces) log.sink(piece, replace);
+    for (const Held& h : records) {
+      log.sink(LogRecord{h.severity, h.kind, h.line, h.text, h.detail, h.rendered, h.replace});
+    }
   }
 
   void Drop() {
     if (log.keepText && log.text.size() > textSize) log.text.resize(textSize);
     log.errorCount = errors;
     log.warningCount = warnings;
-    pieces.clear();
+    records.clear();
   }
 };
 

@@ -28,6 +28,21 @@ void WriteFormat(Context& ctx, const char* format, std::string_view arg);
 // The deepest indentation written, in levels: as deep as block-ifs nest.
 inline constexpr int kIndentLimit = 99;
 
+// The output lines from here on come from script line `line` (from 1; 0
+// for lines of the structurer's own), for a pass that writes out of script
+// order. The writer's observer reads the origins while the caller writes:
+// they never move, as their storage grows only once the writer's thread is
+// through with what it was handed.
+inline void NoteOutputOrigin(Context& ctx, int32_t line) {
+  std::vector<int32_t>& origins = ctx.state.outputOrigins;
+  if (origins.size() == origins.capacity()) {
+    ctx.output.ProcessLines();
+    origins.reserve(origins.empty() ? 4096 : 2 * origins.capacity());
+  }
+  origins.push_back(line);
+  ctx.output.NoteLineCount();
+}
+
 // Writes four blanks (indent + delta) times, at most kIndentLimit times; a
 // negative indent becomes 0. The first time the limit cuts a line, a
 // warning is logged.
@@ -36,8 +51,6 @@ void WriteIndent(Context& ctx, int delta);
 // One level out, then the indentation of the closing line. The level never
 // stays below 0, whatever the jumps of the script did to the counters.
 void Outdent(Context& ctx);
-
-enum class Severity { kError, kWarning };
 
 // Where a marker goes in the output: where the output stands, or at the
 // start of a line of its own (a line end is written first when the output
@@ -49,8 +62,9 @@ enum class MarkerPlace { kHere, kOwnLine };
 void WriteMarker(Context& ctx, std::string_view marker, MarkerPlace place = MarkerPlace::kHere);
 
 // Reports `message` and `detail` in the log with the current line number
-// (as an error or a warning) and writes `marker` into the output at `place`.
-void ReportInOutput(Context& ctx, Severity severity, std::string_view message,
+// (as an error or a warning of `kind`) and writes `marker` into the output
+// at `place`.
+void ReportInOutput(Context& ctx, Severity severity, MessageKind kind, std::string_view message,
                     std::string_view detail, std::string_view marker,
                     MarkerPlace place = MarkerPlace::kHere);
 

@@ -329,12 +329,7 @@ Plan MakePlan(const FlowGraph& graph, int32_t entry, bool main) {
 
 namespace {
 
-// The output lines from here on come from script line `line` (from 1), or
-// from the structurer itself (0).
-void NoteOrigin(Context& ctx, int32_t line) {
-  ctx.output.NoteLineCount();
-  ctx.state.outputOrigins.push_back(line);
-}
+void NoteOrigin(Context& ctx, int32_t line) { NoteOutputOrigin(ctx, line); }
 
 struct Writer {
   Context& ctx;
@@ -399,6 +394,7 @@ struct Writer {
       switch (line.kind) {
         case FlowLineKind::kText:
           ctx.log.lineNumber = i + 1;
+          NoteOrigin(ctx, i + 1);
           WriteLine(ctx, script.Line(static_cast<size_t>(i)));
           break;
         case FlowLineKind::kLabel:
@@ -715,6 +711,56 @@ struct Writer {
   }
 };
 
+// Which blocks a path reaches, from the main part and every function.
+std::vector<bool> ReachedBlocks(const FlowGraph& graph) {
+  std::vector<bool> reached(graph.blocks.size(), false);
+  std::vector<int32_t> stack{0};
+  for (int32_t label : graph.functions)
+    stack.push_back(graph.labelBlock[static_cast<size_t>(label)]);
+  while (!stack.empty()) {
+    const int32_t b = stack.back();
+    stack.pop_back();
+    if (b < 0 || static_cast<size_t>(b) >= reached.size() || reached[static_cast<size_t>(b)]) {
+      continue;
+    }
+    reached[static_cast<size_t>(b)] = true;
+    const FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
+    if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch) stack.push_back(block.next);
+    if (block.end == FlowEnd::kJump || block.end == FlowEnd::kBranch) stack.push_back(block.target);
+  }
+  return reached;
+}
+
+// The blocks no path reaches, after the main part and an exit that keeps
+// them from running: their statements converted (so what is wrong with
+// them is still marked) and their comments, without their jumps.
+void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph) {
+  const std::vector<bool> reached = ReachedBlocks(graph);
+  bool opened = false;
+  Plan none;
+  Writer writer{ctx, script, graph, none};
+  ctx.state.indent = 0;
+  for (size_t b = 0; b < graph.blocks.size(); ++b) {
+    if (reached[b]) continue;
+    for (int32_t i = graph.blocks[b].firstLine; i <= graph.blocks[b].lastLine; ++i) {
+      const FlowLineKind kind = graph.lines[static_cast<size_t>(i)].kind;
+      if (kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch) continue;
+      if (!opened && kind != FlowLineKind::kText && kind != FlowLineKind::kLabel) {
+        writer.Line("exit");
+        writer.Line("; never reached:");
+        opened = true;
+      }
+      if (kind == FlowLineKind::kText) {
+        ctx.log.lineNumber = i + 1;
+        NoteOrigin(ctx, i + 1);
+        WriteLine(ctx, script.Line(static_cast<size_t>(i)));
+      } else if (kind != FlowLineKind::kLabel && kind != FlowLineKind::kArguments) {
+        writer.Convert(i);
+      }
+    }
+  }
+}
+
 void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int32_t label) {
   const std::string& name = graph.labels[static_cast<size_t>(label)];
   LabelEntry* entry = FindOrAddLabel(ctx, name, true);
@@ -785,6 +831,7 @@ void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
       writer.WriteBody();
     }
   }
+  WriteUnreached(ctx, script, graph);
   for (int32_t label : graph.functions) WriteFunction(ctx, script, graph, label);
   ctx.log.lineNumber = static_cast<int32_t>(script.Count());
 }

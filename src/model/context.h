@@ -36,6 +36,10 @@ struct Options {
   // (the child of a two-phase run, the first phase of a conversion in
   // memory): the script is converted, the output not kept.
   bool outputReplaced = false;
+  // Records where the output of each source line begins in the written
+  // script (ConversionState::outputLineOfSource), for a review that shows
+  // the two side by side.
+  bool mapSourceLines = false;
 };
 
 struct Context {
