@@ -375,7 +375,9 @@ struct Writer {
       ResetChain(ctx.chain);
       ResetTexts(ctx.symbols.texts);
     }
-    std::string line(script.Line(at));
+    // One buffer for every line, as the line-by-line conversion keeps.
+    std::string& line = script.buffer;
+    line.assign(script.Line(at));
     int cursor = script.cursors[at];
     if (at + 1 < graph.lines.size() && graph.lines[at + 1].kind == FlowLineKind::kArguments) {
       ctx.state.heldArguments = script.Line(at + 1);

@@ -24,6 +24,7 @@ struct HeldScript {
   std::vector<size_t> starts;  // where each line begins in `text`, and its end
   std::vector<int> cursors;
   std::vector<LineSelection> selections;
+  std::string buffer;  // the line being converted
 
   size_t Count() const { return cursors.size(); }
   std::string_view Line(size_t i) const {
