@@ -52,6 +52,20 @@ batch_test() {
   local status=0
   (cd "$work" && wine "$build/yarshift-batch.exe" "win tree" >batch.log 2>&1) || status=1
   (cd "$work" && wine "$build/yarshift-batch.exe" --check "win tree" >check.log 2>&1) || status=1
+  # Named on the command line, a folder and a script of any name are found.
+  (cd "$work" && wine "$build/yarshift-batch.exe" --check "win tree/$sub" >named.log 2>&1) || {
+    echo "test-windows: yarshift-batch.exe --check of a folder named in UTF-16 failed:"
+    cat "$work/named.log"
+    status=1
+  }
+  (cd "$work" && wine "$build/yarshift-batch.exe" --output-dir "out $sub" \
+    "win tree/$sub/calculator.yar" >named-out.log 2>&1) || status=1
+  [ -f "$work/out $sub/calculator.ya3" ] || {
+    echo "test-windows: yarshift-batch.exe --output-dir with a non-ASCII name wrote no output:"
+    cat "$work/named-out.log"
+    ls -R "$work" | head -20
+    status=1
+  }
   local reference="$root/examples"
   if [ -x "$root/build/yarshift-batch" ]; then
     (cd "$work" && "$root/build/yarshift-batch" "linux tree" >/dev/null 2>&1) || status=1

@@ -417,7 +417,7 @@ int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outp
     ReportError(ctx.log, MessageKind::kScriptCannotOpen,
                 ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
                                                             : "Cannot open script file : ",
-                scriptPath);
+                WithReason(ctx.host, ctx.input.fault(), scriptPath));
     return 1;
   }
 
@@ -447,7 +447,7 @@ int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outp
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
                     : "Cannot open Output script file : ",
-                outputPath);
+                WithReason(ctx.host, ctx.output.fault(), outputPath));
     ctx.input.Close();
     return 1;
   }
@@ -552,8 +552,10 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   if (ctx.options.outputReplaced) {
     ctx.output.Close();
   } else if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {
+    DropReferenceFile(ctx);
     return FailOutput(ctx, scriptPath, outputPath);
   }
+  CommitReferenceFile(ctx);
   ReportStructure(ctx, check);
   if (ctx.options.mapSourceLines && checked) {
     ctx.state.outputLineOfSource =
