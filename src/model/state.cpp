@@ -79,6 +79,8 @@ void ResetRunState(ConversionState& state) {
   state.lastCodeLine = 0;
   state.loopExitLabel = nullptr;
   state.loopExitLine = 0;
+  state.conditionNotes.clear();
+  state.outputOrigins.clear();
 }
 
 int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }
