@@ -975,5 +975,21 @@ TEST(BatchGlob, ManyStarsOverALongNameEndQuickly) {
   EXPECT_FALSE(batch::MatchGlob("*a", name + "/b"));
 }
 
+// With the Windows separator, the names below a PATH are joined by "\\" and
+// a "\\" in an exclude pattern separates names as "/" does.
+TEST(BatchGlob, WindowsSeparatorJoinsNamesAndReadsPatterns) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path() + "/t/sub dir/deeper");
+  for (const char* name : {"t/a.yar", "t/sub dir/b.yar", "t/sub dir/deeper/c.yar"}) {
+    ASSERT_TRUE(testing::WriteFileBytes(folder.path() + "/" + name, "Say, hi\r\n"));
+  }
+  const std::string root = folder.path() + "/t";
+  std::vector<std::string> paths;
+  for (const batch::ScriptEntry& entry : batch::FindScripts({root}, {"sub dir\\deeper"}, '\\')) {
+    paths.push_back(entry.path);
+  }
+  EXPECT_THAT(paths, ::testing::ElementsAre(root + "\\a.yar", root + "\\sub dir\\b.yar"));
+}
+
 }  // namespace
 }  // namespace yarshift
