@@ -162,6 +162,21 @@ TEST(UserFiles, UnreadableOutputIsNotReplaced) {
   EXPECT_EQ(Bytes(dir + "/a.ya3"), "mine\r\n");
 }
 
+// On POSIX a backslash is part of a file name: "x\a.ya3" and "a.ya3" are two
+// outputs with an entry each, and a switch that changes both replaces both.
+TEST(UserFiles, NamesWithBackslashesHaveEntriesOfTheirOwn) {
+  TempFolder temp;
+  const std::string dir = temp.path();
+  WriteFileBytes(dir + "/a.yar", kScript);
+  WriteFileBytes(dir + "/x\\a.yar", "Let, y, 2\r\n");
+  ASSERT_EQ(RunIn(dir, Batch() + ".").status, 0);
+  EXPECT_EQ(RunIn(dir, "sha256sum --quiet -c yarshift.manifest").status, 0);
+  Outcome run = RunIn(dir, Batch() + "--neutral-header .");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("2 scripts: 2 converted, 0 to check, 0 kept")) << run.out;
+  EXPECT_EQ(RunIn(dir, "sha256sum --quiet -c yarshift.manifest").status, 0);
+}
+
 // With --output-dir the reference file lives beside its output: written
 // there, and read from there by the next run (the one beside the script is
 // read only while the output folder has none).

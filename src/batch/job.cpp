@@ -73,8 +73,8 @@ Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
   // a regular file is refused when it is written.
   if (!script.readable) return script.regular ? Edit::kUnreadable : Edit::kNone;
   if (setup.manifests) {
-    std::optional<std::string> recorded =
-        setup.manifests->Recorded(host, OutputFolder(host, script.path), FileName(script.path));
+    std::optional<std::string> recorded = setup.manifests->Recorded(
+        host, OutputFolder(host, script.path), FileName(host, script.path));
     if (recorded) return Sha256Hex(script.current) == *recorded ? Edit::kNone : Edit::kByHand;
   }
   return script.newerThanScript ? Edit::kByHand : Edit::kNone;
@@ -84,7 +84,7 @@ Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
 // already written) in its folder.
 void RecordOutput(const BatchSetup& setup, Host& host, const Target& script) {
   if (!setup.manifests) return;
-  std::string folder = OutputFolder(host, script.path), name = FileName(script.path);
+  std::string folder = OutputFolder(host, script.path), name = FileName(host, script.path);
   std::string digest = Sha256Hex(script.bytes);
   if (setup.manifests->Recorded(host, folder, name) != digest) {
     setup.manifests->Record(folder, name, digest);
@@ -267,9 +267,13 @@ std::string OutputFolder(Host& host, const std::string& path) {
   return parts.drive + parts.directory;
 }
 
-std::string FileName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string FileName(Host& host, const std::string& path) {
+  // Split as the host splits paths: on POSIX a backslash is part of a name,
+  // and "x\\a.ya3" must not share the entry of "a.ya3".
+  PathParts parts = host.SplitPath(path);
+  parts.drive.clear();
+  parts.directory.clear();
+  return host.JoinPath(parts);
 }
 
 std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntry& entry,

@@ -79,8 +79,8 @@ std::optional<ScriptMessage> ParseLoggedMessage(std::string_view piece);
 // The folder of the file at `path`, with its trailing separator.
 std::string OutputFolder(Host& host, const std::string& path);
 
-// The file name of `path`, without its folder.
-std::string FileName(const std::string& path);
+// The file name of `path`, without its folder, as `host` splits paths.
+std::string FileName(Host& host, const std::string& path);
 
 // The path of a script's output with extension `extension`: beside the
 // script, or under `outputDir` at the script's place below its PATH.
