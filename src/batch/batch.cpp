@@ -105,6 +105,21 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, const 
   return frozen;
 }
 
+// Whether the review page would be written over a script, an output or a
+// reference file: a page named so, or a script named by its own path.
+bool PageReplacesInput(const BatchOptions& o, Host& host, const std::vector<ScriptEntry>& scripts) {
+  if (o.reportPath.empty()) return false;
+  for (const char* extension : {"yar", "ya3", "ini"}) {
+    if (HasExtension(host, o.reportPath, extension)) return true;
+  }
+  if (host.KindOf(o.reportPath) == FileKind::kMissing) return false;
+  const std::string page = host.FullPath(o.reportPath);
+  for (const ScriptEntry& entry : scripts) {
+    if (host.SamePath(page, host.FullPath(entry.path))) return true;
+  }
+  return false;
+}
+
 ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   if (summary.failed > 0) return ExitStatus::kFailed;
   if ((options.check || options.diff) && summary.changes > 0) return ExitStatus::kFailed;
@@ -192,6 +207,11 @@ int RunBatch(const std::vector<std::string>& arguments,
   std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes);
   if (o.toStdout && scripts.size() != 1) {
     err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  if (PageReplacesInput(o, *host, scripts)) {
+    err << "yarshift-batch: the review page " << o.reportPath
+        << " would replace a script or an output: nothing converted\n";
     return static_cast<int>(ExitStatus::kFailed);
   }
   if (scripts.empty()) err << "yarshift-batch: no scripts found\n";
