@@ -225,7 +225,9 @@ int RunBatch(const std::vector<std::string>& arguments,
   if (!o.toStdout) {
     setup.manifests = &manifests;
     for (const ScriptEntry& entry : scripts) {
-      manifests.Expect(OutputFolder(*host, TargetPath(*host, o, entry, "ya3")));
+      std::string target = TargetPath(*host, o, entry, "ya3");
+      PathParts shown = host->SplitPath(target);
+      manifests.Expect(OutputFolder(*host, target), shown.drive + shown.directory);
     }
   }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());

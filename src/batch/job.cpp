@@ -263,7 +263,9 @@ std::optional<ScriptMessage> ParseLoggedMessage(std::string_view piece) {
 }
 
 std::string OutputFolder(Host& host, const std::string& path) {
-  PathParts parts = host.SplitPath(path);
+  // Named two ways ("tree" and "./tree/a.yar"), a folder has one manifest:
+  // kept apart, the one written last would lose the other's entries.
+  PathParts parts = host.SplitPath(host.FullPath(path));
   return parts.drive + parts.directory;
 }
 

@@ -76,7 +76,8 @@ int CountMarkers(std::string_view output);
 // log writes it), or nullopt for any other piece.
 std::optional<ScriptMessage> ParseLoggedMessage(std::string_view piece);
 
-// The folder of the file at `path`, with its trailing separator.
+// The folder of the file at `path` as a full path, with its trailing
+// separator: the key of the folder's manifest.
 std::string OutputFolder(Host& host, const std::string& path);
 
 // The file name of `path`, without its folder, as `host` splits paths.
