@@ -447,6 +447,12 @@ TEST(BatchGlob, MatchesAsShellPatternsDo) {
   for (const Case& c : cases) {
     EXPECT_EQ(batch::MatchGlob(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
   }
+  // Many stars against a long name answer at once, either way.
+  const std::string many = std::string(200, 'a');
+  for (const char* pattern : {"*a*a*a*a*a*a*a*a*a*a*a*a*b", "**a**a**a**a**a**a**a**a**a**a**b"}) {
+    EXPECT_FALSE(batch::MatchGlob(pattern, many)) << pattern;
+    EXPECT_TRUE(batch::MatchGlob(pattern, many + "b")) << pattern;
+  }
 }
 
 }  // namespace

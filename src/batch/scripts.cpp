@@ -37,14 +37,32 @@ bool MatchSet(std::string_view pattern, size_t& p, char c, bool& matched) {
   return true;
 }
 
-bool Match(std::string_view pattern, size_t p, std::string_view name, size_t n) {
+// One match of `pattern` from `p` against `name` from `n`. `failed` marks
+// the places already tried in vain: without it, every "*" would try every
+// split again, and a pattern of a dozen stars against a long name would run
+// for hours.
+struct Matcher {
+  std::string_view pattern, name;
+  std::vector<bool> failed;
+
+  bool Match(size_t p, size_t n) {
+    const size_t at = p * (name.size() + 1) + n;
+    if (failed[at]) return false;
+    if (MatchFrom(p, n)) return true;
+    failed[at] = true;
+    return false;
+  }
+  bool MatchFrom(size_t p, size_t n);
+};
+
+bool Matcher::MatchFrom(size_t p, size_t n) {
   while (p < pattern.size()) {
     char c = pattern[p];
     if (c == '*') {
       bool any = p + 1 < pattern.size() && pattern[p + 1] == '*';
       p += any ? 2 : 1;
       for (size_t k = n; k <= name.size(); ++k) {
-        if (Match(pattern, p, name, k)) return true;
+        if (Match(p, k)) return true;
         if (k < name.size() && name[k] == '/' && !any) return false;
       }
       return false;
@@ -109,7 +127,8 @@ void WalkFolder(const std::string& root, const std::vector<std::string>& exclude
 }  // namespace
 
 bool MatchGlob(std::string_view pattern, std::string_view name) {
-  return Match(pattern, 0, name, 0);
+  Matcher matcher{pattern, name, std::vector<bool>((pattern.size() + 1) * (name.size() + 1))};
+  return matcher.Match(0, 0);
 }
 
 bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relative) {
