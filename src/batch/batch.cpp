@@ -105,15 +105,19 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, const 
   return frozen;
 }
 
-// Whether the review page would be written over a script, an output or a
-// reference file: a page named so, or a script named by its own path.
-bool PageReplacesInput(const BatchOptions& o, Host& host, const std::vector<ScriptEntry>& scripts) {
+// Whether the review page would be written over a script, an output, a
+// reference file or the definitions file: a page named so, or named by a
+// script or the definitions file of the run.
+bool PageReplacesInput(const BatchSetup& setup, Host& host,
+                       const std::vector<ScriptEntry>& scripts) {
+  const BatchOptions& o = setup.options;
   if (o.reportPath.empty()) return false;
-  for (const char* extension : {"yar", "ya3", "ini"}) {
+  for (const char* extension : {"yar", "ya3", "ini", "dat"}) {
     if (HasExtension(host, o.reportPath, extension)) return true;
   }
   if (host.KindOf(o.reportPath) == FileKind::kMissing) return false;
   const std::string page = host.FullPath(o.reportPath);
+  if (host.SamePath(page, setup.definitionsPath)) return true;
   for (const ScriptEntry& entry : scripts) {
     if (host.SamePath(page, host.FullPath(entry.path))) return true;
   }
@@ -209,9 +213,9 @@ int RunBatch(const std::vector<std::string>& arguments,
     err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
     return static_cast<int>(ExitStatus::kFailed);
   }
-  if (PageReplacesInput(o, *host, scripts)) {
+  if (PageReplacesInput(setup, *host, scripts)) {
     err << "yarshift-batch: the review page " << o.reportPath
-        << " would replace a script or an output: nothing converted\n";
+        << " would replace a script, an output or the definitions file: nothing converted\n";
     return static_cast<int>(ExitStatus::kFailed);
   }
   if (scripts.empty()) err << "yarshift-batch: no scripts found\n";
