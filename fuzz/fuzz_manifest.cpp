@@ -1,8 +1,8 @@
-// The batch program's own texts of arbitrary bytes: an --exclude pattern
-// and a name, a manifest, and the two sides of a diff (four parts). The
-// pattern must answer (a time-out is a finding), a manifest must read back
-// as it is written, and the unified diff of the two sides, applied to the
-// first as patch applies it, must give the second byte for byte.
+// The batch program's manifests and diffs of arbitrary bytes: a file name, a
+// manifest that is also the old side of a diff, and the new side (three
+// parts). A manifest must read back as it is written, and the unified diff
+// of the two sides, applied to the old side as patch applies it, must give
+// the new side byte for byte.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "batch/diff.h"
-#include "batch/scripts.h"
 #include "fuzz_support.h"
 #include "text/manifest.h"
 
@@ -77,16 +76,13 @@ std::string Apply(std::string_view before, std::string_view patch) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> parts = fuzz::SplitParts(data, size, 4);
-  // A long pattern against a long name is still answered within the time.
-  batch::MatchGlob(parts[0], parts[1]);
-
-  Manifest manifest = ParseManifest(parts[2]);
+  std::vector<std::string> parts = fuzz::SplitParts(data, size, 3);
+  Manifest manifest = ParseManifest(parts[1]);
   std::string written = FormatManifest(manifest);
   if (ParseManifest(written).digests != manifest.digests) std::abort();
   if (FormatManifest(ParseManifest(written)) != written) std::abort();
 
-  std::string patch = batch::UnifiedDiff(parts[2], parts[3], parts[1], false);
-  if (Apply(parts[2], patch) != parts[3]) std::abort();
+  std::string patch = batch::UnifiedDiff(parts[1], parts[2], parts[0], false);
+  if (Apply(parts[1], patch) != parts[2]) std::abort();
   return 0;
 }

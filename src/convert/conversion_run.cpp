@@ -281,7 +281,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     ReportError(ctx.log, MessageKind::kScriptCannotOpen,
                 ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
                                                             : "Cannot open script file : ",
-                scriptPath);
+                WithReason(ctx.host, ctx.input.fault(), scriptPath));
     return 1;
   }
 
@@ -311,7 +311,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
                     : "Cannot open Output script file : ",
-                outputPath);
+                WithReason(ctx.host, ctx.output.fault(), outputPath));
     ctx.input.Close();
     return 1;
   }
@@ -385,8 +385,10 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (ctx.options.outputReplaced) {
     ctx.output.Close();
   } else if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {
+    DropReferenceFile(ctx);
     return FailOutput(ctx, scriptPath, outputPath);
   }
+  CommitReferenceFile(ctx);
   ReportStructure(ctx, check);
   if (ctx.options.mapSourceLines && checked) {
     ctx.state.outputLineOfSource = MapSourceLines(ctx.output.LineCounts(), check, scriptEnd);

@@ -75,6 +75,7 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kBatchNotConverted, "YS704", "script not converted"},
     {K::kBatchOutputUnreadable, "YS705", "output cannot be read, not replaced"},
     {K::kBatchFolderNotRecorded, "YS706", "outputs of a folder not recorded"},
+    {K::kBatchInternalError, "YS707", "internal error in a script's job"},
 }};
 
 constexpr bool InOrder() {

@@ -77,6 +77,7 @@ enum class MessageKind : uint16_t {
   kBatchNotConverted,
   kBatchOutputUnreadable,
   kBatchFolderNotRecorded,
+  kBatchInternalError,
   kCount,  // not a kind: the number of kinds
 };
 

@@ -153,6 +153,42 @@ void FileOperations() {
         "kinds of paths");
 }
 
+// Temporary files are the program's own by their names: one that a killed
+// run left is removed by a holder of the script's lock, one that is in the
+// way gives the writer another of the same form, and a folder path too
+// long for an output leaves nothing behind.
+void TemporaryFiles() {
+  std::unique_ptr<Host> host = CreateHost();
+  const std::string folder = CurrentDirectory() + "temporaries\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  DeleteFileA((folder + "s.ya3").c_str());  // an earlier run's
+  wt::WriteFileBytes(folder + "s.yar", "Say, hi\r\n");
+  wt::WriteFileBytes(folder + ".s.ya3.yarshift-tmp", "left by a killed run");
+  wt::WriteFileBytes(folder + ".s.ini.yarshift-tmp", "left by a killed run");
+  OpenFault fault = OpenFault::kNone;
+  {
+    std::unique_ptr<OutputFile> out = host->CreateOutput(folder + "s.ya3", fault);
+    Check(out != nullptr, "an output is started beside a temporary file in the way");
+    Check(FilesIn(folder) == 4, "the writer has a temporary file of its own");
+    Check(out && out->Write("new", 3) && out->Commit(CommitMode::kSynced), "and commits it");
+  }
+  CheckEqual(Bytes(folder + "s.ya3"), "new", "the output is in place");
+  host->RemoveTemporaries(folder + "s.yar");
+  Check(FilesIn(folder) == 2, "what a killed run left is removed");
+
+  // A folder that can be made, and a name in it too long for the path.
+  std::string deep = CurrentDirectory();
+  while (deep.size() < 236) {
+    deep += "d\\";
+    CreateDirectoryA(deep.c_str(), nullptr);
+  }
+  Check(GetFileAttributesA(deep.c_str()) != INVALID_FILE_ATTRIBUTES, "a deep folder is made");
+  const size_t before = FilesIn(deep);
+  Check(host->CreateOutput(deep + std::string(36, 'n') + ".ya3", fault) == nullptr,
+        "an output whose path is too long is refused");
+  Check(FilesIn(deep) == before, "and leaves no temporary file");
+}
+
 // A second holder of a script's lock waits until the first lets go; the
 // locked script stays readable, as the first phase reads it.
 void ScriptLocks() {
@@ -409,6 +445,7 @@ int main(int argc, char** argv) {
   HostOperations(argv[2]);
   // In the work folder, which HostOperations made the current directory.
   FileOperations();
+  TemporaryFiles();
   ScriptLocks();
   VersionResource(program);
   Placements();

@@ -116,6 +116,9 @@ std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fau
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
                                            const std::function<void()>& onWait);
+void RemoveTemporaryFiles(const std::string& path);
+// The system's reason for the last refused open or create on this thread.
+std::string LastFailureText();
 
 // Splits a Windows path: "C:" drive, directory up to the last "\" or "/"
 // (kept), base name and the extension after the last dot of the name.
@@ -141,7 +144,7 @@ std::string VersionNumbers(uint32_t mostSignificant, uint32_t leastSignificant);
 class WindowShell : public Shell {
  public:
   // Brings the log control up to date with the log.
-  virtual void ShowLog() = 0;
+  void ShowLog() override = 0;
   // Called by the conversion before each script line: now and then takes
   // the window's messages (but no keys, which wait for the end of the run),
   // so that the window repaints, moves and can be closed; true once the

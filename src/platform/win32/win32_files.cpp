@@ -13,7 +13,12 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The system's reason for the last refusal on this thread (every Host
+// serves one thread).
+thread_local DWORD lastError = 0;
+
 OpenFault FaultOfError(DWORD error) {
+  lastError = error;
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OpenFault::kMissing
                                                                         : OpenFault::kFailed;
 }
@@ -23,6 +28,7 @@ OpenFault FaultOfError(DWORD error) {
 // reading them might.
 HANDLE OpenDiskFile(const std::string& path, OpenFault& fault) {
   fault = OpenFault::kNone;
+  lastError = 0;
   if (path.empty()) {
     fault = OpenFault::kMissing;
     return INVALID_HANDLE_VALUE;
@@ -30,6 +36,7 @@ HANDLE OpenDiskFile(const std::string& path, OpenFault& fault) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     fault = OpenFault::kDirectory;
+    lastError = ERROR_DIRECTORY;
     return INVALID_HANDLE_VALUE;
   }
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -152,6 +159,7 @@ std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fau
 
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault) {
   fault = OpenFault::kNone;
+  lastError = 0;
   if (path.empty()) {
     fault = OpenFault::kFailed;
     return nullptr;
@@ -168,20 +176,29 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
       return nullptr;
     }
   }
+  // Named by the target, in its folder, and created only when no file of
+  // that name is there: whatever fails, no file is left that this run
+  // cannot name and remove.
   PathParts parts = SplitWindowsPath(path);
-  const std::string folder = parts.drive.empty() && parts.directory.empty()
-                                 ? std::string(".")
-                                 : parts.drive + parts.directory;
-  std::vector<char> name(MAX_PATH + 1);
-  if (GetTempFileNameA(folder.c_str(), "ya", 0, name.data()) == 0) {
-    fault = OpenFault::kFailed;
-    return nullptr;
-  }
-  std::string temporary(name.data());
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const std::string folder = parts.drive + parts.directory;
+  const std::string name = path.substr(folder.size());
+  std::string temporary = folder + TemporaryName(name);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Another writer without this script's lock (an output folder shared by
+  // two batches) has that name, or a killed run left it: a name of the
+  // same form with a number of its own.
+  for (DWORD attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 16; ++attempt) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    char number[16];
+    wsprintfA(number, ".%08lx", (GetTickCount() * 2654435761u + attempt) & 0xFFFFFFFFu);
+    temporary = folder + TemporaryName(name + number);
+    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) {
-    DeleteFileA(temporary.c_str());
+    lastError = GetLastError();
     fault = OpenFault::kFailed;
     return nullptr;
   }
@@ -203,6 +220,33 @@ std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
     }
   }
   return std::make_unique<Win32ScriptLock>(file);
+}
+
+void RemoveTemporaryFiles(const std::string& path) {
+  PathParts parts = SplitWindowsPath(path);
+  for (const char* extension : kScriptOutputExtensions) {
+    PathParts output = parts;
+    output.base = TemporaryName(parts.base + "." + extension);
+    output.extension.clear();
+    // A file that a writer still holds open cannot be deleted: it is left.
+    DeleteFileA(JoinWindowsPath(output).c_str());
+  }
+}
+
+std::string LastFailureText() {
+  if (lastError == 0) return std::string();
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, lastError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length > 0 && text != nullptr ? std::string(text, length)
+                                                     : "system error " + std::to_string(lastError);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
 }
 
 }  // namespace yarshift::win32

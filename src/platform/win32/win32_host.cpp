@@ -57,6 +57,8 @@ class Win32Host : public Host {
                                          const std::function<void()>& onWait) override {
     return win32::LockScriptFile(path, onWait);
   }
+  void RemoveTemporaries(const std::string& path) override { win32::RemoveTemporaryFiles(path); }
+  std::string LastFailure() override { return win32::LastFailureText(); }
 };
 
 }  // namespace
