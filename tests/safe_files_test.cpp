@@ -613,12 +613,11 @@ TEST(SafeFiles, UnreferencedLabelsGiveAnOutputProportionalToTheScript) {
   for (int i = 1; i <= 4000; ++i) script += "label_" + std::to_string(i) + ":\nSay, x\n";
   Folder folder(script);
   Ended run = folder.Run(kSingle);
-  // Converted, with the warning and the loops that nothing closes to check.
-  EXPECT_EQ(run.status, 2) << run.log.substr(0, 2000);
-  EXPECT_LT(fs::file_size(folder.Path("s.ya3")), 10u * 1000 * 1000);
-  size_t first = run.log.find("indentation kept at 99");
-  ASSERT_NE(first, std::string::npos) << run.log.substr(0, 2000);
-  EXPECT_EQ(run.log.find("indentation kept at 99", first + 1), std::string::npos);
+  // The loops that nothing closes are given up for the structurer: labels
+  // that nothing jumps to open no block, and every line stays at the top.
+  EXPECT_EQ(run.status, 0) << run.log.substr(0, 2000);
+  EXPECT_LT(fs::file_size(folder.Path("s.ya3")), 1000u * 1000);
+  EXPECT_EQ(run.log.find("indentation kept at 99"), std::string::npos) << run.log.substr(0, 2000);
 }
 
 // ---- the argument text ----

@@ -7,6 +7,7 @@
 
 #include "app/memory_run.h"
 #include "batch/diff.h"
+#include "batch/utf8_paths.h"
 #include "convert/structure_check.h"
 #include "text/digest.h"
 #include "text/text_file.h"
@@ -53,7 +54,7 @@ void Inspect(Host& host, Target& target, fs::file_time_type scriptTime) {
   }
   target.differs = target.current != target.bytes;
   std::error_code error;
-  fs::file_time_type time = fs::last_write_time(target.path, error);
+  fs::file_time_type time = fs::last_write_time(PathOf(target.path), error);
   target.newerThanScript = !error && time > scriptTime;
 }
 
@@ -169,14 +170,16 @@ bool WriteTargets(const BatchSetup& setup, Host& host, const std::vector<Target>
   for (const Target& target : targets) {
     if (!target.differs) continue;
     if (!setup.options.outputDir.empty()) {
-      fs::create_directories(fs::path(target.path).parent_path(), error);
+      fs::create_directories(PathOf(target.path).parent_path(), error);
     }
     std::string reason;
     if (!Write(host, target, reason)) {
       Fail(report, MessageKind::kBatchNotWritten, target.path + " " + reason + ", not written");
       return false;
     }
-    if (scriptTime != fs::file_time_type()) fs::last_write_time(target.path, scriptTime, error);
+    if (scriptTime != fs::file_time_type()) {
+      fs::last_write_time(PathOf(target.path), scriptTime, error);
+    }
   }
   return true;
 }
@@ -187,7 +190,7 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
   const BatchOptions& o = setup.options;
   const bool writing = !o.check && !o.diff;
   std::error_code error;
-  fs::file_time_type scriptTime = fs::last_write_time(entry.path, error);
+  fs::file_time_type scriptTime = fs::last_write_time(PathOf(entry.path), error);
   bool changes = false, created = false;
   for (Target& target : targets) {
     Inspect(host, target, scriptTime);

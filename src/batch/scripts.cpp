@@ -5,6 +5,8 @@
 #include <set>
 #include <system_error>
 
+#include "batch/utf8_paths.h"
+
 namespace yarshift::batch {
 
 namespace fs = std::filesystem;
@@ -101,12 +103,12 @@ bool Match(std::string_view pattern, std::string_view name) {
 }
 
 bool IsScriptName(const fs::path& path) {
-  std::string extension = path.extension().string();
+  std::string extension = TextOf(path.extension());
   return extension.size() == 4 && extension[0] == '.' && Lower(extension[1]) == 'y' &&
          Lower(extension[2]) == 'a' && Lower(extension[3]) == 'r';
 }
 
-std::string Generic(const fs::path& path) { return path.generic_string(); }
+std::string Generic(const fs::path& path) { return GenericTextOf(path); }
 
 std::string Joined(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -114,9 +116,8 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-// A folder still to read: where it is, as the system named it (a path in
-// the system's own characters, which a narrow string may not hold), and
-// its path below the root.
+// A folder still to read: where it is, as the system named it, and its
+// path below the root.
 struct Pending {
   fs::path where;
   std::string relative;
@@ -143,8 +144,8 @@ void ReadEntry(const std::string& root, const std::string& relative,
 
 // The names of one folder of the walk. A folder that cannot be read, or
 // that vanishes while it is read, is a failure naming it; so is each name
-// in it that cannot be told (one the narrow code page cannot hold, on
-// Windows), and the walk goes on.
+// in it that cannot be told (one that is no valid UTF-16 on Windows), and
+// the walk goes on.
 void ReadFolder(const std::string& root, const Pending& folder,
                 const std::vector<std::string>& excludes, std::vector<ScriptEntry>& found,
                 std::vector<Pending>& folders) {
@@ -166,7 +167,7 @@ void ReadFolder(const std::string& root, const Pending& folder,
 
 void WalkFolder(const std::string& root, const std::vector<std::string>& excludes,
                 std::vector<ScriptEntry>& found) {
-  std::vector<Pending> folders{{fs::path(root), ""}};
+  std::vector<Pending> folders{{PathOf(root), ""}};
   while (!folders.empty()) {
     Pending folder = std::move(folders.back());
     folders.pop_back();
@@ -221,9 +222,9 @@ std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
   std::vector<ScriptEntry> found;
   for (const std::string& path : paths) {
     std::error_code error;
-    fs::file_status status = fs::status(path, error);
+    fs::file_status status = fs::status(PathOf(path), error);
     if (fs::is_directory(status)) {
-      // A name that the narrow code page cannot hold (Windows) cannot be
+      // A name that cannot be told (no valid UTF-16 on Windows) cannot be
       // converted either; the folder is reported instead of the run ending.
       try {
         WalkFolder(path, excludes, found);
@@ -231,7 +232,7 @@ std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
         found.push_back({path, "", std::string("cannot read the folder: ") + e.what()});
       }
     } else if (fs::exists(status)) {
-      std::string name = Generic(fs::path(path).filename());
+      std::string name = Generic(PathOf(path).filename());
       if (!IsExcluded(excludes, name)) found.push_back({path, name, ""});
     } else {
       found.push_back({path, "", "no such script or folder"});
@@ -245,8 +246,8 @@ std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
   std::vector<ScriptEntry> unique;
   for (ScriptEntry& entry : found) {
     std::error_code error;
-    fs::path absolute = fs::absolute(entry.path, error).lexically_normal();
-    std::string key = error ? entry.path : absolute.string();
+    fs::path absolute = fs::absolute(PathOf(entry.path), error).lexically_normal();
+    std::string key = error ? entry.path : TextOf(absolute);
     if (entry.problem.empty() && !seen.insert(key).second) continue;
     unique.push_back(std::move(entry));
   }

@@ -51,6 +51,7 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kBlockElseOutsideIf, "YS353", "else outside an if"},
     {K::kBlockSecondElse, "YS354", "second else of an if"},
     {K::kBlockFuncInsideBlock, "YS355", "Func inside an open block"},
+    {K::kFlowDiffers, "YS361", "control flow of the output differs from the script"},
     {K::kRerunWithReference, "YS401", "ERRORLEVEL test needs the reference file"},
     {K::kInvalidGlobal, "YS501", "invalid global definition in the reference file"},
     {K::kReferenceIsScript, "YS502", "reference file is the script itself"},

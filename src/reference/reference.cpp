@@ -348,7 +348,10 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     // section, so its closing blank line ends the whole reading.
     if (section == Section::kNone || (!ownScript && !functionSection)) continue;
 
-    if (section == Section::kReturnError) state.returnErrorLines.clear();
+    if (section == Section::kReturnError) {
+      state.returnErrorLines.clear();
+      state.listedIndexed = 0;
+    }
     // The first phase finds the ERRORLEVEL tests and the loop exits afresh:
     // a list kept from an earlier conversion would keep it from recording
     // them, and be written back however the script changed.

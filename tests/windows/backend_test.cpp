@@ -155,8 +155,8 @@ void FileOperations() {
 
 // Temporary files are the program's own by their names: one that a killed
 // run left is removed by a holder of the script's lock, one that is in the
-// way gives the writer another of the same form, and a folder path too
-// long for an output leaves nothing behind.
+// way gives the writer another of the same form, and paths longer than 260
+// characters work.
 void TemporaryFiles() {
   std::unique_ptr<Host> host = CreateHost();
   const std::string folder = CurrentDirectory() + "temporaries\\";
@@ -176,17 +176,34 @@ void TemporaryFiles() {
   host->RemoveTemporaries(folder + "s.yar");
   Check(FilesIn(folder) == 2, "what a killed run left is removed");
 
-  // A folder that can be made, and a name in it too long for the path.
+  // Paths longer than the classic 260 characters are made, written, read and
+  // removed, and leave no temporary file.
   std::string deep = CurrentDirectory();
-  while (deep.size() < 236) {
+  while (deep.size() < 300) {
     deep += "d\\";
-    CreateDirectoryA(deep.c_str(), nullptr);
+    CreateDirectoryW(SystemPath(deep).c_str(), nullptr);
   }
-  Check(GetFileAttributesA(deep.c_str()) != INVALID_FILE_ATTRIBUTES, "a deep folder is made");
-  const size_t before = FilesIn(deep);
-  Check(host->CreateOutput(deep + std::string(36, 'n') + ".ya3", fault) == nullptr,
-        "an output whose path is too long is refused");
-  Check(FilesIn(deep) == before, "and leaves no temporary file");
+  Check(GetFileAttributesW(SystemPath(deep).c_str()) != INVALID_FILE_ATTRIBUTES,
+        "a folder deeper than 260 characters is made");
+  const std::string output = deep + std::string(36, 'n') + ".ya3";
+  {
+    std::unique_ptr<OutputFile> out = host->CreateOutput(output, fault);
+    Check(out && out->Write("long", 4) && out->Commit(CommitMode::kSynced),
+          "an output whose path is longer than 260 characters is written");
+  }
+  Check(host->KindOf(output) == FileKind::kRegular, "the long output is a regular file");
+  Check(host->OpenInput(output, fault) != nullptr, "the long output is read");
+  WIN32_FIND_DATAW found;
+  size_t names = 0;
+  HANDLE search = FindFirstFileW(SystemPath(deep + "*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ++names;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  Check(names == 1, "the long output leaves no temporary file beside it");
+  Check(host->RemoveFile(output), "the long output is removed");
 }
 
 // A second holder of a script's lock waits until the first lets go; the

@@ -112,6 +112,12 @@ FileKind KindOfPath(const std::string& path);
 // Full path of the running executable; empty when it cannot be read.
 std::string RunningExecutablePath();
 
+// The path to hand to the system's wide calls for `path`, a path in the
+// process's code page (UTF-8 through the manifest): its UTF-16 text, and for a path too long for
+// the classic calls its full form with the \\?\ prefix (\\?\UNC\ for a share), which has no such
+// limit.
+std::wstring SystemPath(const std::string& path);
+
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,

@@ -17,6 +17,29 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // serves one thread).
 thread_local DWORD lastError = 0;
 
+}  // namespace
+
+std::wstring SystemPath(const std::string& path) {
+  // Read as the ANSI calls read it: in the process's code page, which the
+  // manifest makes UTF-8.
+  std::wstring wide = DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
+  // Short paths go to the system as they are (relative, with "/"); the
+  // \\?\ form, which lifts the 260-character limit, takes only a full path
+  // with "\" between its names.
+  constexpr size_t kShortEnough = MAX_PATH - 12;  // room for a folder's 8.3 name
+  if (wide.size() < kShortEnough || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return wide;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return wide;
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
+namespace {
+
 OpenFault FaultOfError(DWORD error) {
   lastError = error;
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OpenFault::kMissing
@@ -33,14 +56,14 @@ HANDLE OpenDiskFile(const std::string& path, OpenFault& fault) {
     fault = OpenFault::kMissing;
     return INVALID_HANDLE_VALUE;
   }
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     fault = OpenFault::kDirectory;
     lastError = ERROR_DIRECTORY;
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     fault = FaultOfError(GetLastError());
     return file;
@@ -92,7 +115,7 @@ class Win32OutputFile : public OutputFile {
     bool ok = !failed_ && (mode == CommitMode::kUnsynced || FlushFileBuffers(file_));
     ok = CloseHandle(file_) && ok;
     file_ = INVALID_HANDLE_VALUE;
-    if (ok && MoveFileExA(temporary_.c_str(), target_.c_str(),
+    if (ok && MoveFileExW(SystemPath(temporary_).c_str(), SystemPath(target_).c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       committed_ = true;
       return true;
@@ -105,7 +128,7 @@ class Win32OutputFile : public OutputFile {
   void Drop() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
-    if (!committed_) DeleteFileA(temporary_.c_str());
+    if (!committed_) DeleteFileW(SystemPath(temporary_).c_str());
     committed_ = true;
   }
 
@@ -139,7 +162,7 @@ OVERLAPPED LockPlace() {
 
 FileKind KindOfPath(const std::string& path) {
   if (path.empty()) return FileKind::kMissing;
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kDirectory;
   OpenFault fault;
@@ -164,7 +187,7 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
     fault = OpenFault::kFailed;
     return nullptr;
   }
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   // A link (a reparse point) is replaced by the move, whatever it points to.
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -183,7 +206,7 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
   const std::string folder = parts.drive + parts.directory;
   const std::string name = path.substr(folder.size());
   std::string temporary = folder + TemporaryName(name);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE file = CreateFileW(SystemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   // Another writer without this script's lock (an output folder shared by
   // two batches) has that name, or a killed run left it: a name of the
@@ -194,7 +217,7 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
     char number[16];
     wsprintfA(number, ".%08lx", (GetTickCount() * 2654435761u + attempt) & 0xFFFFFFFFu);
     temporary = folder + TemporaryName(name + number);
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    file = CreateFileW(SystemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (file == INVALID_HANDLE_VALUE) {
@@ -229,7 +252,7 @@ void RemoveTemporaryFiles(const std::string& path) {
     output.base = TemporaryName(parts.base + "." + extension);
     output.extension.clear();
     // A file that a writer still holds open cannot be deleted: it is left.
-    DeleteFileA(JoinWindowsPath(output).c_str());
+    DeleteFileW(SystemPath(JoinWindowsPath(output)).c_str());
   }
 }
 

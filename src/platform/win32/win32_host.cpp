@@ -44,7 +44,9 @@ class Win32Host : public Host {
     return GetEnvironmentVariableA(key.c_str(), value, 1) > 0;
   }
 
-  bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+  bool RemoveFile(const std::string& path) override {
+    return DeleteFileW(win32::SystemPath(path).c_str()) != 0;
+  }
 
   FileKind KindOf(const std::string& path) override { return win32::KindOfPath(path); }
   std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
