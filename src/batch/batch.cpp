@@ -263,7 +263,9 @@ int RunBatch(const std::vector<std::string>& arguments,
   if (!LoadSharedDefinitions(setup, *host, places, err))
     return static_cast<int>(ExitStatus::kFailed);
 
-  std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes, system.PathSeparator());
+  std::vector<ScriptEntry> scripts =
+      FindScripts(o.paths, o.excludes, system.PathSeparator(),
+                  [&system](const std::string& path) { return system.SystemPathOf(path); });
   if (o.toStdout && scripts.size() != 1) {
     err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
     return static_cast<int>(ExitStatus::kFailed);

@@ -22,6 +22,10 @@ class BatchSystem {
   // The separator of the names of a path as users of the system write it;
   // on a system whose names cannot hold "\\" either one is read as one.
   virtual char PathSeparator() { return '/'; }
+  // `path` in the form the system's calls take whatever its length, and
+  // whatever the length of the paths below it (on Windows its full form
+  // with the long-path prefix); the path itself elsewhere.
+  virtual std::string SystemPathOf(const std::string& path) { return path; }
 };
 
 std::unique_ptr<BatchSystem> CreateBatchSystem();

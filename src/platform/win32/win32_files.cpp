@@ -19,7 +19,7 @@ thread_local DWORD lastError = 0;
 
 }  // namespace
 
-std::wstring SystemPath(const std::string& path) {
+std::wstring SystemPath(const std::string& path, bool always) {
   // Read as the ANSI calls read it: in the process's code page, which the
   // manifest makes UTF-8.
   std::wstring wide = DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
@@ -27,7 +27,9 @@ std::wstring SystemPath(const std::string& path) {
   // \\?\ form, which lifts the 260-character limit, takes only a full path
   // with "\" between its names.
   constexpr size_t kShortEnough = MAX_PATH - 12;  // room for a folder's 8.3 name
-  if (wide.size() < kShortEnough || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  if ((!always && wide.size() < kShortEnough) || wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) {
+    return wide;
+  }
   DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (length == 0) return wide;
   std::wstring full(length, L'\0');
