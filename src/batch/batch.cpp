@@ -1,10 +1,12 @@
 #include "batch/batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "app/run_control.h"
+#include "batch/group_commit.h"
 #include "batch/job.h"
 #include "batch/report.h"
 #include "definitions/definitions.h"
@@ -111,17 +113,43 @@ ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   return ExitStatus::kClean;
 }
 
+// The scripts each thread gathers into one group commit. Each output of a
+// group holds an open file until the group is in place: all threads
+// together keep at most about kOpenOutputs (two outputs a script).
+size_t GroupSize(unsigned jobs) {
+  constexpr size_t kOpenOutputs = 512, kLargest = 64;
+  return std::clamp<size_t>(kOpenOutputs / 2 / jobs, 1, kLargest);
+}
+
+// Commits the thread's group and reports its scripts.
+void CommitAndReport(const BatchSetup& setup, Host& host, std::vector<StagedJob>& group,
+                     std::vector<size_t>& indexes, Reporter& reporter) {
+  CommitGroup(setup, host, group);
+  for (size_t i = 0; i < group.size(); ++i) reporter.Done(indexes[i], std::move(group[i].report));
+  group.clear();
+  indexes.clear();
+}
+
+// Each thread converts the next script not taken, writes what changes to
+// temporary files and, every GroupSize scripts and at the end, puts its
+// group's outputs in place together.
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
              const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter) {
   unsigned jobs = setup.options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
+  const size_t groupSize = GroupSize(std::max(1u, jobs));
   std::atomic<size_t> next{0};
   auto work = [&] {
     std::unique_ptr<Host> host = makeHost();
+    std::vector<StagedJob> group;
+    std::vector<size_t> indexes;
     for (size_t i = next++; i < scripts.size(); i = next++) {
-      reporter.Done(i, RunJob(setup, scripts[i], *host));
+      group.push_back(StageJob(setup, scripts[i], *host));
+      indexes.push_back(i);
+      if (group.size() >= groupSize) CommitAndReport(setup, *host, group, indexes, reporter);
     }
+    CommitAndReport(setup, *host, group, indexes, reporter);
   };
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(work);

@@ -93,9 +93,29 @@ class PosixOutputFile : public OutputFile {
     return !failed_;
   }
 
+  // The rest of the file, from where the writing not yet started begins to
+  // its end, goes to the disk now.
+  bool StartFlush() override {
+    if (fd_ < 0 || failed_) return false;
+    ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), 0, SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = written_;
+    return true;
+  }
+
+  // The data and the size and blocks that read it back; the file's times
+  // need not be on the disk, so fdatasync suffices.
+  bool Flush() override {
+    if (fd_ < 0 || failed_) return false;
+    flushed_ = ::fdatasync(fd_) == 0;
+    if (!flushed_) failed_ = true;
+    return flushed_;
+  }
+
   bool Commit(CommitMode mode) override {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && (mode == CommitMode::kUnsynced || ::fsync(fd_) == 0);
+    // A file said to be flushed that was not is flushed here all the same.
+    bool synced = mode == CommitMode::kUnsynced || (mode == CommitMode::kFlushed && flushed_);
+    bool ok = !failed_ && (synced || ::fsync(fd_) == 0);
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
     if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
@@ -129,6 +149,7 @@ class PosixOutputFile : public OutputFile {
   std::string temporary_;
   int fd_;
   bool failed_ = false;
+  bool flushed_ = false;
   bool committed_ = false;
   uint64_t written_ = 0;        // bytes written to the file
   uint64_t writebackFrom_ = 0;  // where the writing not yet started begins
@@ -201,6 +222,15 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
   std::string temporary(buffer.data());
   ::fchmod(fd, mode);
   return std::make_unique<PosixOutputFile>(path, std::move(temporary), fd);
+}
+
+bool SyncFolderNames(const std::string& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A file system that keeps no folder to flush says EINVAL: nothing to do.
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return ok;
 }
 
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,

@@ -81,6 +81,7 @@ class PosixHost : public Host {
                                          const std::function<void()>& onWait) override {
     return posix::LockScriptFile(path, onWait);
   }
+  bool SyncFolder(const std::string& folder) override { return posix::SyncFolderNames(folder); }
 
  private:
   // The lower-cased names of the variables with a non-empty value.

@@ -57,6 +57,9 @@ class Win32Host : public Host {
                                          const std::function<void()>& onWait) override {
     return win32::LockScriptFile(path, onWait);
   }
+  // MoveFileExA with MOVEFILE_WRITE_THROUGH returns only when the rename is
+  // on the disk: nothing is left to make durable.
+  bool SyncFolder(const std::string&) override { return true; }
 };
 
 }  // namespace

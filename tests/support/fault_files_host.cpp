@@ -1,0 +1,91 @@
+#include "support/fault_files_host.h"
+
+#include "platform/platform.h"
+
+namespace yarshift::testing {
+
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class FaultOutputFile : public OutputFile {
+ public:
+  FaultOutputFile(std::unique_ptr<OutputFile> inner, std::string name, FaultPlan& plan)
+      : inner_(std::move(inner)), name_(std::move(name)), plan_(plan) {}
+  bool Write(const char* data, size_t size) override { return inner_->Write(data, size); }
+  bool StartFlush() override { return inner_->StartFlush(); }
+  bool Flush() override { return inner_->Flush(); }
+  // A failed commit leaves the inner file uncommitted: its destructor
+  // removes the temporary file, as a failed rename does.
+  bool Commit(CommitMode mode) override {
+    if (name_ == plan_.failCommit) return false;
+    plan_.Note("commit " + name_ + (mode == CommitMode::kSynced ? " synced" : ""));
+    return inner_->Commit(mode);
+  }
+  OutputFile& inner() { return *inner_; }
+
+ private:
+  std::unique_ptr<OutputFile> inner_;
+  std::string name_;
+  FaultPlan& plan_;
+};
+
+class FaultHost : public Host {
+ public:
+  explicit FaultHost(std::shared_ptr<FaultPlan> plan) : plan_(std::move(plan)) {}
+
+  std::string FullPath(std::string_view path) override { return system_->FullPath(path); }
+  PathParts SplitPath(std::string_view path) override { return system_->SplitPath(path); }
+  std::string JoinPath(const PathParts& parts) override { return system_->JoinPath(parts); }
+  bool SamePath(std::string_view a, std::string_view b) override { return system_->SamePath(a, b); }
+  bool EnvironmentHas(std::string_view name) override { return system_->EnvironmentHas(name); }
+  bool RemoveFile(const std::string& path) override { return system_->RemoveFile(path); }
+  FileKind KindOf(const std::string& path) override { return system_->KindOf(path); }
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
+    return system_->OpenInput(path, fault);
+  }
+  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                         const std::function<void()>& onWait) override {
+    return system_->LockScript(path, onWait);
+  }
+
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
+    std::unique_ptr<OutputFile> file = system_->CreateOutput(path, fault);
+    if (!file) return nullptr;
+    return std::make_unique<FaultOutputFile>(std::move(file), FileNameOf(path), *plan_);
+  }
+
+  bool FlushOutputs(const std::vector<OutputFile*>& group) override {
+    plan_->Note("flush " + std::to_string(group.size()));
+    if (plan_->failFlush) return false;
+    std::vector<OutputFile*> inner;
+    for (OutputFile* file : group) inner.push_back(&static_cast<FaultOutputFile*>(file)->inner());
+    return system_->FlushOutputs(inner);
+  }
+
+  bool SyncFolder(const std::string& folder) override {
+    if (plan_->failFolders) return false;
+    plan_->Note("folder");
+    return system_->SyncFolder(folder);
+  }
+
+ private:
+  std::shared_ptr<FaultPlan> plan_;
+  std::unique_ptr<Host> system_ = CreateHost();
+};
+
+}  // namespace
+
+void FaultPlan::Note(std::string event) {
+  std::lock_guard<std::mutex> lock(mutex);
+  events.push_back(std::move(event));
+}
+
+std::unique_ptr<Host> CreateFaultHost(std::shared_ptr<FaultPlan> plan) {
+  return std::make_unique<FaultHost>(std::move(plan));
+}
+
+}  // namespace yarshift::testing
