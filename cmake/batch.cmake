@@ -13,8 +13,23 @@ foreach(library CLI dtl nlohmann)
   file(COPY ${YARSHIFT_HEADER_ROOT}/${library} DESTINATION ${YARSHIFT_HEADER_LIBRARIES})
 endforeach()
 
+# Review pages copy the explanation of each message from docs/messages.md as
+# it is at build time (the glob notices the file appearing, the configure
+# dependency its changes); without it the pages name the messages only.
+file(GLOB YARSHIFT_MESSAGES_DOCUMENT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/messages.md)
+set(YARSHIFT_MESSAGES_BYTES "")
+if(YARSHIFT_MESSAGES_DOCUMENT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${YARSHIFT_MESSAGES_DOCUMENT})
+  file(READ ${YARSHIFT_MESSAGES_DOCUMENT} YARSHIFT_MESSAGES_HEX HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," YARSHIFT_MESSAGES_BYTES
+         "${YARSHIFT_MESSAGES_HEX}")
+endif()
+configure_file(src/batch/messages_document.cpp.in
+               ${CMAKE_BINARY_DIR}/generated/messages_document.cpp @ONLY)
+
 file(GLOB YARSHIFT_BATCH_SOURCES CONFIGURE_DEPENDS src/batch/*.cpp)
-add_library(yarshift_batch STATIC ${YARSHIFT_BATCH_SOURCES})
+add_library(yarshift_batch STATIC ${YARSHIFT_BATCH_SOURCES}
+            ${CMAKE_BINARY_DIR}/generated/messages_document.cpp)
 target_link_libraries(yarshift_batch PUBLIC yarshift_core)
 target_include_directories(yarshift_batch SYSTEM PUBLIC ${YARSHIFT_HEADER_LIBRARIES})
 

@@ -37,18 +37,40 @@ install(DIRECTORY examples/ DESTINATION ${YARSHIFT_INSTALL_DOC}/examples
         FILES_MATCHING PATTERN "*.yar" PATTERN "*.ya3" PATTERN "*.ini")
 
 if(WIN32)
-  # Read with Notepad on Windows: a text file with Windows line ends.
-  file(READ ${CMAKE_SOURCE_DIR}/README.md YARSHIFT_README)
-  string(REPLACE "\r\n" "\n" YARSHIFT_README "${YARSHIFT_README}")
-  string(REPLACE "\n" "\r\n" YARSHIFT_README "${YARSHIFT_README}")
-  file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${YARSHIFT_README}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
-  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION ${YARSHIFT_INSTALL_DOC})
+  # Read with Notepad on Windows: text files with Windows line ends. The
+  # zip's README is written for Windows users; the Linux README and the
+  # manual pages stay out of it.
+  foreach(text packaging/windows/README.txt LICENSE)
+    get_filename_component(name ${text} NAME_WE)
+    file(READ ${CMAKE_SOURCE_DIR}/${text} YARSHIFT_TEXT)
+    string(REPLACE "\r\n" "\n" YARSHIFT_TEXT "${YARSHIFT_TEXT}")
+    string(REPLACE "\n" "\r\n" YARSHIFT_TEXT "${YARSHIFT_TEXT}")
+    file(WRITE ${CMAKE_BINARY_DIR}/${name}.txt "${YARSHIFT_TEXT}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${text})
+    install(FILES ${CMAKE_BINARY_DIR}/${name}.txt DESTINATION ${YARSHIFT_INSTALL_DOC})
+  endforeach()
 else()
+  # Debian policy: manual pages and the changelog compressed with gzip -9n
+  # (no name or time stamp, so the bytes depend on the text only), and the
+  # licence in the copyright file beside the documents.
+  set(YARSHIFT_GZIPPED "")
+  foreach(text man/yarshift.1 man/yarshift-batch.1 packaging/debian/changelog)
+    get_filename_component(name ${text} NAME)
+    set(gzipped ${CMAKE_BINARY_DIR}/gzipped/${name}.gz)
+    add_custom_command(OUTPUT ${gzipped}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gzipped
+                       COMMAND sh -c "gzip -9n -c '${CMAKE_SOURCE_DIR}/${text}' >'${gzipped}'"
+                       DEPENDS ${CMAKE_SOURCE_DIR}/${text} VERBATIM)
+    list(APPEND YARSHIFT_GZIPPED ${gzipped})
+  endforeach()
+  add_custom_target(yarshift_gzipped ALL DEPENDS ${YARSHIFT_GZIPPED})
   install(FILES README.md DESTINATION ${YARSHIFT_INSTALL_DOC})
-  install(FILES man/yarshift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES packaging/debian/copyright ${CMAKE_BINARY_DIR}/gzipped/changelog.gz
+          DESTINATION ${YARSHIFT_INSTALL_DOC})
+  install(FILES ${CMAKE_BINARY_DIR}/gzipped/yarshift.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   if(TARGET yarshift-batch)
-    install(FILES man/yarshift-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_BINARY_DIR}/gzipped/yarshift-batch.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endif()
 

@@ -7,7 +7,9 @@
 #   bash fuzz/run.sh [seconds]        (default 60)
 #
 # FUZZ_JOBS targets run at the same time (default 2); FUZZ_TARGETS names the
-# targets to run (default all six). A crash, a leak, a
+# targets to run (default all seven; `flow` feeds the structuring with
+# generated jump graphs and demands what tests/flow/check.h says, more with
+# FLOW_FUZZ_DEMAND, see fuzz/fuzz_flow.cpp). A crash, a leak, a
 # sanitizer report or a time-out fails the run; the input that caused it is
 # left in build-fuzz/artifacts/. Corpora grow in build-fuzz/corpus/ and are
 # reused by the next run.
@@ -17,7 +19,7 @@ root=$(pwd)
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-2}
 build=${FUZZ_BUILD:-$root/build-fuzz}
-read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip report}"
+read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip report flow}"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "Installing: clang"
@@ -34,7 +36,7 @@ cmake --build "$build" -- -j4 >/dev/null
 separator=$'\n=====\n'
 seeds=$build/seeds
 rm -rf "$seeds"
-for target in arguments definitions script reference roundtrip report; do
+for target in arguments definitions script reference roundtrip report flow; do
   mkdir -p "$seeds/$target" "$build/corpus/$target"
 done
 mkdir -p "$build/artifacts"
@@ -89,6 +91,13 @@ done
 printf '\x10tree/caf\xe9.yar\n=====\nB\x80gus\xe9, 1\n=====\n--- a.ya3\n+++ a.ya3\n@@ -1 +1 @@\n-x\r\n+caf\xe9\r\n' \
   >"$seeds/report/cp1252"
 printf '\x36sub dir/n\xc3\xa9.yar\n=====\n\xe2\x82\xac \xf0\x9f\x98\x80\n=====\n' >"$seeds/report/utf8"
+# The flow target's input is the generator's choices: two phases or one,
+# then a byte a choice.
+for k in $(seq 0 31); do
+  byte=$(printf '\\%03o' $((k * 8)))
+  { printf "\\$(printf %03o $((k % 2)))"; for _ in $(seq 1 48); do printf "$byte"; done; } \
+    >"$seeds/flow/seed$k"
+done
 empty=$(mktemp)
 # Files only: a case may hold a folder under a reference file's name.
 for ini in $(find tests/e2e examples -type f \( -name '*.ini' -o -name '*.in_' \) | grep -v /expected/); do

@@ -3,7 +3,7 @@
 # Linux build (build-package) and the Windows zip from the MinGW-w64 cross
 # build (build-package-win), both optimised and without the test suite.
 # Installs what is missing with apt-get, and checks that each package holds
-# its program and the definitions file.
+# its program, the definitions file and the licence.
 #
 #   bash scripts/package.sh             (both packages into packages/)
 set -euo pipefail
@@ -39,11 +39,12 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build-package/CP
 deb=$(ls "$out"/yarshift_"$version"_*.deb)
 zip="$out/yarshift-$version-windows-x64.zip"
 files=$(dpkg-deb -c "$deb")
-for file in usr/bin/yarshift usr/share/yarshift/Yarshift.dat; do
+for file in usr/bin/yarshift usr/share/yarshift/Yarshift.dat usr/share/doc/yarshift/copyright \
+  usr/share/doc/yarshift/changelog.gz usr/share/man/man1/yarshift.1.gz; do
   grep -q " \./$file\$" <<<"$files" || { echo "package: no $file in $deb" >&2; exit 1; }
 done
 files=$(unzip -l "$zip")
-for file in Yarshift.exe Yarshift.dat README.txt; do
+for file in Yarshift.exe Yarshift.dat README.txt LICENSE.txt; do
   grep -q "/$file\$" <<<"$files" || { echo "package: no $file in $zip" >&2; exit 1; }
 done
 echo "package: $deb"

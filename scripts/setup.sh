@@ -19,6 +19,10 @@ command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
 command -v file >/dev/null 2>&1 || missing+=(file)
 command -v man >/dev/null 2>&1 || missing+=(man-db)
 command -v unzip >/dev/null 2>&1 || missing+=(unzip)
+# lintian checks the .deb; the batch program's review page is opened in a
+# headless chromium.
+command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"

@@ -59,6 +59,27 @@ TEST_F(ConversionRunTest, ScriptThatIsItsOwnOutputIsRefused) {
   EXPECT_EQ(Read(script), "; only a comment\n");
 }
 
+// A stop asked for during the conversion ends it before the next line: the
+// old output stays as it was and no temporary file is left beside it.
+TEST_F(ConversionRunTest, StopBeforeALineKeepsTheOldOutput) {
+  ASSERT_TRUE(testing::WriteFileBytes(script, "; one\n; two\n; three\n"));
+  const std::string output = folder.path() + "/a.b.ya3";
+  ASSERT_TRUE(testing::WriteFileBytes(output, "old output"));
+  int asked = 0;
+  ctx.stopRequested = [&asked] { return ++asked == 3; };
+  EXPECT_EQ(ConvertScript(ctx, script), 1);
+  EXPECT_EQ(ctx.log.lineNumber, 2);
+  EXPECT_EQ(ctx.log.text,
+            "\r\nConversion stopped, the output is left as it was : " + output + "\r\n");
+  EXPECT_EQ(Read(output), "old output");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 2u);
+}
+
 TEST_F(ConversionRunTest, MissingScriptIsReported) {
   EXPECT_EQ(ConvertScript(ctx, "missing.yar"), 1);
   EXPECT_EQ(ctx.log.text, "\r\nERROR at line : 0\r\n\tCannot open script file :  missing.yar\r\n");

@@ -45,6 +45,7 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   result.status = ConvertScript(*last, scriptPath);
   result.lines = last->log.lineNumber;
   result.needsChecking = StatusOfRun(*last, result.status == 0) == ExitStatus::kNeedsChecking;
+  result.outputLineOfSource = std::move(last->state.outputLineOfSource);
   finalLog = std::move(last->log);
   if (result.status != 0) return result;
 

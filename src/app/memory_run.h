@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/context.h"
 
@@ -20,6 +21,9 @@ struct MemoryConversion {
   // The final phase's output holds a marker line, or it logged an error or
   // a warning: what the single-script program exits 2 for.
   bool needsChecking = false;
+  // With Options::mapSourceLines: where each source line's output begins
+  // in `output` (ConversionState::outputLineOfSource).
+  std::vector<int32_t> outputLineOfSource;
 };
 
 // Called on each fresh context before it converts, with `finalPhase` false

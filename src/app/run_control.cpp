@@ -157,6 +157,9 @@ void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
     }
   }
   if (failure.empty()) return;
+  // Stopped by the user, the child left nothing; the conversion below stops
+  // before its first line and says so.
+  if (ctx.stopRequested && ctx.stopRequested()) return;
   ReportError(ctx.log, "First phase failed, converting in a single phase : ", failure);
   if (!child.log.empty()) {
     std::string_view text(child.log);

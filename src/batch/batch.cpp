@@ -7,7 +7,9 @@
 
 #include "app/run_control.h"
 #include "batch/group_commit.h"
+#include "batch/html_report.h"
 #include "batch/job.h"
+#include "batch/messages_document.h"
 #include "batch/report.h"
 #include "definitions/definitions.h"
 #include "text/text_file.h"
@@ -73,6 +75,7 @@ Options ConversionOptions(const BatchOptions& o) {
   options.forceErrorLevel = o.forceErrorLevel;
   options.neutralHeader = o.neutralHeader;
   options.quitWhenDone = true;
+  options.mapSourceLines = !o.reportPath.empty();
   return options;
 }
 
@@ -123,9 +126,18 @@ size_t GroupSize(unsigned jobs) {
 
 // Commits the thread's group and reports its scripts.
 void CommitAndReport(const BatchSetup& setup, Host& host, std::vector<StagedJob>& group,
-                     std::vector<size_t>& indexes, Reporter& reporter) {
+                     std::vector<size_t>& indexes, Reporter& reporter, ReviewPage* review) {
   CommitGroup(setup, host, group);
-  for (size_t i = 0; i < group.size(); ++i) reporter.Done(indexes[i], std::move(group[i].report));
+  for (size_t i = 0; i < group.size(); ++i) {
+    ScriptReport& report = group[i].report;
+    if (review) {
+      AddToReview(*review, indexes[i], report);
+      // The page has what it shows; the texts need not wait for the report.
+      report.source = std::string();
+      report.output = std::string();
+    }
+    reporter.Done(indexes[i], std::move(report));
+  }
   group.clear();
   indexes.clear();
 }
@@ -134,7 +146,8 @@ void CommitAndReport(const BatchSetup& setup, Host& host, std::vector<StagedJob>
 // temporary files and, every GroupSize scripts and at the end, puts its
 // group's outputs in place together.
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
-             const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter) {
+             const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter,
+             ReviewPage* review) {
   unsigned jobs = setup.options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
@@ -147,14 +160,30 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
     for (size_t i = next++; i < scripts.size(); i = next++) {
       group.push_back(StageJob(setup, scripts[i], *host));
       indexes.push_back(i);
-      if (group.size() >= groupSize) CommitAndReport(setup, *host, group, indexes, reporter);
+      if (group.size() >= groupSize)
+        CommitAndReport(setup, *host, group, indexes, reporter, review);
     }
-    CommitAndReport(setup, *host, group, indexes, reporter);
+    CommitAndReport(setup, *host, group, indexes, reporter, review);
   };
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
+}
+
+// Writes the review page whole or not at all; false, with a message, when
+// it cannot be written.
+bool WriteReview(const ReviewPage& review, const std::string& path, Host& host, std::ostream& err) {
+  std::string page = RenderReview(review, MessagesDocument());
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<OutputFile> file = host.CreateOutput(path, fault);
+  if (file && file->Write(page.data(), page.size()) && file->Commit(CommitMode::kSynced)) {
+    return true;
+  }
+  err << "yarshift-batch: the review page " << path
+      << (fault == OpenFault::kNotRegular ? " is not a regular file" : " cannot be written")
+      << "\n";
+  return false;
 }
 
 }  // namespace
@@ -211,12 +240,19 @@ int RunBatch(const std::vector<std::string>& arguments,
     }
   }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
-  RunPool(setup, scripts, makeHost, reporter);
+  std::unique_ptr<ReviewPage> review;
+  if (!o.reportPath.empty()) {
+    review = std::make_unique<ReviewPage>();
+    StartReview(*review, scripts.size());
+  }
+  RunPool(setup, scripts, makeHost, reporter, review.get());
   // The patch also brings each manifest to what a run would write, so that
   // the outputs it changes are known for the batch's own afterwards.
   if (o.diff && o.format == ReportFormat::kText) out << manifests.Patch();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return static_cast<int>(StatusOf(o, reporter.Finish(seconds)));
+  ExitStatus status = StatusOf(o, reporter.Finish(seconds));
+  if (review && !WriteReview(*review, o.reportPath, *host, err)) status = ExitStatus::kFailed;
+  return static_cast<int>(status);
 }
 
 }  // namespace yarshift::batch

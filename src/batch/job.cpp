@@ -81,6 +81,8 @@ Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
   return script.newerThanScript ? Edit::kByHand : Edit::kNone;
 }
 
+// Records the version-3 script's bytes as what the batch wrote (or found
+// already written) in its folder.
 void RecordOutput(const BatchSetup& setup, Host& host, const Target& script) {
   if (setup.manifests) RecordWritten(setup, host, script.path, Sha256Hex(script.bytes));
 }
@@ -307,6 +309,12 @@ StagedJob StageJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host
     report.markers = CountMarkers(conversion.output);
     report.result =
         report.markers > 0 || !report.messages.empty() ? Result::kToCheck : Result::kConverted;
+    if (!setup.options.reportPath.empty()) {
+      // The review page shows the script beside what it became.
+      ReadFileBytes(host, entry.path, report.source);
+      report.outputLineOfSource = std::move(conversion.outputLineOfSource);
+      if (!setup.options.toStdout) report.output = conversion.output;
+    }
     if (setup.options.toStdout) {
       report.output = std::move(conversion.output);
     } else {

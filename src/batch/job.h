@@ -37,7 +37,11 @@ struct ScriptReport {
   double seconds = 0;
   std::vector<ScriptMessage> messages;
   std::string diff;    // with --diff
-  std::string output;  // with --stdout: the version-3 script
+  std::string output;  // with --stdout or --report: the version-3 script
+  // With --report: the script's bytes, and where each of its lines' output
+  // begins in `output` (MemoryConversion::outputLineOfSource).
+  std::string source;
+  std::vector<int32_t> outputLineOfSource;
 };
 
 // What every job of a batch shares; read-only while the jobs run.

@@ -54,7 +54,11 @@ void Define(CLI::App& app, BatchOptions& o) {
   CLI::Option* format = app.add_option("--format", o.format, "Report as text or json")
                             ->type_name("text|json")
                             ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
-  out->excludes(dir)->excludes(check)->excludes(diff)->excludes(format);
+  CLI::Option* report =
+      app.add_option("--report", o.reportPath,
+                     "Also write a review page: every script beside its output, what to check")
+          ->type_name("FILE.html");
+  out->excludes(dir)->excludes(check)->excludes(diff)->excludes(format)->excludes(report);
 }
 
 }  // namespace

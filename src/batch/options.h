@@ -26,6 +26,7 @@ struct BatchOptions {
   bool toStdout = false;  // print the one script's output instead of writing it
   bool force = false;     // replace outputs edited after their conversion
   ReportFormat format = ReportFormat::kText;
+  std::string reportPath;  // --report: the review page to write; empty: none
 };
 
 enum class ParseResult {

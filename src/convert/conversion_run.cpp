@@ -83,6 +83,18 @@ void WriteInitBody(Context& ctx) {
 
 // Ends a run whose output could not be written: the old output stays, and
 // the reference file a first phase passed on goes.
+// A conversion the user stopped leaves the old output and no reference
+// file of its own; the log says so.
+int StopConversion(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
+  ctx.output.Abort();
+  ctx.input.Close();
+  RemovePassedReferenceFile(ctx, scriptPath);
+  LogFormat(ctx.log, "\r\nConversion stopped, the output is left as it was : %s", outputPath);
+  return 1;
+}
+
+bool Stopped(Context& ctx) { return ctx.stopRequested && ctx.stopRequested(); }
+
 int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& outputPath) {
   ctx.output.Abort();
   ctx.input.Close();
@@ -120,6 +132,10 @@ struct WrittenScriptWalk {
   bool firstLine = true;
   bool ended = false;
   bool holdsMarkers = false;
+  // The lines observed so far, and where marker lines were put before one:
+  // the observed line's number and how many.
+  int32_t observed = 0;
+  std::vector<std::pair<int32_t, int32_t>> inserted;
 
   // Describes `problems`, each as a marker line appended to `markers`.
   void Mark(const std::vector<StructureProblem>& problems, std::string& markers) {
@@ -131,6 +147,7 @@ struct WrittenScriptWalk {
   }
 
   void operator()(std::string_view line, std::string& before) {
+    ++observed;
     if (ended) return;
     if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     firstLine = false;
@@ -142,6 +159,7 @@ struct WrittenScriptWalk {
     if (checking) {
       CheckStructureLine(walk, line);
       if (!walk.problems.empty()) {
+        inserted.emplace_back(observed, static_cast<int32_t>(walk.problems.size()));
         Mark(walk.problems, before);
         walk.problems.clear();
       }
@@ -176,6 +194,27 @@ void ReportStructure(Context& ctx, const WrittenScriptWalk& check) {
     ReportError(ctx.log, "Block structure :", fault.what);
   }
   ctx.log.lineNumber = lineNumber;
+}
+
+// Where each source line's output begins in the written script, from the
+// line counts noted before each source line and the marker lines the check
+// put in; `scriptEnd` is the number of lines the script's own lines wrote.
+std::vector<int32_t> MapSourceLines(const std::vector<int32_t>& before,
+                                    const WrittenScriptWalk& check, int32_t scriptEnd) {
+  std::vector<int32_t> starts;
+  starts.reserve(before.size() + 1);
+  size_t marks = 0;
+  int32_t markLines = 0;
+  auto startOf = [&](int32_t firstWritten) {
+    // Markers put before this line belong to it, and so to its source line.
+    while (marks < check.inserted.size() && check.inserted[marks].first < firstWritten) {
+      markLines += check.inserted[marks++].second;
+    }
+    return firstWritten + markLines;
+  };
+  for (int32_t count : before) starts.push_back(startOf(count + 1));
+  starts.push_back(startOf(scriptEnd + 1));
+  return starts;
 }
 
 // Keeps the writer's observer only as long as the conversion runs.
@@ -276,7 +315,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   int cursor = 0;
   // After a failed write nothing more can make the output whole: going on
   // would only spend the time of the rest of the script.
-  while (!ctx.output.Failed() && ReadLine(line, ctx.input, cursor) != -1) {
+  bool stopped = false;
+  while (!ctx.output.Failed() && !(stopped = Stopped(ctx)) &&
+         ReadLine(line, ctx.input, cursor) != -1) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
     // its links and texts: then nothing is given back yet.
@@ -301,8 +342,11 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   }
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
+  if (stopped) return StopConversion(ctx, scriptPath, outputPath);
   ctx.output.ProcessLines();
   if (ctx.output.Failed()) return FailOutput(ctx, scriptPath, outputPath);
+  // Every line written so far has been observed: what follows begins here.
+  const int32_t scriptEnd = check.observed;
   MarkUndefinedNames(ctx);
   Write(ctx, "\n");
   FinishErrorLevel(ctx);
@@ -317,6 +361,9 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     return FailOutput(ctx, scriptPath, outputPath);
   }
   ReportStructure(ctx, check);
+  if (ctx.options.mapSourceLines && checked) {
+    ctx.state.outputLineOfSource = MapSourceLines(ctx.output.LineCounts(), check, scriptEnd);
+  }
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // independent conversions, one context each.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "definitions/definitions.h"
@@ -35,6 +36,10 @@ struct Options {
   // (the child of a two-phase run, the first phase of a conversion in
   // memory): the script is converted, the output not kept.
   bool outputReplaced = false;
+  // Records where the output of each source line begins in the written
+  // script (ConversionState::outputLineOfSource), for a review that shows
+  // the two side by side.
+  bool mapSourceLines = false;
 };
 
 struct Context {
@@ -63,6 +68,10 @@ struct Context {
   // When set, the output and reference files are written into memory and
   // read back from there first; nothing of them reaches the disk.
   MemoryFiles* memoryFiles = nullptr;
+  // When set, asked before each script line is converted; true stops the
+  // conversion there with the old output kept (the user closed the window).
+  // It runs on the converting thread and should return quickly.
+  std::function<bool()> stopRequested;
 };
 
 }  // namespace yarshift

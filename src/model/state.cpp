@@ -54,6 +54,7 @@ void ResetRunState(ConversionState& state) {
   state.currentFunction = nullptr;
   state.deferredLine = nullptr;
   state.outputHasMarkers = false;
+  state.outputLineOfSource.clear();
   state.globalsHeadingWritten = false;
   state.foreignReferenceReported = false;
   state.ifTargets.clear();

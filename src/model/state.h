@@ -194,6 +194,12 @@ struct ConversionState {
   // Set after the run when the written script holds a marker line (an error
   // or warning line, or one written by the structure check).
   bool outputHasMarkers = false;
+  // With Options::mapSourceLines, after the run: entry i the line of the
+  // written script (from 1) at which what source line i + 1 wrote begins,
+  // and one entry more, where what follows the script's lines begins. A
+  // structure marker belongs to the source line of the line it stands
+  // before. Empty otherwise.
+  std::vector<int32_t> outputLineOfSource;
 };
 
 // Sets the fields a conversion run starts from (everything but elseCount,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: builds it from the build folder into a temporary
-# folder, checks its name, version, computed dependencies and files, and
-# converts a script with the program unpacked from it.
+# folder, checks its name, version, computed dependencies and files, that
+# lintian finds no error in it, and converts a script with the program
+# unpacked from it.
 #
 #   bash tests/package/deb_test.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -21,14 +22,31 @@ dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>=' || fail "dependencies not compu
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/files"
 for file in ./usr/bin/yarshift ./usr/share/yarshift/Yarshift.dat \
-  ./usr/share/man/man1/yarshift.1 ./usr/share/doc/yarshift/README.md \
-  ./usr/share/doc/yarshift/docs/language.md ./usr/share/doc/yarshift/examples/hello.yar \
-  ./usr/share/doc/yarshift/examples/hello.ya3; do
+  ./usr/share/man/man1/yarshift.1.gz ./usr/share/doc/yarshift/README.md \
+  ./usr/share/doc/yarshift/copyright ./usr/share/doc/yarshift/changelog.gz \
+  ./usr/share/doc/yarshift/docs/language.md ./usr/share/doc/yarshift/docs/reference-file.md \
+  ./usr/share/doc/yarshift/examples/hello.yar ./usr/share/doc/yarshift/examples/hello.ya3; do
   grep -qxF "$file" "$tmp/files" || fail "$file missing from the package"
 done
 if [ -e "$build/yarshift-batch" ]; then
-  grep -qxF ./usr/bin/yarshift-batch "$tmp/files" || fail "yarshift-batch missing"
+  for file in ./usr/bin/yarshift-batch ./usr/share/man/man1/yarshift-batch.1.gz; do
+    grep -qxF "$file" "$tmp/files" || fail "$file missing from the package"
+  done
 fi
+# The changelog's latest entry is this version.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/yarshift/changelog.gz | gzip -dc |
+  head -1 | grep -qF "yarshift ($version)" || fail "the changelog does not begin with $version"
+
+# Debian's own checks: no error (warnings and notes are shown, not failed on).
+if ! command -v lintian >/dev/null 2>&1; then
+  run_as_root=()
+  [ "$(id -u)" -eq 0 ] || run_as_root=(sudo)
+  "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends lintian >/dev/null
+fi
+lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
+grep -v '^running with root privileges' "$tmp/lintian.log" || true
+! grep -q '^E: ' "$tmp/lintian.log" || fail "lintian errors: $(grep '^E: ' "$tmp/lintian.log")"
 
 # The unpacked tree is an installation: the program finds its definitions.
 dpkg-deb -x "$deb" "$tmp/root"

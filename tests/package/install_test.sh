@@ -11,13 +11,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/yarshift share/yarshift/Yarshift.dat share/man/man1/yarshift.1 \
+for file in bin/yarshift share/yarshift/Yarshift.dat share/man/man1/yarshift.1.gz \
   share/doc/yarshift/README.md share/doc/yarshift/docs/language.md \
+  share/doc/yarshift/docs/reference-file.md share/doc/yarshift/copyright \
   share/doc/yarshift/examples/hello.yar; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 if [ -e "$build/yarshift-batch" ]; then
-  for file in bin/yarshift-batch share/man/man1/yarshift-batch.1; do
+  for file in bin/yarshift-batch share/man/man1/yarshift-batch.1.gz; do
     [ -e "$prefix/$file" ] || fail "not installed: $file"
   done
 fi
@@ -68,7 +69,7 @@ grep -qF "Cannot open config file :  $tmp/lone/bin/Yarshift.dat" "$tmp/lone.log"
   grep -qF "nor the installed config file :  $tmp/lone/share/yarshift/Yarshift.dat" \
     "$tmp/lone.log" || fail "the message does not name both places: $(cat "$tmp/lone.log")"
 
-for page in "$prefix"/share/man/man1/*.1; do
+for page in "$prefix"/share/man/man1/*.1.gz; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
 done

@@ -78,8 +78,13 @@ HWND FindMainWindow(DWORD id, HANDLE process, DWORD milliseconds) {
 }
 
 bool WaitUntilTakingInput(HWND window, DWORD milliseconds) {
-  // A sent message is only taken while the thread fetches messages, which
-  // the program does first in its message loop.
+  // The window takes messages during the conversion too; the run is over
+  // once the program marks its window so.
+  const DWORD start = GetTickCount();
+  while (GetPropA(window, "YarshiftRunEnded") == nullptr && IsWindow(window) &&
+         GetTickCount() - start < milliseconds) {
+    Sleep(20);
+  }
   DWORD_PTR result = 0;
   return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &result) != 0;
 }

@@ -270,6 +270,60 @@ void DialogChosenThenEnter(const std::string& program, const std::string& work) 
   Stop(started);
 }
 
+// The close button in the middle of a long conversion stops it: the run
+// ends soon with exit code 1, the old output is kept and no temporary file
+// is left. `arguments` chooses one or two phases.
+void CloseStopsConversion(const std::string& program, const std::string& work,
+                          const std::string& arguments, const std::string& begun,
+                          const std::string& name) {
+  const std::string folder = work + "\\stop";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string definitions;
+  ReadFileBytes(work + "\\Yarshift.dat", definitions);
+  WriteFileBytes(folder + "\\Yarshift.dat", definitions);
+  std::string script;
+  for (int i = 0; i < 3000000; ++i) script += "Echo, Hello from Yarvik V2\r\n";
+  WriteFileBytes(folder + "\\big.yar", script);
+  WriteFileBytes(folder + "\\big.ya3", "old output");
+  Started started = Start(program, arguments, folder);
+  Check(started.ok, name + ": the program starts");
+  if (!started.ok) return;
+  HWND window = FindMainWindow(started.process.dwProcessId, started.process.hProcess, kLimit);
+  Check(window != nullptr, name + ": the window opens");
+  // Closed as soon as the conversion has begun: the log shows `begun`.
+  std::string before;
+  const DWORD start = GetTickCount();
+  while (window != nullptr && GetTickCount() - start < kLimit &&
+         !(ReadLog(window, before) && Contains(before, begun))) {
+    Sleep(20);
+  }
+  Check(!Contains(before, "End of Conversion"),
+        name + ": the conversion is still running when the window is closed");
+  DWORD code = 99;
+  if (window != nullptr) PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  const DWORD clicked = GetTickCount();
+  Check(WaitForExit(started, kLimit, code) && code == 1,
+        name + ": closed mid-way, the program ends with exit code 1, got " + std::to_string(code));
+  const DWORD took = GetTickCount() - clicked;
+  Check(took < 5000,
+        name + ": it ends within 5 s of the close, took " + std::to_string(took) + " ms");
+  std::string output;
+  ReadFileBytes(folder + "\\big.ya3", output);
+  Check(output == "old output", name + ": the old output is kept");
+  WIN32_FIND_DATAA found;
+  int files = 0;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ++files;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  Check(files == 3,
+        name + ": no temporary or reference file is left, files: " + std::to_string(files));
+  Stop(started);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +354,12 @@ int main(int argc, char** argv) {
   FocusAfterTwoPhases(program, work);
   DialogCancelled(program, work);
   DialogChosenThenEnter(program, work);
+  // In one phase the definitions are read before the script; in two, the
+  // banner shows while the first phase runs as a child.
+  CloseStopsConversion(program, work, "big.yar /1 Yarshift.dat",
+                       "Successfull reading of config File", "close in one phase");
+  CloseStopsConversion(program, work, "big.yar Yarshift.dat", "Converts Yarvik V2 scripts",
+                       "close in two phases");
   DeletePlacement();
 
   return ReportChecks("windows gui");

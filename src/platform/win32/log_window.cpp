@@ -105,12 +105,21 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     }
     case WM_CLOSE:
+      // During a conversion the close button stops it; the window closes
+      // once the conversion has given up its output.
+      if (auto* state = static_cast<CloseState*>(GetPropA(window, kCloseStateProperty));
+          state != nullptr && state->converting) {
+        state->stop = true;
+        return 0;
+      }
       SaveWindowPlacement(window);
       break;
     case WM_COMMAND:
       if (LOWORD(wParam) == kExitCommand) DestroyWindow(window);
       break;
     case WM_DESTROY:
+      RemovePropA(window, kCloseStateProperty);
+      RemovePropA(window, kRunEndedProperty);
       if (auto font = static_cast<HFONT>(RemovePropA(window, kFontProperty));
           font != nullptr && font != GetStockObject(DEFAULT_GUI_FONT)) {
         DeleteObject(font);

@@ -142,7 +142,26 @@ class WindowShell : public Shell {
  public:
   // Brings the log control up to date with the log.
   virtual void ShowLog() = 0;
+  // Called by the conversion before each script line: now and then takes
+  // the window's messages (but no keys, which wait for the end of the run),
+  // so that the window repaints, moves and can be closed; true once the
+  // user closed it during the run.
+  virtual bool StopRequested() = 0;
 };
+
+// What the main window does with its close button: while `converting`, a
+// close only sets `stop`.
+struct CloseState {
+  bool converting = false;
+  bool stop = false;
+};
+
+// The window property that points to the main window's CloseState.
+inline constexpr const char* kCloseStateProperty = "YarshiftCloseState";
+
+// The window property set once the run has ended and the window waits for
+// the user: a program that drives the window (the tests) reads the log then.
+inline constexpr const char* kRunEndedProperty = "YarshiftRunEnded";
 
 // The Win32 shell over an already created window; it makes the log control
 // the sink of `log`, so `log` must outlive the shell. The shell shows the

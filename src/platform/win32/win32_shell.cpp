@@ -20,9 +20,28 @@ namespace {
 class Win32Shell : public WindowShell {
  public:
   Win32Shell(const LogWindow& window, std::shared_ptr<LogView> view)
-      : window_(window), view_(std::move(view)) {}
+      : window_(window), view_(std::move(view)) {
+    if (window_.main != nullptr) SetPropA(window_.main, kCloseStateProperty, &close_);
+  }
+  ~Win32Shell() override {
+    if (window_.main != nullptr && IsWindow(window_.main)) {
+      RemovePropA(window_.main, kCloseStateProperty);
+    }
+  }
 
   void ShowLog() override { view_->Show(); }
+
+  bool StopRequested() override {
+    // A few times a second is enough for a click; the clock costs nothing.
+    if (!close_.stop && GetTickCount() - lastTaken_ >= kTakeEveryMilliseconds) {
+      // What the log gathered shows now, not only when the next message
+      // comes: a long run of lines without messages would leave it stale.
+      view_->Show();
+      TakeMessagesButKeys();
+      lastTaken_ = GetTickCount();
+    }
+    return close_.stop;
+  }
 
   std::string ExecutablePath() override { return RunningExecutablePath(); }
 
@@ -72,6 +91,7 @@ class Win32Shell : public WindowShell {
 
   // Two windows of two runs tell apart by their titles.
   void ShowScript(const std::string& path) override {
+    close_.converting = true;
     if (window_.main == nullptr) return;
     const size_t slash = path.find_last_of("\\/");
     std::string title = "Yarshift - " + path.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -98,7 +118,7 @@ class Win32Shell : public WindowShell {
       return result;
     }
     result.started = true;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    WaitTakingMessages(process);
     DWORD code = 1;
     if (!GetExitCodeProcess(process.hProcess, &code)) code = 1;
     // A process ended from outside (TerminateProcess, an unhandled fault)
@@ -112,6 +132,14 @@ class Win32Shell : public WindowShell {
 
   void MessageLoop() override {
     ShowLog();
+    close_.converting = false;
+    if (window_.main != nullptr) {
+      SetPropA(window_.main, kRunEndedProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+    }
+    // Closed during the conversion: the window closes now, as it was asked.
+    if (close_.stop && window_.main != nullptr && IsWindow(window_.main)) {
+      PostMessageA(window_.main, WM_CLOSE, 0, 0);
+    }
     MSG message;
     // -1 is a failure of the call itself; looping on it would never end.
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -152,8 +180,51 @@ class Win32Shell : public WindowShell {
     if (window_.log != nullptr) SetFocus(window_.log);
   }
 
+  static constexpr DWORD kTakeEveryMilliseconds = 100;
+
+  // Dispatches the waiting messages other than keys; a quit message is put
+  // back for the message loop.
+  void TakeMessagesButKeys() {
+    MSG message;
+    for (auto [first, last] : {std::pair<UINT, UINT>{0, WM_KEYFIRST - 1},
+                               std::pair<UINT, UINT>{WM_KEYLAST + 1, 0xFFFFFFFF}}) {
+      while (PeekMessageA(&message, nullptr, first, last, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+          PostQuitMessage(static_cast<int>(message.wParam));
+          close_.stop = true;
+          return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+    }
+  }
+
+  // Waits for the child while the window keeps taking its messages; a
+  // close of this window asks the child's windows to close, which stops the
+  // child's conversion.
+  void WaitTakingMessages(const PROCESS_INFORMATION& process) {
+    bool childAsked = false;
+    while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, QS_ALLINPUT) ==
+           WAIT_OBJECT_0 + 1) {
+      TakeMessagesButKeys();
+      if (close_.stop && !childAsked) {
+        childAsked = true;
+        EnumThreadWindows(
+            process.dwThreadId,
+            [](HWND child, LPARAM) -> BOOL {
+              PostMessageA(child, WM_CLOSE, 0, 0);
+              return TRUE;
+            },
+            0);
+      }
+    }
+  }
+
   LogWindow window_;
   std::shared_ptr<LogView> view_;
+  CloseState close_;
+  DWORD lastTaken_ = 0;
 };
 
 }  // namespace

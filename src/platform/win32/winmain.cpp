@@ -14,7 +14,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR argumentText, int showSt
   }
   std::unique_ptr<yarshift::Host> host = yarshift::CreateHost();
   auto ctx = std::make_unique<yarshift::Context>(*host);
-  std::unique_ptr<yarshift::Shell> shell = yarshift::win32::CreateWindowShell(ctx->log, window);
+  std::unique_ptr<yarshift::win32::WindowShell> shell =
+      yarshift::win32::CreateWindowShell(ctx->log, window);
+  // The close button stops a conversion at its next line.
+  ctx->stopRequested = [&shell] { return shell->StopRequested(); };
   return static_cast<int>(
       yarshift::RunProgram(*ctx, *shell, argumentText != nullptr ? argumentText : ""));
 }
