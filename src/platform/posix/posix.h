@@ -21,6 +21,7 @@ std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fau
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
                                            const std::function<void()>& onWait);
+bool FlushOutputGroup(const std::vector<OutputFile*>& group);
 bool SyncFolderNames(const std::string& folder);
 
 // The argument text of a program started with `arguments` (argv without

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -106,9 +107,15 @@ class PosixOutputFile : public OutputFile {
   // need not be on the disk, so fdatasync suffices.
   bool Flush() override {
     if (fd_ < 0 || failed_) return false;
-    flushed_ = ::fdatasync(fd_) == 0;
-    if (!flushed_) failed_ = true;
-    return flushed_;
+    return Flushed(::fdatasync(fd_) == 0);
+  }
+
+  // What the flush of a group (FlushOutputGroup) needs of the file.
+  int fd() const { return failed_ ? -1 : fd_; }
+  bool Flushed(bool ok) {
+    flushed_ = ok;
+    if (!ok) failed_ = true;
+    return ok;
   }
 
   bool Commit(CommitMode mode) override {
@@ -222,6 +229,34 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
   std::string temporary(buffer.data());
   ::fchmod(fd, mode);
   return std::make_unique<PosixOutputFile>(path, std::move(temporary), fd);
+}
+
+// Each fdatasync of a file whose blocks another one's journal commit
+// already carried still waits for a flush of the disk's cache of its own;
+// syncfs writes and waits for every file of the file system once, with one
+// journal commit and one cache flush, and reports any write error since
+// the file was opened. Files not of this backend are flushed one by one.
+bool FlushOutputGroup(const std::vector<OutputFile*>& group) {
+  std::vector<PosixOutputFile*> files;
+  for (OutputFile* file : group) {
+    auto* own = dynamic_cast<PosixOutputFile*>(file);
+    if (!own) return group.empty() || FileServices().FlushOutputs(group);
+    files.push_back(own);
+  }
+  bool ok = true;
+  std::vector<dev_t> devices;
+  for (PosixOutputFile* file : files) {
+    struct stat info;
+    if (!file->StartFlush() || ::fstat(file->fd(), &info) != 0) {
+      ok = false;
+      continue;
+    }
+    if (std::find(devices.begin(), devices.end(), info.st_dev) != devices.end()) continue;
+    devices.push_back(info.st_dev);
+    ok = ::syncfs(file->fd()) == 0 && ok;
+  }
+  for (PosixOutputFile* file : files) file->Flushed(ok);
+  return ok;
 }
 
 bool SyncFolderNames(const std::string& folder) {

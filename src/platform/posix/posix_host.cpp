@@ -81,6 +81,9 @@ class PosixHost : public Host {
                                          const std::function<void()>& onWait) override {
     return posix::LockScriptFile(path, onWait);
   }
+  bool FlushOutputs(const std::vector<OutputFile*>& group) override {
+    return posix::FlushOutputGroup(group);
+  }
   bool SyncFolder(const std::string& folder) override { return posix::SyncFolderNames(folder); }
 
  private:
