@@ -93,8 +93,8 @@ TEST_F(GroupCommit, OutputsThenReferenceFilesThenManifest) {
   Outcome run = Batch(plan);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(plan->events, ElementsAre("flush 6", "commit a.ya3", "commit b.ya3", "commit c.ya3",
-                                        "folder", "commit a.ini", "commit b.ini", "commit c.ini",
-                                        "folder", "commit yarshift.manifest synced"));
+                                        "folders 1", "commit a.ini", "commit b.ini", "commit c.ini",
+                                        "folders 1", "commit yarshift.manifest synced"));
 }
 
 // Without reference files: one rename step and its folder flush.
@@ -102,7 +102,7 @@ TEST_F(GroupCommit, WithoutReferenceFilesOneStep) {
   auto plan = std::make_shared<FaultPlan>();
   ASSERT_EQ(Batch(plan, "").status, 0);
   EXPECT_THAT(plan->events, ElementsAre("flush 3", "commit a.ya3", "commit b.ya3", "commit c.ya3",
-                                        "folder", "commit yarshift.manifest synced"));
+                                        "folders 1", "commit yarshift.manifest synced"));
 }
 
 // A group whose flush fails puts nothing in place: every old output, every
@@ -149,8 +149,8 @@ TEST_F(GroupCommit, FailedRenameFailsThatScriptAlone) {
   EXPECT_EQ(Bytes("b.ini"), oldIni);
   EXPECT_NE(Bytes("a.ya3"), oldA);
   EXPECT_THAT(plan->events,
-              ElementsAre("flush 6", "commit a.ya3", "commit c.ya3", "folder", "commit a.ini",
-                          "commit c.ini", "folder", "commit yarshift.manifest synced"));
+              ElementsAre("flush 6", "commit a.ya3", "commit c.ya3", "folders 1", "commit a.ini",
+                          "commit c.ini", "folders 1", "commit yarshift.manifest synced"));
   std::vector<std::string> files = Files();
   EXPECT_EQ(std::count_if(files.begin(), files.end(),
                           [](const std::string& name) { return name[0] == '.'; }),
@@ -196,8 +196,8 @@ TEST(SystemGroupFlush, FlushedFilesCommitWholeAndFoldersSync) {
   }
   ASSERT_TRUE(host->FlushOutputs(group));
   for (auto& file : files) EXPECT_TRUE(file->Commit(CommitMode::kFlushed));
-  EXPECT_TRUE(host->SyncFolder(temp.path() + "/"));
-  EXPECT_FALSE(host->SyncFolder(temp.path() + "/missing/"));
+  EXPECT_TRUE(host->SyncFolders({temp.path() + "/", temp.path()}));
+  EXPECT_FALSE(host->SyncFolders({temp.path() + "/", temp.path() + "/missing/"}));
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(temp.path() + "/two.ya3", bytes));
   EXPECT_EQ(bytes, "/two.ya3");

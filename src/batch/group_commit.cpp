@@ -51,25 +51,21 @@ void RenameStep(std::vector<StagedJob>& group, size_t step) {
   }
 }
 
-// Makes the renames of `step` durable in each folder they were made in; a
-// job whose folder cannot be flushed fails, and nothing more of it is put
-// in place.
+// Makes the renames of `step` durable in the folders they were made in;
+// when that fails, each job with such a rename fails, and nothing more of
+// it is put in place.
 void SyncStep(Host& host, std::vector<StagedJob>& group, size_t step) {
-  std::set<std::string> folders, failed;
+  std::set<std::string> folders;
   for (const StagedJob& job : group) {
     if (Pending(job) && job.outputs.size() > step) {
       folders.insert(OutputFolder(host, job.outputs[step].path));
     }
   }
-  for (const std::string& folder : folders) {
-    if (!host.SyncFolder(folder)) failed.insert(folder);
-  }
+  if (folders.empty() || host.SyncFolders({folders.begin(), folders.end()})) return;
   for (StagedJob& job : group) {
     if (!Pending(job) || job.outputs.size() <= step) continue;
-    const std::string& path = job.outputs[step].path;
-    if (failed.count(OutputFolder(host, path)) != 0) {
-      FailOutput(job, path, "is in place, but its folder cannot be flushed to the disk");
-    }
+    FailOutput(job, job.outputs[step].path,
+               "is in place, but its folder cannot be flushed to the disk");
   }
 }
 

@@ -100,10 +100,10 @@ class FileServices {
   // about one flush of the disk instead of one per file. False when any of
   // them could not be flushed.
   virtual bool FlushOutputs(const std::vector<OutputFile*>& group);
-  // Makes the names in `folder` (its renames) durable, where the system
-  // needs that asked for; an empty folder is the current one. False when it
-  // could not be done.
-  virtual bool SyncFolder(const std::string& folder);
+  // Makes the names in each of `folders` (the renames of a group) durable,
+  // where the system needs that asked for, in one pass; an empty folder is
+  // the current one. False when it could not be done for any of them.
+  virtual bool SyncFolders(const std::vector<std::string>& folders);
 };
 
 inline FileKind FileServices::KindOf(const std::string&) { return FileKind::kMissing; }
@@ -131,6 +131,6 @@ inline bool FileServices::FlushOutputs(const std::vector<OutputFile*>& group) {
   return ok;
 }
 
-inline bool FileServices::SyncFolder(const std::string&) { return false; }
+inline bool FileServices::SyncFolders(const std::vector<std::string>&) { return false; }
 
 }  // namespace yarshift

@@ -66,10 +66,10 @@ class FaultHost : public Host {
     return system_->FlushOutputs(inner);
   }
 
-  bool SyncFolder(const std::string& folder) override {
+  bool SyncFolders(const std::vector<std::string>& folders) override {
     if (plan_->failFolders) return false;
-    plan_->Note("folder");
-    return system_->SyncFolder(folder);
+    plan_->Note("folders " + std::to_string(folders.size()));
+    return system_->SyncFolders(folders);
   }
 
  private:

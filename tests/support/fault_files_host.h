@@ -19,7 +19,8 @@ struct FaultPlan {
   std::string failCommit;    // the file name whose commit fails
 
   // What happened, in order: "flush N" (a group of N files), "commit NAME"
-  // or "commit NAME synced" (a file alone), "folder" (a folder's names).
+  // or "commit NAME synced" (a file alone), "folders N" (the names of N
+  // folders).
   std::vector<std::string> events;
   std::mutex mutex;
   void Note(std::string event);

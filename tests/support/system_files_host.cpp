@@ -33,8 +33,8 @@ bool SystemFilesHost::FlushOutputs(const std::vector<OutputFile*>& group) {
   return SystemHost().FlushOutputs(group);
 }
 
-bool SystemFilesHost::SyncFolder(const std::string& folder) {
-  return SystemHost().SyncFolder(folder);
+bool SystemFilesHost::SyncFolders(const std::vector<std::string>& folders) {
+  return SystemHost().SyncFolders(folders);
 }
 
 }  // namespace yarshift

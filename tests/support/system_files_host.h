@@ -15,7 +15,7 @@ class SystemFilesHost : public Host {
   std::unique_ptr<ScriptLock> LockScript(const std::string& path,
                                          const std::function<void()>& onWait) override;
   bool FlushOutputs(const std::vector<OutputFile*>& group) override;
-  bool SyncFolder(const std::string& folder) override;
+  bool SyncFolders(const std::vector<std::string>& folders) override;
 };
 
 }  // namespace yarshift

@@ -22,7 +22,7 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
                                            const std::function<void()>& onWait);
 bool FlushOutputGroup(const std::vector<OutputFile*>& group);
-bool SyncFolderNames(const std::string& folder);
+bool SyncFolderNames(const std::vector<std::string>& folders);
 
 // The argument text of a program started with `arguments` (argv without
 // the program itself): the elements joined with one blank. An element that

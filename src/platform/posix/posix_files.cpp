@@ -259,12 +259,23 @@ bool FlushOutputGroup(const std::vector<OutputFile*>& group) {
   return ok;
 }
 
-bool SyncFolderNames(const std::string& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A file system that keeps no folder to flush says EINVAL: nothing to do.
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
+// The renames are in the file system's journal: one syncfs of each file
+// system commits them all, where an fsync of each folder would commit it
+// once a folder.
+bool SyncFolderNames(const std::vector<std::string>& folders) {
+  bool ok = true;
+  std::vector<dev_t> devices;
+  for (const std::string& folder : folders) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+      ok = false;
+    } else if (std::find(devices.begin(), devices.end(), info.st_dev) == devices.end()) {
+      devices.push_back(info.st_dev);
+      ok = ::syncfs(fd) == 0 && ok;
+    }
+    if (fd >= 0) ::close(fd);
+  }
   return ok;
 }
 

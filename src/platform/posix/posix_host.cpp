@@ -84,7 +84,9 @@ class PosixHost : public Host {
   bool FlushOutputs(const std::vector<OutputFile*>& group) override {
     return posix::FlushOutputGroup(group);
   }
-  bool SyncFolder(const std::string& folder) override { return posix::SyncFolderNames(folder); }
+  bool SyncFolders(const std::vector<std::string>& folders) override {
+    return posix::SyncFolderNames(folders);
+  }
 
  private:
   // The lower-cased names of the variables with a non-empty value.

@@ -59,7 +59,7 @@ class Win32Host : public Host {
   }
   // MoveFileExA with MOVEFILE_WRITE_THROUGH returns only when the rename is
   // on the disk: nothing is left to make durable.
-  bool SyncFolder(const std::string&) override { return true; }
+  bool SyncFolders(const std::vector<std::string>&) override { return true; }
 };
 
 }  // namespace
