@@ -32,8 +32,8 @@ ScriptReport MakeReport(uint8_t bits, std::vector<std::string>& parts) {
   report.result = static_cast<Result>(bits & 3);
   report.change = static_cast<Change>(((bits >> 2) & 3) % 3);
   report.markers = bits & 1;
-  report.messages.push_back({1, true, parts[1]});
-  report.messages.push_back({0, false, parts[0] + parts[1]});
+  report.messages.push_back({1, true, MessageKind::kStatementUnknown, parts[1]});
+  report.messages.push_back({0, false, MessageKind::kNone, parts[0] + parts[1]});
   report.diff = parts[2];
   return report;
 }

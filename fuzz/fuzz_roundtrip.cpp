@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Context ctx(fuzz::FuzzHost());
   // Whatever the input, the conversion runs to its end (with or without
   // something to check in its output).
-  if (RunProgram(ctx, shell, arguments) == ExitStatus::kNothingConverted) std::abort();
+  if (RunProgram(ctx, shell, arguments) == ExitStatus::kFailed) std::abort();
   return 0;
 }

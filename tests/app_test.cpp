@@ -276,10 +276,13 @@ TEST(AppRunProgram, ConvertedWithSomethingToCheckExitsTwo) {
   };
   const Case cases[] = {
       {"clean", nullptr, 0, 0},
-      {"warning", [](Context& c) { ReportWarning(c.log, "w", ""); }, 0, 2},
-      {"error", [](Context& c) { ReportError(c.log, "e", ""); }, 0, 2},
+      {"warning", [](Context& c) { ReportWarning(c.log, MessageKind::kStatementUnknown, "w", ""); },
+       0, 2},
+      {"error", [](Context& c) { ReportError(c.log, MessageKind::kStatementUnknown, "e", ""); }, 0,
+       2},
       {"marker in the output", [](Context& c) { c.state.outputHasMarkers = true; }, 0, 2},
-      {"error and nothing converted", [](Context& c) { ReportError(c.log, "e", ""); }, 1, 1},
+      {"error and nothing converted",
+       [](Context& c) { ReportError(c.log, MessageKind::kStatementUnknown, "e", ""); }, 1, 1},
   };
   for (const Case& c : cases) {
     ProgramRun run;

@@ -151,7 +151,7 @@ TEST_F(BatchFolder, ConvertsBesideEachScriptAndReportsEveryOne) {
   EXPECT_THAT(run.out, HasSubstr("tree/c.yar: converted with things to check, 1 marker\n"));
   EXPECT_THAT(run.out, HasSubstr("3 scripts: 2 converted, 1 to check, 0 kept, 0 failed; "));
   // Every message is one line naming the script and the line.
-  EXPECT_THAT(run.err, HasSubstr("tree/c.yar:2: error: "));
+  EXPECT_THAT(run.err, HasSubstr("tree/c.yar:2: error[YS201]: Statement unknown :  Bogus\n"));
   for (size_t start = 0; start < run.err.size();) {
     size_t end = run.err.find('\n', start);
     ASSERT_NE(end, std::string::npos);
@@ -291,10 +291,200 @@ TEST_F(BatchFolder, JsonIsOneDocumentWithEveryScript) {
   EXPECT_EQ(marked["markers"], 1);
   EXPECT_EQ(marked["messages"][0]["line"], 2);
   EXPECT_EQ(marked["messages"][0]["severity"], "error");
+  EXPECT_EQ(marked["messages"][0]["id"], "YS201");
   EXPECT_TRUE(marked["seconds"].is_number());
   EXPECT_EQ(document["summary"]["scripts"], 4);
   EXPECT_EQ(document["summary"]["failed"], 1);
   EXPECT_EQ(document["summary"]["toCheck"], 1);
+}
+
+// The quiet report keeps the lines of the scripts that need a look; every
+// text report ends with the list of them before the summary.
+TEST_F(BatchFolder, QuietKeepsWhatNeedsALookAndTheFinalList) {
+  WriteFileBytes(Path("tree/c.yar"), kMarked);
+  const std::string list =
+      "Scripts to check:\n  missing.yar: failed\n  tree/c.yar: 1 marker, 1 error\n4 scripts: ";
+  for (const char* arguments : {"-q tree missing.yar", "--quiet --check tree missing.yar"}) {
+    Outcome quiet = Batch(arguments);
+    EXPECT_EQ(quiet.status, 1) << arguments;
+    EXPECT_THAT(quiet.out, Not(HasSubstr("a.yar: converted, 0 markers\n"))) << arguments;
+    EXPECT_THAT(quiet.out, HasSubstr("missing.yar: failed\n")) << arguments;
+    EXPECT_THAT(quiet.out, HasSubstr("tree/c.yar: converted with things to check")) << arguments;
+    EXPECT_THAT(quiet.err, HasSubstr("tree/c.yar:2: error[YS201]: ")) << arguments;
+  }
+  Outcome quiet = Batch("-q tree missing.yar");
+  EXPECT_EQ(quiet.out.substr(quiet.out.find("Scripts to check:"), list.size()), list);
+  Outcome full = Batch("tree missing.yar");
+  EXPECT_THAT(full.out, HasSubstr("tree/a.yar: converted, 0 markers, unchanged\n"));
+  EXPECT_THAT(full.out, HasSubstr(list));
+  // Once written, a clean tree has nothing to look at.
+  fs::remove(Path("tree/c.yar"));
+  Outcome clean = Batch("-q tree");
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out.find("tree/"), std::string::npos) << clean.out;
+  EXPECT_THAT(clean.out, HasSubstr("2 scripts: 2 converted, 0 to check"));
+}
+
+// --files-from names scripts in a file or on standard input, one a line
+// (Windows line ends and empty lines allowed) or NUL-separated with -0,
+// besides the paths of the command line.
+TEST_F(BatchFolder, FilesFromReadsPathsFromAFileOrStandardInput) {
+  WriteFileBytes(Path("tree/c.yar"), kMarked);
+  WriteFileBytes(Path("list.txt"), "tree/a.yar\r\n\r\ntree/sub dir/b.YAR\n");
+  constexpr char kNulList[] = "tree/sub dir/b.YAR\0tree/a.yar\0";
+  WriteFileBytes(Path("list.nul"), std::string(kNulList, sizeof kNulList - 1));
+  struct Case {
+    const char* command;
+    const char* converted;
+  } cases[] = {
+      {"--files-from list.txt", "a b"},        {"--files-from list.txt tree/c.yar", "a b c"},
+      {"--files-from - < list.txt", "a b"},    {"-0 --files-from - < list.nul", "a b"},
+      {"--files-from list.nul --null", "a b"}, {"--files-from - < /dev/null", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Batch(std::string("--check ") + c.command);
+    std::string converted;
+    for (const char* name : {"a", "b", "c"}) {
+      if (run.out.find(std::string("/") + name + ".") != std::string::npos) {
+        converted += std::string(converted.empty() ? "" : " ") + name;
+      }
+    }
+    EXPECT_EQ(converted, c.converted) << c.command << "\n" << run.out << run.err;
+    EXPECT_THAT(run.out,
+                HasSubstr(std::to_string((std::strlen(c.converted) + 1) / 2) + " scripts: "))
+        << c.command;
+  }
+  // A whole line is one path: this one names nothing.
+  WriteFileBytes(Path("list.txt"), "tree/a.yar tree/c.yar\n");
+  Outcome run = Batch("--files-from list.txt");
+  EXPECT_THAT(run.err, HasSubstr("tree/a.yar tree/c.yar: error[YS701]: no such script or folder"));
+}
+
+// The three CI formats over one tree: a clean script, one with an error at a
+// line, one with a warning whose name needs escaping, and a missing one.
+class BatchCiFormats : public BatchFolder {
+ protected:
+  void SetUp() override {
+    BatchFolder::SetUp();
+    WriteFileBytes(Path("tree/c.yar"), kMarked);
+    WriteFileBytes(Path("tree/we,ird 1.yar"), "Message, yesnoo, T, x\r\n");
+  }
+  Outcome Run(const std::string& format) {
+    return Batch("--check --format " + format + " tree missing.yar");
+  }
+};
+
+// The fields that the SARIF 2.1.0 schema requires, and the types and values
+// it allows for those written here.
+void ExpectSarifShape(const nlohmann::json& log) {
+  ASSERT_TRUE(log.is_object());
+  EXPECT_EQ(log["version"], "2.1.0");
+  ASSERT_TRUE(log["runs"].is_array());
+  ASSERT_EQ(log["runs"].size(), 1u);
+  const nlohmann::json& run = log["runs"][0];
+  ASSERT_TRUE(run["tool"]["driver"].is_object());
+  EXPECT_TRUE(run["tool"]["driver"]["name"].is_string());
+  const nlohmann::json& rules = run["tool"]["driver"]["rules"];
+  ASSERT_TRUE(rules.is_array());
+  for (const nlohmann::json& rule : rules) {
+    EXPECT_TRUE(rule["id"].is_string());
+    EXPECT_TRUE(rule["shortDescription"]["text"].is_string());
+    EXPECT_TRUE(rule["help"]["text"].is_string());
+  }
+  ASSERT_TRUE(run["results"].is_array());
+  for (const nlohmann::json& result : run["results"]) {
+    EXPECT_TRUE(result["message"]["text"].is_string());
+    EXPECT_THAT(std::string(result["level"]), ::testing::AnyOf("none", "note", "warning", "error"));
+    ASSERT_TRUE(result["ruleIndex"].is_number_unsigned());
+    size_t index = result["ruleIndex"];
+    ASSERT_LT(index, rules.size());
+    EXPECT_EQ(rules[index]["id"], result["ruleId"]);
+    for (const nlohmann::json& location : result["locations"]) {
+      const nlohmann::json& physical = location["physicalLocation"];
+      EXPECT_TRUE(physical["artifactLocation"]["uri"].is_string());
+      if (physical.contains("region")) {
+        EXPECT_TRUE(physical["region"]["startLine"].is_number_unsigned());
+        EXPECT_GE(physical["region"]["startLine"], 1);
+      }
+    }
+  }
+}
+
+TEST_F(BatchCiFormats, SarifHasOneResultPerDiagnosticWithItsRuleAndPlace) {
+  Outcome run = Run("sarif");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  nlohmann::json log = nlohmann::json::parse(run.out);
+  ExpectSarifShape(log);
+  const nlohmann::json& results = log["runs"][0]["results"];
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0]["ruleId"], "YS701");
+  EXPECT_EQ(results[0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+            "missing.yar");
+  EXPECT_FALSE(results[0]["locations"][0]["physicalLocation"].contains("region"));
+  EXPECT_EQ(results[1]["ruleId"], "YS201");
+  EXPECT_EQ(results[1]["level"], "error");
+  EXPECT_EQ(results[1]["message"]["text"], "Statement unknown :  Bogus");
+  EXPECT_EQ(results[1]["locations"][0]["physicalLocation"]["region"]["startLine"], 2);
+  EXPECT_EQ(results[2]["ruleId"], "YS205");
+  EXPECT_EQ(results[2]["level"], "warning");
+  EXPECT_EQ(results[2]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+            "tree/we%2Cird%201.yar");
+  // A clean run is a log without results.
+  fs::remove(Path("tree/c.yar"));
+  fs::remove(Path("tree/we,ird 1.yar"));
+  Outcome clean = Batch("--format sarif tree");
+  EXPECT_EQ(clean.status, 0);
+  nlohmann::json empty = nlohmann::json::parse(clean.out);
+  ExpectSarifShape(empty);
+  EXPECT_TRUE(empty["runs"][0]["results"].empty());
+}
+
+TEST_F(BatchCiFormats, JunitHasOneTestCasePerScript) {
+  Outcome run = Run("junit");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites ", 0), 0u);
+  EXPECT_THAT(run.out, HasSubstr("tests=\"5\" failures=\"2\" errors=\"1\" skipped=\"0\""));
+  size_t cases = 0;
+  for (size_t at = run.out.find("<testcase "); at != std::string::npos;
+       at = run.out.find("<testcase ", at + 1)) {
+    ++cases;
+  }
+  EXPECT_EQ(cases, 5u);
+  EXPECT_THAT(run.out, HasSubstr("name=\"tree/a.yar\" time=\""));
+  EXPECT_THAT(run.out, HasSubstr("<error message=\"failed\" type=\"failed\">missing.yar: "
+                                 "error[YS701]: no such script or folder\n</error>"));
+  EXPECT_THAT(run.out, HasSubstr("<failure message=\"converted with things to check: 1 marker, "
+                                 "1 error\" type=\"to check\">tree/c.yar:2: error[YS201]: "));
+  EXPECT_THAT(run.out, HasSubstr("name=\"tree/we,ird 1.yar\""));
+  EXPECT_EQ(run.out.substr(run.out.size() - 29), "  </testsuite>\n</testsuites>\n");
+}
+
+TEST_F(BatchCiFormats, GithubWritesOneAnnotationPerDiagnostic) {
+  Outcome run = Run("github");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.substr(0, run.out.find("5 scripts: ")),
+            "::error file=missing.yar,title=YS701::no such script or folder\n"
+            "::error file=tree/c.yar,line=2,title=YS201::Statement unknown :  Bogus\n"
+            "::warning file=tree/we%2Cird 1.yar,line=1,title=YS205::"
+            "Value not in table BoxStyle : yesnoo\n");
+}
+
+// A script's text in Windows-1252 reaches every CI report as UTF-8, as the
+// formats require.
+TEST_F(BatchCiFormats, ScriptTextIsDecodedToUtf8) {
+  WriteFileBytes(Path("tree/caf\xe9.yar"), "Message, caf\xe9, T, x\r\n");
+  Outcome sarif = Run("sarif");
+  nlohmann::json log = nlohmann::json::parse(sarif.out);
+  ExpectSarifShape(log);
+  EXPECT_THAT(sarif.out, HasSubstr("Value not in table BoxStyle : caf\xc3\xa9\""));
+  EXPECT_THAT(sarif.out, HasSubstr("\"tree/caf%C3%A9.yar\""));
+  EXPECT_THAT(Run("junit").out, HasSubstr("name=\"tree/caf\xc3\xa9.yar\""));
+  EXPECT_THAT(Run("github").out,
+              HasSubstr("file=tree/caf\xc3\xa9.yar,line=1,title=YS205::Value not in table "
+                        "BoxStyle : caf\xc3\xa9\n"));
 }
 
 // Bad input fails the run but not the other scripts, and writes nothing for
@@ -307,9 +497,10 @@ TEST_F(BatchFolder, BadInputIsReportedWhileTheOthersConvert) {
   ASSERT_EQ(::mkfifo(Path("tree/fifo.ya3").c_str(), 0644), 0);
   Outcome run = Batch("tree missing tree/Yarshift.dat");
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("tree/fifo.yar: error: tree/fifo.ya3 not a regular file"));
-  EXPECT_THAT(run.err, HasSubstr("missing: error: no such script or folder\n"));
-  EXPECT_THAT(run.err, HasSubstr("tree/Yarshift.dat: error: a definitions file, not a script"));
+  EXPECT_THAT(run.err, HasSubstr("tree/fifo.yar: error[YS703]: tree/fifo.ya3 not a regular file"));
+  EXPECT_THAT(run.err, HasSubstr("missing: error[YS701]: no such script or folder\n"));
+  EXPECT_THAT(run.err,
+              HasSubstr("tree/Yarshift.dat: error[YS702]: a definitions file, not a script"));
   EXPECT_THAT(run.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
   EXPECT_THAT(run.out, HasSubstr(", 3 failed; "));
   EXPECT_TRUE(fs::exists(Path("tree/a.ya3")));
@@ -323,7 +514,12 @@ TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
     const char* message;
   } cases[] = {
       {"--no-such-option tree", "yarshift-batch: "},
-      {"", "PATH is required"},
+      {"", "no PATH given"},
+      {"--format 1 tree", "--format takes text, json, sarif, junit or github, not '1'"},
+      {"--format xml tree", "--format takes"},
+      {"tree --format", "--format needs a value\n"},
+      {"-0 tree", "-0 belongs to --files-from"},
+      {"--files-from missing.list", "cannot read the list of scripts missing.list"},
       {"-j 0 tree", "--jobs"},
       {"-d tree/a.yar tree", "is a script, not a definitions file"},
       {"-d missing.dat tree", "cannot load the definitions file"},
@@ -335,10 +531,27 @@ TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.arguments;
     EXPECT_FALSE(fs::exists(Path("tree/a.ya3"))) << c.arguments;
   }
-  Outcome help = Batch("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_THAT(help.out, HasSubstr("--output-dir"));
-  EXPECT_THAT(Batch("--version").out, HasSubstr("yarshift-batch 1.0.5.0"));
+}
+
+// Help and version answer at once, whatever else the line holds; the help is
+// written for people, without the option library's own notation.
+TEST_F(BatchFolder, HelpAndVersionAreForPeople) {
+  for (const char* arguments : {"--help", "-h", "--help --no-such-option", "tree --help"}) {
+    Outcome help = Batch(arguments);
+    EXPECT_EQ(help.status, 0) << arguments;
+    EXPECT_THAT(help.out, HasSubstr("Usage: yarshift-batch [OPTIONS] PATH...\n")) << arguments;
+    for (const char* option : {"--output-dir DIR", "--files-from FILE", "-q, --quiet",
+                               "--format NAME", "sarif", "junit", "github", "YS201"}) {
+      EXPECT_THAT(help.out, HasSubstr(option)) << option;
+    }
+    for (const char* internal : {"Excludes", "->", "TEXT", "UINT", "REQUIRED", "Positionals"}) {
+      EXPECT_THAT(help.out, Not(HasSubstr(internal))) << internal;
+    }
+    EXPECT_FALSE(fs::exists(Path("tree/a.ya3")));
+  }
+  Outcome version = Batch("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "yarshift-batch 1.0.5\n");
 }
 
 // With --reference every conversion reads the reference files as they were
@@ -358,7 +571,7 @@ TEST_F(BatchFolder, IncludesReadReferenceFilesAsTheBatchFoundThem) {
     Outcome run = Batch(std::string("--reference -j ") + jobs + " tree");
     // Pad is not known yet to this run: a call to a function defined nowhere.
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("main.yar:2: error: Label not defined : Pad")) << jobs;
+    EXPECT_THAT(run.err, HasSubstr("main.yar:2: error[YS313]: Label not defined : Pad")) << jobs;
     EXPECT_THAT(Bytes(Path("tree/main.ya3")), HasSubstr("\r\nPad ( )\r\n")) << jobs;
     EXPECT_THAT(Bytes(Path("tree/lib.ini")), HasSubstr("[Func]\r\nPad ( $a) = $r\r\n\r\n[Global]"));
   }

@@ -170,7 +170,7 @@ TEST_P(Example, ConvertsAsCheckedIn) {
   Context ctx(*host);
   const ExitStatus status = RunProgram(ctx, shell, name + ".yar /R /Q");
   fs::current_path(previous);
-  ASSERT_NE(status, ExitStatus::kNothingConverted) << ctx.log.text;
+  ASSERT_NE(status, ExitStatus::kFailed) << ctx.log.text;
 
   const bool update = std::getenv("YARSHIFT_UPDATE_EXPECTED") != nullptr &&
                       std::string(std::getenv("YARSHIFT_UPDATE_EXPECTED")) == "1";

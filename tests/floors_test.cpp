@@ -61,5 +61,25 @@ TEST(Floors, EveryIncludeStaysOnItsFloorOrBelow) {
   EXPECT_GT(files, 30u);
 }
 
+// The batch learns what a conversion said from the log's records: the text
+// of the log is for people, and its shape may change with the log window.
+TEST(Floors, BatchReadsLogRecordsNotLogText) {
+  const fs::path batch = fs::path(YARSHIFT_SOURCE_DIR) / "src" / "batch";
+  size_t files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(batch)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      for (const char* text : {"ERROR at line", "Warning at line", ".rendered", "log.text"}) {
+        EXPECT_EQ(line.find(text), std::string::npos)
+            << entry.path().string() << ":" << number << " reads the log's text: " << line;
+      }
+    }
+  }
+  EXPECT_GT(files, 5u);
+}
+
 }  // namespace
 }  // namespace yarshift

@@ -56,11 +56,12 @@ class GroupCommit : public ::testing::Test {
   Outcome Batch(std::shared_ptr<FaultPlan> plan, const std::string& extra = "--reference") {
     std::vector<std::string> arguments{"-j", "1", "-d", kDefinitions, temp_.path()};
     if (!extra.empty()) arguments.insert(arguments.begin(), extra);
+    std::istringstream in;
     std::ostringstream out, err;
     NoSystem system;
     Outcome run;
     run.status = batch::RunBatch(
-        arguments, [plan] { return testing::CreateFaultHost(plan); }, system, out, err);
+        arguments, [plan] { return testing::CreateFaultHost(plan); }, system, in, out, err);
     run.out = out.str();
     run.err = err.str();
     return run;

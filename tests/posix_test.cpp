@@ -280,6 +280,27 @@ TEST(PosixBinary, BadCommandLineWritesBannerAndUsageAndExitsOne) {
   EXPECT_EQ(out, std::string(kBanner) + "\nERROR : Bad Command line : /1\n" + kUsageAfterFirstLine);
 }
 
+TEST(PosixBinary, LoneHelpOrVersionIsAnsweredWithExitZero) {
+  const std::string helpStart =
+      "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [/0] [/I] [/X] [deffile]\n";
+  for (const char* word : {"--help", "-h"}) {
+    std::string out;
+    EXPECT_EQ(RunBinary({word}, out), 0) << word;
+    EXPECT_EQ(out.rfind(helpStart, 0), 0u) << out;
+    for (const char* line : {"\n  /0\t", "\n  /I\t", "\n  /X\t", "\n  --version\t"}) {
+      EXPECT_NE(out.find(line), std::string::npos) << word << " lacks " << line;
+    }
+    EXPECT_EQ(out.find("Bad Command line"), std::string::npos) << out;
+  }
+  std::string out;
+  EXPECT_EQ(RunBinary({"--version"}, out), 0);
+  EXPECT_EQ(out, "yarshift 1.0.5\n");
+  // Beside anything else the word is a file argument, as ever.
+  out.clear();
+  EXPECT_EQ(RunBinary({"--help", "/Q"}, out), 1);
+  EXPECT_NE(out.find("\tCannot open script file :  --help\n"), std::string::npos) << out;
+}
+
 TEST(PosixBinary, ChildReadsTheScriptNameWithBlanksAndTabsExactly) {
   // A child that read another name would find no script and fail, and its
   // parent would say so; a good first phase shows nothing of its own.

@@ -17,27 +17,81 @@ void ShowBanner(Context& ctx) {
   LogFormat(ctx.log, "\tConverts Yarvik V2 scripts (.yar) into Yarvik V3 scripts (.ya3)", "");
 }
 
+namespace {
+
+// The usage text after its first line.
+constexpr const char* kUsage[] = {
+    "  /C\tinsertion of Yarvik V2 source line",
+    "  /R\tcreate/update Yarvik V2 label Reference file (*.ini)",
+    "\t\twill be reused in the next conversion\r\n",
+    "  /1\tDo only one phase conversion.",
+    "\tBy default Converter is called twice first time forcing /R",
+    "\tIf /R is not requested the *.ini will not be changed\r\n",
+    "  /G\tforce code Generation for ERRORLEVEL checking",
+    "\tor for SetEnv used for function call constant parameter\r\n",
+    "  /Q\tQuit tconversion without stopping at completion\r\n",
+    "  /P\ttrace Yarvik V2 Parameters (for trouble shooting)",
+    "  /S\ttrace Yarvik V3 Statement  (for trouble shooting)\r\n",
+    "  source\tfilename to be convertedted.",
+    "\tYarvikV3 script will be created in the same directory suffixed by .YA3\r\n",
+    "  deffile\tallow to override the standard Yarshift.dat",
+    "\tlocated in the same directory as Yarshift.exe",
+};
+
+// What the help adds to the usage text: the switches the usage text leaves
+// out, the answers of this program, the exit status and where to read on.
+constexpr const char* kHelpMore[] = {
+    "\r\n  /0\tRun the first phase only: convert once and write the *.in_",
+    "\treference file (with /R); a two-phase run passes /0 /r /q to its child",
+    "  /I\ttrace the reading of the definitions file and of the script",
+    "  /X\tneutral header: no definitions title, version shown as x.x.x\r\n",
+    "  --help\tshow this help (also -h), nothing converted",
+    "  --version\tshow the version, nothing converted\r\n",
+    "Exit status: 0 converted, nothing to check; 2 converted, the output needs",
+    "checking; 1 nothing converted.",
+    "Every error and warning is explained in docs/messages.md (its id is in the",
+    "report of yarshift-batch), the reference file in docs/reference-file.md;",
+    "with the package both stand under /usr/share/doc/yarshift.",
+};
+
+}  // namespace
+
 void ShowUsage(Context& ctx, std::string_view argumentText) {
-  static constexpr const char* kUsage[] = {
-      "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [deffile]\r\n",
-      "  /C\tinsertion of Yarvik V2 source line",
-      "  /R\tcreate/update Yarvik V2 label Reference file (*.ini)",
-      "\t\twill be reused in the next conversion\r\n",
-      "  /1\tDo only one phase conversion.",
-      "\tBy default Converter is called twice first time forcing /R",
-      "\tIf /R is not requested the *.ini will not be changed\r\n",
-      "  /G\tforce code Generation for ERRORLEVEL checking",
-      "\tor for SetEnv used for function call constant parameter\r\n",
-      "  /Q\tQuit tconversion without stopping at completion\r\n",
-      "  /P\ttrace Yarvik V2 Parameters (for trouble shooting)",
-      "  /S\ttrace Yarvik V3 Statement  (for trouble shooting)\r\n",
-      "  source\tfilename to be convertedted.",
-      "\tYarvikV3 script will be created in the same directory suffixed by .YA3\r\n",
-      "  deffile\tallow to override the standard Yarshift.dat",
-      "\tlocated in the same directory as Yarshift.exe",
-  };
   LogFormat(ctx.log, "\r\nERROR : Bad Command line : %s\r\n", argumentText);
+  LogFormat(ctx.log, "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [deffile]\r\n", "");
   for (const char* line : kUsage) LogFormat(ctx.log, line, "");
+}
+
+void ShowHelp(Context& ctx) {
+  LogFormat(ctx.log,
+            "Yarshift source [/C] [/R] [/1] [/Q] [/G] [/P] [/S] [/0] [/I] [/X] [deffile]\r\n", "");
+  for (const char* line : kUsage) LogFormat(ctx.log, line, "");
+  for (const char* line : kHelpMore) LogFormat(ctx.log, line, "");
+}
+
+InformationRequest InformationRequestOf(std::string_view argumentText) {
+  if (argumentText == "--help" || argumentText == "-h") return InformationRequest::kHelp;
+  if (argumentText == "--version") return InformationRequest::kVersion;
+  return InformationRequest::kNone;
+}
+
+std::string ShownVersion(std::string_view fileVersion) {
+  if (fileVersion.size() < 2) return std::string();
+  return std::string(fileVersion.substr(0, fileVersion.size() - 2));
+}
+
+std::string VersionTextOf(Shell& shell, const std::string& executable) {
+  std::string version;
+  return shell.GetVersionText(executable, version) ? ShownVersion(version) : std::string();
+}
+
+ExitStatus AnswerInformationRequest(Context& ctx, Shell& shell, InformationRequest request) {
+  if (request == InformationRequest::kHelp) {
+    ShowHelp(ctx);
+  } else {
+    LogFormat(ctx.log, "yarshift %s", VersionTextOf(shell, shell.ExecutablePath()));
+  }
+  return ExitStatus::kConverted;
 }
 
 namespace {
@@ -86,10 +140,10 @@ void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
 ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
   ShowBanner(ctx);
   ReportError(
-      ctx.log,
+      ctx.log, MessageKind::kArgumentUnreadable,
       "Argument with a double quote cannot be read as written, nothing converted : ", argument);
   shell.MessageLoop();
-  return ExitStatus::kNothingConverted;
+  return ExitStatus::kFailed;
 }
 
 int LoadContextDefinitions(Context& ctx, const std::string& path) {
@@ -99,7 +153,7 @@ int LoadContextDefinitions(Context& ctx, const std::string& path) {
 ConversionSteps DefaultConversionSteps() { return {LoadContextDefinitions, ConvertScript}; }
 
 ExitStatus StatusOfRun(const Context& ctx, bool converted) {
-  if (!converted) return ExitStatus::kNothingConverted;
+  if (!converted) return ExitStatus::kFailed;
   // Everything a run leaves undone (a reference file not written, a first
   // phase that failed) is reported as an error or a warning.
   if (ctx.state.outputHasMarkers || ctx.log.errorCount > 0 || ctx.log.warningCount > 0) {
@@ -160,7 +214,8 @@ void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
   // Stopped by the user, the child left nothing; the conversion below stops
   // before its first line and says so.
   if (ctx.stopRequested && ctx.stopRequested()) return;
-  ReportError(ctx.log, "First phase failed, converting in a single phase : ", failure);
+  ReportError(ctx.log, MessageKind::kFirstPhaseFailed,
+              "First phase failed, converting in a single phase : ", failure);
   if (!child.log.empty()) {
     std::string_view text(child.log);
     if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
@@ -211,13 +266,13 @@ void RecordOutput(Context& ctx, RecordedOutput& recorded) {
   if (!after) return;
   std::optional<std::string> last = RecordedDigest(*recorded.manifest, recorded.name);
   if (last && recorded.before && *recorded.before != *last && *recorded.before != *after) {
-    ReportWarning(ctx.log,
+    ReportWarning(ctx.log, MessageKind::kOutputEditedReplaced,
                   "Output script file was edited by hand, replaced : ", recorded.outputPath);
   }
   if (last == after) return;
   recorded.manifest->digests[recorded.name] = *after;
   if (!WriteManifest(ctx.host, recorded.manifestPath, *recorded.manifest)) {
-    ReportWarning(ctx.log,
+    ReportWarning(ctx.log, MessageKind::kManifestNotWritten,
                   "Cannot write the manifest of the output folder : ", recorded.manifestPath);
   }
 }
@@ -261,12 +316,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   // child would start children of its own without end.
   argumentText = argumentText.substr(0, argumentText.find('\0'));
   const std::string executable = shell.ExecutablePath();
-  std::string version;
-  ctx.versionText.clear();
-  // The banner shows three of the four numbers: "1.0.5.0" reads "1.0.5".
-  if (shell.GetVersionText(executable, version) && version.size() >= 2) {
-    ctx.versionText = version.substr(0, version.size() - 2);
-  }
+  ctx.versionText = VersionTextOf(shell, executable);
   std::vector<std::string> places;
   ctx.definitionsPath = FindDefaultDefinitions(ctx.host, shell, executable, &places);
   const std::string defaultDefinitions = ctx.definitionsPath;
@@ -297,7 +347,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
       if (!shell.AskForScript(chosen)) {
         ShowUsage(ctx, argumentText);
         shell.MessageLoop();
-        return ExitStatus::kNothingConverted;
+        return ExitStatus::kFailed;
       }
       ctx.sourcePath = ctx.host.FullPath(chosen);
       reading.scriptNamed = true;
@@ -310,7 +360,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   if (!reading.scriptNamed || !reading.recognised) {
     ShowUsage(ctx, argumentText);
     shell.MessageLoop();
-    return ExitStatus::kNothingConverted;
+    return ExitStatus::kFailed;
   }
 
   shell.ShowScript(ctx.sourcePath);

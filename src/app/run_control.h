@@ -11,16 +11,20 @@
 
 namespace yarshift {
 
-// The exit status of the process, the same on every system.
+// The exit status of both programs, the same on every system. The batch
+// program gives the worst status of its scripts.
 enum class ExitStatus : int {
-  // The conversion ran to its end and nothing in it needs checking.
+  // The conversion ran to its end and nothing in it needs checking (the
+  // batch: every script so, and with --check nothing would change).
   kConverted = 0,
   // Nothing was converted (bad command line, no script, a file that could
-  // not be read or written).
-  kNothingConverted = 1,
+  // not be read or written); the batch also when, with --check, an output
+  // would change.
+  kFailed = 1,
   // The conversion ran to its end, but the output holds a marker line
   // ("*** FATAL ERROR", "*** INTERNAL ERROR", "MUST BE CHECKED MANUALLY", a
-  // block structure fault) or the run logged an error or a warning.
+  // block structure fault) or the run logged an error or a warning:
+  // StatusOfRun is the one rule for it.
   kNeedsChecking = 2,
 };
 
@@ -99,6 +103,33 @@ void ShowBanner(Context& ctx);
 // Writes the bad-command-line line quoting `argumentText`, then the usage
 // text.
 void ShowUsage(Context& ctx, std::string_view argumentText);
+
+// Writes the help: the usage text under a first line that names every
+// switch, then the switches the usage text leaves out (/0, /I, /X), the
+// exit status and where the messages are explained.
+void ShowHelp(Context& ctx);
+
+// What an argument text asks for when it is only a request for information.
+enum class InformationRequest {
+  kNone,     // anything else: a conversion's argument text
+  kHelp,     // "--help" or "-h"
+  kVersion,  // "--version"
+};
+InformationRequest InformationRequestOf(std::string_view argumentText);
+
+// The version text shown for a file version: without its last two
+// characters ("1.0.5.0" reads "1.0.5"); empty for a shorter text.
+std::string ShownVersion(std::string_view fileVersion);
+
+// The version text of the executable at `executable` (ShownVersion of its
+// file version); empty when it has none.
+std::string VersionTextOf(Shell& shell, const std::string& executable);
+
+// Writes the help, or the line "yarshift 1.0.5", into the log; nothing is
+// converted and the status is 0. For the systems whose users expect these
+// answers; read as a conversion's argument text, such a word would name the
+// script.
+ExitStatus AnswerInformationRequest(Context& ctx, Shell& shell, InformationRequest request);
 
 // LoadDefinitions into ctx.ownDefinitions with ctx.log and the /I switch:
 // the loading step of a run that converts one script.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <istream>
+#include <iterator>
 #include <thread>
 
 #include "app/run_control.h"
@@ -13,7 +15,6 @@
 #include "batch/report.h"
 #include "definitions/definitions.h"
 #include "text/text_file.h"
-#include "version.h"
 
 namespace yarshift::batch {
 
@@ -49,11 +50,9 @@ std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem
 bool LoadSharedDefinitions(BatchSetup& setup, Host& host, const std::vector<std::string>& places,
                            std::ostream& err) {
   MessageLog log;
-  log.sink = [&](std::string_view piece, bool) {
-    if (std::optional<ScriptMessage> message = ParseLoggedMessage(piece)) {
-      err << setup.definitionsPath;
-      if (message->line > 0) err << ":" << message->line;
-      err << (message->error ? ": error: " : ": warning: ") << message->text << "\n";
+  log.sink = [&](const LogRecord& record) {
+    if (std::optional<ScriptMessage> message = MessageOf(record)) {
+      err << DiagnosticLine(setup.definitionsPath, *message);
     }
   };
   if (LoadDefinitions(host, setup.definitions, log, false, setup.definitionsPath) != 0) {
@@ -107,13 +106,45 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, const 
   return frozen;
 }
 
+// The paths that the --files-from list holds, one a line (a "\r" before
+// the line end dropped, empty lines skipped) or NUL-separated.
+std::vector<std::string> ListedPaths(const std::string& list, bool nulSeparated) {
+  std::vector<std::string> paths;
+  const char end = nulSeparated ? '\0' : '\n';
+  for (size_t start = 0; start < list.size();) {
+    size_t stop = std::min(list.find(end, start), list.size());
+    std::string path = list.substr(start, stop - start);
+    if (!nulSeparated && !path.empty() && path.back() == '\r') path.pop_back();
+    if (!path.empty()) paths.push_back(std::move(path));
+    start = stop + 1;
+  }
+  return paths;
+}
+
+// Adds the paths of the --files-from list to the options; false, with the
+// reason on `err`, when the list cannot be read.
+bool ReadFileList(BatchOptions& options, Host& host, std::istream& in, std::ostream& err) {
+  if (options.filesFrom.empty()) return true;
+  std::string list;
+  if (options.filesFrom == "-") {
+    list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else if (!ReadFileBytes(host, options.filesFrom, list)) {
+    err << "yarshift-batch: cannot read the list of scripts " << options.filesFrom << "\n";
+    return false;
+  }
+  for (std::string& path : ListedPaths(list, options.nulSeparated)) {
+    options.paths.push_back(std::move(path));
+  }
+  return true;
+}
+
 ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   if (summary.failed > 0) return ExitStatus::kFailed;
   if ((options.check || options.diff) && summary.changes > 0) return ExitStatus::kFailed;
   // As diff itself: a patch with nothing in it is a clean result.
-  if (options.diff) return ExitStatus::kClean;
-  if (summary.toCheck > 0) return ExitStatus::kToCheck;
-  return ExitStatus::kClean;
+  if (options.diff) return ExitStatus::kConverted;
+  if (summary.toCheck > 0) return ExitStatus::kNeedsChecking;
+  return ExitStatus::kConverted;
 }
 
 // The scripts each thread gathers into one group commit. Each output of a
@@ -190,22 +221,23 @@ bool WriteReview(const ReviewPage& review, const std::string& path, Host& host, 
 
 int RunBatch(const std::vector<std::string>& arguments,
              const std::function<std::unique_ptr<Host>()>& makeHost, BatchSystem& system,
-             std::ostream& out, std::ostream& err) {
+             std::istream& in, std::ostream& out, std::ostream& err) {
   auto start = std::chrono::steady_clock::now();
   BatchSetup setup;
   std::string text;
   switch (ParseCommandLine(arguments, setup.options, text)) {
     case ParseResult::kDone:
       out << text;
-      return static_cast<int>(ExitStatus::kClean);
+      return static_cast<int>(ExitStatus::kConverted);
     case ParseResult::kBad:
       err << text;
       return static_cast<int>(ExitStatus::kFailed);
     case ParseResult::kRun:
       break;
   }
-  const BatchOptions& o = setup.options;
   std::unique_ptr<Host> host = makeHost();
+  if (!ReadFileList(setup.options, *host, in, err)) return static_cast<int>(ExitStatus::kFailed);
+  const BatchOptions& o = setup.options;
   if (!o.definitionsPath.empty() && HasExtension(*host, o.definitionsPath, "yar")) {
     err << "yarshift-batch: " << o.definitionsPath
         << " is a script, not a definitions file: nothing converted\n";
@@ -213,9 +245,7 @@ int RunBatch(const std::vector<std::string>& arguments,
   }
   std::vector<std::string> places;
   setup.definitionsPath = DefinitionsPath(o, *host, system, places);
-  std::string version = YARSHIFT_FILE_VERSION;
-  // As in the single-script program: "1.0.5.0" reads "1.0.5".
-  setup.versionText = version.size() >= 2 ? version.substr(0, version.size() - 2) : "";
+  setup.versionText = VersionText();
   setup.conversion = ConversionOptions(o);
   if (!LoadSharedDefinitions(setup, *host, places, err))
     return static_cast<int>(ExitStatus::kFailed);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -12,18 +13,11 @@
 
 namespace yarshift::batch {
 
-// The exit statuses of the batch program.
-enum class ExitStatus {
-  kClean = 0,    // every script converted cleanly (with --check: nothing would change)
-  kFailed = 1,   // a script failed, a bad command line, or (--check) an output would change
-  kToCheck = 2,  // every script converted, some need checking
-};
-
 // The whole run for `arguments` (the command line after the program name).
-// `makeHost` gives each conversion thread a Host of its own; the report goes
-// to `out` and `err`. Returns the exit status.
+// `makeHost` gives each conversion thread a Host of its own; `in` is read for
+// "--files-from -"; the report goes to `out` and `err`. Returns the exit status (an ExitStatus).
 int RunBatch(const std::vector<std::string>& arguments,
              const std::function<std::unique_ptr<Host>()>& makeHost, BatchSystem& system,
-             std::ostream& out, std::ostream& err);
+             std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace yarshift::batch

@@ -15,8 +15,8 @@ bool Pending(const StagedJob& job) {
 }
 
 // Fails the job for the output at `path`; its temporary files are removed.
-void FailOutput(StagedJob& job, const std::string& path, const char* why) {
-  Fail(job.report, path + " " + why);
+void FailOutput(StagedJob& job, MessageKind kind, const std::string& path, const char* why) {
+  Fail(job.report, kind, path + " " + why);
   job.outputs.clear();
 }
 
@@ -29,7 +29,10 @@ void FlushAll(Host& host, std::vector<StagedJob>& group) {
   // Which file failed is not told apart: none of the group is trusted to be
   // on the disk, so none is put in place.
   for (StagedJob& job : group) {
-    if (Pending(job)) FailOutput(job, job.outputs.front().path, "cannot be written, not written");
+    if (Pending(job)) {
+      FailOutput(job, MessageKind::kBatchNotWritten, job.outputs.front().path,
+                 "cannot be written, not written");
+    }
   }
 }
 
@@ -41,7 +44,7 @@ void RenameStep(std::vector<StagedJob>& group, size_t step) {
     if (!Pending(job) || job.outputs.size() <= step) continue;
     StagedOutput& output = job.outputs[step];
     if (!output.file->Commit(CommitMode::kFlushed)) {
-      FailOutput(job, output.path, "cannot be written, not written");
+      FailOutput(job, MessageKind::kBatchNotWritten, output.path, "cannot be written, not written");
       continue;
     }
     output.file.reset();
@@ -64,7 +67,7 @@ void SyncStep(Host& host, std::vector<StagedJob>& group, size_t step) {
   if (folders.empty() || host.SyncFolders({folders.begin(), folders.end()})) return;
   for (StagedJob& job : group) {
     if (!Pending(job) || job.outputs.size() <= step) continue;
-    FailOutput(job, job.outputs[step].path,
+    FailOutput(job, MessageKind::kBatchNotDurable, job.outputs[step].path,
                "is in place, but its folder cannot be flushed to the disk");
   }
 }
@@ -77,7 +80,8 @@ void Finish(const BatchSetup& setup, Host& host, StagedJob& job) {
   job.outputs.clear();
   std::string failed;
   if (setup.manifests && !setup.manifests->JobDone(host, job.folder, failed)) {
-    Fail(job.report, failed + " cannot be written: the outputs of its folder are not recorded");
+    Fail(job.report, MessageKind::kBatchFolderNotRecorded,
+         failed + " cannot be written: the outputs of its folder are not recorded");
   }
   job.report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - job.start).count();

@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -119,8 +115,8 @@ bool Convert(const BatchSetup& setup, const ScriptEntry& entry, Host& host, Scri
     ctx.versionText = setup.versionText;
     ctx.definitionsPath = setup.definitionsPath;
     if (finalPhase) {
-      ctx.log.sink = [&report](std::string_view piece, bool) {
-        if (std::optional<ScriptMessage> message = ParseLoggedMessage(piece)) {
+      ctx.log.sink = [&report](const LogRecord& record) {
+        if (std::optional<ScriptMessage> message = MessageOf(record)) {
           report.messages.push_back(std::move(*message));
         }
       };
@@ -132,7 +128,9 @@ bool Convert(const BatchSetup& setup, const ScriptEntry& entry, Host& host, Scri
   report.lines = conversion.lines;
   if (conversion.status != 0) {
     report.result = Result::kFailed;
-    if (report.messages.empty()) report.messages.push_back({0, true, "not converted"});
+    if (report.messages.empty()) {
+      report.messages.push_back({0, true, MessageKind::kBatchNotConverted, "not converted"});
+    }
     return false;
   }
   return true;
@@ -159,7 +157,7 @@ void StageTargets(const BatchSetup& setup, Host& host, const std::vector<Target>
     std::string reason;
     std::unique_ptr<OutputFile> file = WriteTemporary(host, target, reason);
     if (!file) {
-      Fail(job.report, target.path + " " + reason + ", not written");
+      Fail(job.report, MessageKind::kBatchNotWritten, target.path + " " + reason + ", not written");
       job.outputs.clear();
       return;
     }
@@ -188,7 +186,8 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
   const Target& script = targets.front();
   Edit edit = o.force ? Edit::kNone : JudgeEdit(setup, host, script);
   if (edit == Edit::kUnreadable) {
-    Fail(report, script.path + " cannot be read, not replaced (--force replaces it)");
+    Fail(report, MessageKind::kBatchOutputUnreadable,
+         script.path + " cannot be read, not replaced (--force replaces it)");
     return;
   }
   if (edit == Edit::kByHand) return Keep(script, report);
@@ -211,9 +210,9 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
 
 }  // namespace
 
-void Fail(ScriptReport& report, std::string text) {
+void Fail(ScriptReport& report, MessageKind kind, std::string text) {
   report.result = Result::kFailed;
-  report.messages.push_back({0, true, std::move(text)});
+  report.messages.push_back({0, true, kind, std::move(text)});
 }
 
 void RecordWritten(const BatchSetup& setup, Host& host, const std::string& path,
@@ -241,30 +240,16 @@ int CountMarkers(std::string_view output) {
   return markers;
 }
 
-std::optional<ScriptMessage> ParseLoggedMessage(std::string_view piece) {
+std::optional<ScriptMessage> MessageOf(const LogRecord& record) {
+  if (record.severity == Severity::kText) return std::nullopt;
   ScriptMessage message;
-  constexpr std::string_view kError = "\r\nERROR at line : ";
-  constexpr std::string_view kWarning = "\r\nWarning at line : ";
-  if (StartsWith(piece, kError)) {
-    piece.remove_prefix(kError.size());
-  } else if (StartsWith(piece, kWarning)) {
-    piece.remove_prefix(kWarning.size());
-    message.error = false;
-  } else {
-    return std::nullopt;
-  }
-  size_t digits = 0;
-  bool negative = !piece.empty() && piece[0] == '-';
-  if (negative) ++digits;
-  int64_t line = 0;
-  for (; digits < piece.size() && piece[digits] >= '0' && piece[digits] <= '9'; ++digits) {
-    if (line < INT32_MAX) line = line * 10 + (piece[digits] - '0');
-  }
-  message.line = static_cast<int32_t>(negative ? -line : std::min<int64_t>(line, INT32_MAX));
-  piece.remove_prefix(digits);
-  if (StartsWith(piece, "\r\n\t")) piece.remove_prefix(3);
+  message.error = record.severity == Severity::kError;
+  message.kind = record.kind;
+  message.line = record.line;
   // One message is one line of the report, whatever its text holds.
-  for (char c : piece) message.text.push_back(c == '\r' || c == '\n' ? ' ' : c);
+  for (std::string_view part : {record.text, std::string_view(" "), record.detail}) {
+    for (char c : part) message.text.push_back(c == '\r' || c == '\n' ? ' ' : c);
+  }
   while (!message.text.empty() && (message.text.back() == ' ' || message.text.back() == '\t')) {
     message.text.pop_back();
   }
@@ -302,13 +287,14 @@ StagedJob StageJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host
   job.folder = OutputFolder(host, TargetPath(host, setup.options, entry, "ya3"));
   MemoryConversion conversion;
   if (!entry.problem.empty()) {
-    Fail(report, entry.problem);
+    Fail(report, MessageKind::kBatchNoScript, entry.problem);
   } else if (IsDefinitionsFile(setup, host, entry)) {
-    Fail(report, "a definitions file, not a script: not converted");
+    Fail(report, MessageKind::kBatchDefinitionsAsScript,
+         "a definitions file, not a script: not converted");
   } else if (Convert(setup, entry, host, report, conversion)) {
     report.markers = CountMarkers(conversion.output);
-    report.result =
-        report.markers > 0 || !report.messages.empty() ? Result::kToCheck : Result::kConverted;
+    // The single-script program's rule: it would exit 2 for this run.
+    report.result = conversion.needsChecking ? Result::kToCheck : Result::kConverted;
     if (!setup.options.reportPath.empty()) {
       // The review page shows the script beside what it became.
       ReadFileBytes(host, entry.path, report.source);

@@ -25,6 +25,7 @@ enum class Change { kNone, kCreate, kReplace };
 struct ScriptMessage {
   int32_t line = 0;   // 0: not at a line of the script
   bool error = true;  // false: a warning
+  MessageKind kind = MessageKind::kNone;
   std::string text;
 };
 
@@ -73,7 +74,7 @@ struct StagedJob;  // batch/group_commit.h
 StagedJob StageJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host);
 
 // Marks the script failed, for the reason `text`.
-void Fail(ScriptReport& report, std::string text);
+void Fail(ScriptReport& report, MessageKind kind, std::string text);
 
 // Records in the manifest of its folder that the output at `path` now
 // holds the bytes with `digest`. Only with manifests.
@@ -88,9 +89,9 @@ bool ReadFileBytes(FileServices& files, const std::string& path, std::string& by
 // written into the script, lines that must be checked by hand.
 int CountMarkers(std::string_view output);
 
-// The message that the log holds in `piece` (one error or warning as the
-// log writes it), or nullopt for any other piece.
-std::optional<ScriptMessage> ParseLoggedMessage(std::string_view piece);
+// The error or warning that `record` reports, as one line of text, or
+// nullopt for any other addition to the log.
+std::optional<ScriptMessage> MessageOf(const LogRecord& record);
 
 // The folder of the file at `path`, with its trailing separator.
 std::string OutputFolder(Host& host, const std::string& path);

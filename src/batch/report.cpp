@@ -1,8 +1,12 @@
 #include "batch/report.h"
 
 #include <chrono>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "batch/ci_formats.h"
+#include "batch/options.h"
 
 namespace yarshift::batch {
 
@@ -44,13 +48,25 @@ std::string ChangeNote(const BatchOptions& options, const ScriptReport& report) 
   return dry ? ", up to date" : ", unchanged";
 }
 
-std::string MessageLine(const ScriptReport& report, const ScriptMessage& message) {
-  std::string line = report.path;
-  if (message.line > 0) line += ":" + std::to_string(message.line);
-  line += message.error ? ": error: " : ": warning: ";
-  line += message.text;
-  line += "\n";
-  return line;
+bool WholeDocument(ReportFormat format) {
+  return format == ReportFormat::kJson || format == ReportFormat::kSarif ||
+         format == ReportFormat::kJunit;
+}
+
+// A script whose line the quiet report keeps: it needs a look, or (without
+// writing) its outputs would change.
+bool NeedsALook(const BatchOptions& options, const ScriptReport& report) {
+  if (report.result != Result::kConverted) return true;
+  return (options.check || options.diff) && report.change != Change::kNone;
+}
+
+// The line of the final list for a script to check or that failed; empty
+// for any other.
+std::string ToLookLine(const ScriptReport& report) {
+  if (report.result != Result::kToCheck && report.result != Result::kFailed) return "";
+  std::string line = "  " + report.path + ": ";
+  if (report.result == Result::kFailed) return line + "failed\n";
+  return line + WhatToCheck(report) + "\n";
 }
 
 nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& report) {
@@ -58,6 +74,7 @@ nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& r
   for (const ScriptMessage& message : report.messages) {
     messages.push_back({{"line", message.line},
                         {"severity", message.error ? "error" : "warning"},
+                        {"id", MessageId(message.kind)},
                         {"text", DecodeText(message.text)}});
   }
   nlohmann::ordered_json object = {{"path", DecodeText(report.path)},
@@ -72,6 +89,29 @@ nlohmann::ordered_json ToJson(const BatchOptions& options, const ScriptReport& r
 }
 
 }  // namespace
+
+std::string WhatToCheck(const ScriptReport& report) {
+  int errors = 0, warnings = 0;
+  for (const ScriptMessage& message : report.messages) ++(message.error ? errors : warnings);
+  std::string text = Markers(report.markers);
+  if (errors > 0) text += ", " + std::to_string(errors) + (errors == 1 ? " error" : " errors");
+  if (warnings > 0) {
+    text += ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  }
+  return text;
+}
+
+std::string DiagnosticLine(const std::string& path, const ScriptMessage& message) {
+  std::string line = path;
+  if (message.line > 0) line += ":" + std::to_string(message.line);
+  line += message.error ? ": error" : ": warning";
+  std::string_view id = MessageId(message.kind);
+  if (!id.empty()) line.append("[").append(id).append("]");
+  line += ": ";
+  line += message.text;
+  line += "\n";
+  return line;
+}
 
 namespace {
 
@@ -182,14 +222,19 @@ void Reporter::Print(const ScriptReport& report) {
       break;
   }
   if (report.change != Change::kNone) ++summary_.changes;
-  if (options_.format == ReportFormat::kJson) {
+  if (WholeDocument(options_.format)) {
     all_.push_back(report);
     all_.back().output.clear();
     return;
   }
   ClearProgress();
+  if (options_.format == ReportFormat::kGithub) {
+    out_ << GithubAnnotations(report);
+    return;
+  }
   std::string errors;
-  for (const ScriptMessage& message : report.messages) errors += MessageLine(report, message);
+  for (const ScriptMessage& message : report.messages)
+    errors += DiagnosticLine(report.path, message);
   // Standard error is unbuffered: the messages of a script go out at once,
   // as one piece. Standard output is left to its own buffering (by lines on
   // a terminal); flushing it for each script would hold the other threads.
@@ -198,6 +243,8 @@ void Reporter::Print(const ScriptReport& report) {
     out_ << report.output;
     return;
   }
+  toLook_ += ToLookLine(report);
+  if (options_.quiet && !NeedsALook(options_, report)) return;
   // With --diff standard output holds the patch alone.
   std::ostream& lines = options_.diff ? err_ : out_;
   lines << report.path << ": " << ResultText(report.result);
@@ -227,31 +274,50 @@ void Reporter::ClearProgress() {
   barShown_ = false;
 }
 
+namespace {
+
+std::string JsonDocument(const BatchOptions& options, const std::vector<ScriptReport>& reports,
+                         const Summary& s) {
+  nlohmann::ordered_json scripts = nlohmann::ordered_json::array();
+  for (const ScriptReport& report : reports) scripts.push_back(ToJson(options, report));
+  nlohmann::ordered_json document = {{"scripts", scripts},
+                                     {"summary",
+                                      {{"scripts", s.scripts},
+                                       {"converted", s.converted},
+                                       {"toCheck", s.toCheck},
+                                       {"kept", s.kept},
+                                       {"failed", s.failed},
+                                       {"changes", s.changes},
+                                       {"lines", s.lines},
+                                       {"seconds", s.seconds}}}};
+  // Every text in it is decoded; replacing what could still not be encoded
+  // only guards against a text that escaped the decoding.
+  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
 Summary Reporter::Finish(double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   ClearProgress();
   summary_.seconds = seconds;
   const Summary& s = summary_;
-  if (options_.format == ReportFormat::kJson) {
-    nlohmann::ordered_json scripts = nlohmann::ordered_json::array();
-    for (const ScriptReport& report : all_) scripts.push_back(ToJson(options_, report));
-    nlohmann::ordered_json document = {{"scripts", scripts},
-                                       {"summary",
-                                        {{"scripts", s.scripts},
-                                         {"converted", s.converted},
-                                         {"toCheck", s.toCheck},
-                                         {"kept", s.kept},
-                                         {"failed", s.failed},
-                                         {"changes", s.changes},
-                                         {"lines", s.lines},
-                                         {"seconds", s.seconds}}}};
-    // Every text in it is decoded; replacing what could still not be
-    // encoded only guards against a text that escaped the decoding.
-    out_ << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n"
-         << std::flush;
-    return summary_;
+  switch (options_.format) {
+    case ReportFormat::kJson:
+      out_ << JsonDocument(options_, all_, s) << std::flush;
+      return summary_;
+    case ReportFormat::kSarif:
+      out_ << SarifLog(all_, VersionText()) << std::flush;
+      return summary_;
+    case ReportFormat::kJunit:
+      out_ << JunitDocument(all_, seconds) << std::flush;
+      return summary_;
+    case ReportFormat::kText:
+    case ReportFormat::kGithub:
+      break;
   }
   if (options_.toStdout) return summary_;
+  if (!toLook_.empty()) out_ << "Scripts to check:\n" << toLook_;
   char time[32];
   std::snprintf(time, sizeof time, "%.2f", seconds);
   std::ostream& out = options_.diff ? err_ : out_;

@@ -1,7 +1,8 @@
 // The report of a batch: one line per script on standard output and its
 // messages on standard error, in the order of the script list whatever
-// order the threads finish in; or one JSON document; a progress bar on a
-// terminal; the summary.
+// order the threads finish in, with a final list of the scripts to check;
+// or one JSON, SARIF or JUnit document, or GitHub annotations; a progress
+// bar on a terminal; the summary.
 #pragma once
 
 #include <mutex>
@@ -44,7 +45,8 @@ class Reporter {
   bool progress_;
   std::mutex mutex_;
   std::vector<std::optional<ScriptReport>> waiting_;
-  std::vector<ScriptReport> all_;  // JSON only
+  std::vector<ScriptReport> all_;  // the documents of every script (JSON, SARIF, JUnit)
+  std::string toLook_;             // text: the final list of the scripts to check
   size_t next_ = 0;
   size_t done_ = 0;
   Summary summary_;
@@ -52,6 +54,14 @@ class Reporter {
   double started_ = 0;
   double lastDrawn_ = -1;
 };
+
+// One diagnostic as the batch prints it: "path:14: error[YS201]: text"
+// and a line end (no ":14" for a message not at a line of the script).
+std::string DiagnosticLine(const std::string& path, const ScriptMessage& message);
+
+// The markers and messages of a script: "1 marker, 2 errors, 1 warning"
+// (no errors or warnings named when there are none).
+std::string WhatToCheck(const ScriptReport& report);
 
 // "converted", "converted with things to check", "kept (edited by hand)",
 // "failed".

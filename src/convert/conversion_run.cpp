@@ -99,7 +99,8 @@ int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& o
   ctx.output.Abort();
   ctx.input.Close();
   RemovePassedReferenceFile(ctx, scriptPath);
-  ReportError(ctx.log, "Cannot write Output script file : ", outputPath);
+  ReportError(ctx.log, MessageKind::kOutputCannotWrite,
+              "Cannot write Output script file : ", outputPath);
   return 1;
 }
 
@@ -109,6 +110,27 @@ int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& o
 int SourceLineOf(const std::vector<int32_t>& before, int outputLine) {
   auto after = std::upper_bound(before.begin(), before.end(), outputLine - 1);
   return static_cast<int>(after - before.begin());
+}
+
+// The message kind a block structure fault is logged as.
+MessageKind KindOf(StructureFault fault) {
+  switch (fault) {
+    case StructureFault::kCloserMismatch:
+      return MessageKind::kBlockCloserMismatch;
+    case StructureFault::kNeverClosed:
+      return MessageKind::kBlockNeverClosed;
+    case StructureFault::kElseOutsideIf:
+      return MessageKind::kBlockElseOutsideIf;
+    case StructureFault::kSecondElse:
+      return MessageKind::kBlockSecondElse;
+    case StructureFault::kFuncInsideBlock:
+    case StructureFault::kErrorLine:
+    case StructureFault::kUndefinedCall:
+      // The last two are found only on request, which the written script's
+      // check never makes.
+      break;
+  }
+  return MessageKind::kBlockFuncInsideBlock;
 }
 
 // The block structure check of the script being written, fed by the writer
@@ -121,6 +143,7 @@ int SourceLineOf(const std::vector<int32_t>& before, int outputLine) {
 struct WrittenScriptWalk {
   struct Fault {
     int sourceLine;
+    MessageKind kind;
     std::string what;
   };
   const std::vector<int32_t>* lineCounts = nullptr;  // the writer's
@@ -142,7 +165,8 @@ struct WrittenScriptWalk {
     for (const StructureProblem& problem : problems) {
       std::string what = DescribeFault(problem, SourceLineOf(*lineCounts, problem.openLine));
       markers += "*** FATAL ERROR Block structure : " + what + "\n";
-      faults.push_back({SourceLineOf(*lineCounts, problem.line), std::move(what)});
+      faults.push_back(
+          {SourceLineOf(*lineCounts, problem.line), KindOf(problem.fault), std::move(what)});
     }
   }
 
@@ -191,7 +215,7 @@ void ReportStructure(Context& ctx, const WrittenScriptWalk& check) {
   const int32_t lineNumber = ctx.log.lineNumber;
   for (const WrittenScriptWalk::Fault& fault : check.faults) {
     ctx.log.lineNumber = fault.sourceLine;
-    ReportError(ctx.log, "Block structure :", fault.what);
+    ReportError(ctx.log, fault.kind, "Block structure :", fault.what);
   }
   ctx.log.lineNumber = lineNumber;
 }
@@ -253,7 +277,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   AddDefinedVariables(ctx);
 
   if (!ctx.input.Open(ctx.host, scriptPath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kScriptCannotOpen,
                 ctx.input.fault() == OpenFault::kNotRegular ? "Script file is not a regular file : "
                                                             : "Cannot open script file : ",
                 scriptPath);
@@ -267,13 +291,14 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   parts.extension = "ya3";
   std::string outputPath = ctx.host.JoinPath(parts);
   if (outputIsScript || ctx.host.SamePath(fullScript, outputPath)) {
-    ReportError(ctx.log, "Script file has the output extension, not converted : ", scriptPath);
+    ReportError(ctx.log, MessageKind::kScriptHasOutputExtension,
+                "Script file has the output extension, not converted : ", scriptPath);
     ctx.input.Close();
     return 1;
   }
   // Nor may it replace the definitions file it was converted with.
   if (!ctx.definitionsPath.empty() && ctx.host.SamePath(ctx.definitionsPath, outputPath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kDefinitionsHasOutputName,
                 "Definitions file has the output name, not converted : ", ctx.definitionsPath);
     ctx.input.Close();
     return 1;
@@ -281,7 +306,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
   if (ctx.options.outputReplaced) {
     ctx.output.OpenDiscard();
   } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, ctx.output, outputPath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kOutputCannotOpen,
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
                     : "Cannot open Output script file : ",
@@ -310,6 +335,7 @@ int ConvertScript(Context& ctx, const std::string& scriptPath) {
     WriteBlock(ctx, "#StartCode");
     Write(ctx, "\n");
   }
+  StartErrorLevel(ctx);
 
   std::string line;
   int cursor = 0;

@@ -238,14 +238,20 @@ void NoteBoundArgument(Context& ctx, std::string_view line, std::string_view tex
 const ArgumentLink* BeginStatementErrorLevel(Context& ctx, bool topLevel);
 void EndStatementErrorLevel(Context& ctx, const ArgumentLink* heldBefore, bool topLevel);
 
-// A function begins in the output.
-void StartFunctionSources(Context& ctx);
+// A label line: a held-back line is dropped, and a test after the label
+// reads whatever a jump or a call to it brings (a function: that only).
+void EnterLabelErrorLevel(Context& ctx, const LabelEntry& label);
+
+// At the top of the converted script, after the declarations: the start
+// value of $__err when the list says that a test reads it.
+void StartErrorLevel(Context& ctx);
 
 // The directive #): inside a function, a return with the current sources.
 void NoteReturn(Context& ctx);
 
-// After the last line: the subroutines whose ERRORLEVEL a test after their
-// call reads give their lines to the list, and $__err becomes a global.
+// After the last line: the subroutines and labels whose ERRORLEVEL a test
+// reads give their lines to the list (0 for the start value), and $__err
+// becomes a global when it crosses a function boundary.
 void FinishErrorLevel(Context& ctx);
 
 }  // namespace yarshift

@@ -10,11 +10,14 @@
 // records those lines, and the next run assigns $__err at each of them. A
 // setting statement that is the command of another statement (a test, a
 // repeat) may not run, so it keeps the sources before it; a statement of
-// its own replaces them. Blocks that label structuring builds are not
-// followed: a setting statement inside one replaces the sources too. A
-// subroutine call adds the subroutine: what it returns with is known once
-// the run has seen its Return, so a test after a call records the lines of
-// the subroutine at the end of the run.
+// its own replaces them. A subroutine call adds the subroutine: what it
+// returns with is known once the run has seen its Return, so a test after a
+// call records the lines of the subroutine at the end of the run. A label
+// adds itself the same way: every jump or call to it brings the sources at
+// the jump (a loop's jump back comes after the test at its head), and a
+// function starts with nothing but its own label. A test before any
+// setting statement reads the start value, which the next run assigns at
+// the top.
 #include <algorithm>
 #include <variant>
 
@@ -39,14 +42,35 @@ bool Collecting(const Context& ctx) {
 // the command of another one.
 bool RunsUnconditionally(const ConversionState& s) { return s.nestedStatements == 0; }
 
+template <typename T>
+void AddOnce(std::vector<T>& list, T item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+// Adds what `from` can come from to `to`. Repeats are kept: a label that
+// many jumps reach gathers them in time linear in their number, and the
+// recording takes each source once.
+void MergeSources(ErrorLevelSources& to, const ErrorLevelSources& from) {
+  to.lines.insert(to.lines.end(), from.lines.begin(), from.lines.end());
+  to.callees.insert(to.callees.end(), from.callees.begin(), from.callees.end());
+  to.labels.insert(to.labels.end(), from.labels.begin(), from.labels.end());
+  to.start = to.start || from.start;
+}
+
+// A statement on `line` set ERRORLEVEL whatever the conditions: nothing
+// before it reaches a later test, but its own earlier lines are its result
+// too.
+void ReplaceSources(ErrorLevelSources& sources, int32_t line) {
+  std::erase_if(sources.lines, [line](int32_t l) { return l != line; });
+  sources.callees.clear();
+  sources.labels.clear();
+  sources.start = false;
+}
+
 // The statement on the current line sets ERRORLEVEL.
 void NoteSetter(ConversionState& s, int32_t line, bool certain) {
   ErrorLevelSources& sources = s.errorSources;
-  if (certain) {
-    // The same statement's own earlier lines stay: both are its result.
-    std::erase_if(sources.lines, [line](int32_t l) { return l != line; });
-    sources.callees.clear();
-  }
+  if (certain) ReplaceSources(sources, line);
   if (std::find(sources.lines.begin(), sources.lines.end(), line) == sources.lines.end()) {
     sources.lines.push_back(line);
   }
@@ -72,20 +96,56 @@ bool RecordLine(ConversionState& s, int32_t line) {
   return true;
 }
 
-// Records what a test reads; true when a line or a subroutine is new, so
-// that this run's code for the test cannot be right.
-bool RecordSources(ConversionState& s) {
+// Records what a test reads; true when a source is new, so that this run's
+// code for the test cannot be right.
+bool RecordSources(ConversionState& s, const ErrorLevelSources& sources) {
   bool added = false;
-  for (int32_t line : s.errorSources.lines) added = RecordLine(s, line) || added;
-  for (const LabelEntry* callee : s.errorSources.callees) {
-    if (std::find(s.testedCallees.begin(), s.testedCallees.end(), callee) !=
-        s.testedCallees.end()) {
-      continue;
-    }
+  for (int32_t line : sources.lines) added = RecordLine(s, line) || added;
+  for (const LabelEntry* callee : sources.callees) {
+    if (!s.testedCalleeSet.insert(callee).second) continue;
     s.testedCallees.push_back(callee);
     added = true;
   }
+  for (const LabelEntry* label : sources.labels) {
+    if (!s.testedLabelSet.insert(label).second) continue;
+    s.testedLabels.push_back(label);
+    added = true;
+  }
+  if (sources.start && !s.startTested) {
+    s.startTested = true;
+    added = true;
+  }
   return added;
+}
+
+// What the subroutines and labels a test reads bring, until nothing new
+// comes: the lists grow while they are walked.
+void RecordReachedSources(ConversionState& s) {
+  size_t callee = 0;
+  size_t label = 0;
+  while (callee < s.testedCallees.size() || label < s.testedLabels.size()) {
+    if (callee < s.testedCallees.size()) {
+      const LabelEntry* called = s.testedCallees[callee++];
+      auto found = s.returnSources.find(called);
+      if (found != s.returnSources.end()) {
+        RecordSources(s, found->second);
+      } else if (auto arrived = s.arrivalSources.find(called); arrived != s.arrivalSources.end()) {
+        // A subroutine never seen returning leaves what the call brought.
+        RecordSources(s, arrived->second);
+      }
+    } else {
+      auto found = s.arrivalSources.find(s.testedLabels[label++]);
+      if (found != s.arrivalSources.end()) RecordSources(s, found->second);
+    }
+  }
+}
+
+// $__err crosses a function boundary when a test reads what a subroutine
+// returned with or what a caller had set before a call.
+bool ErrCrossesFunctions(const ConversionState& s) {
+  if (!s.testedCallees.empty()) return true;
+  return std::any_of(s.testedLabels.begin(), s.testedLabels.end(),
+                     [](const LabelEntry* label) { return label->role < 0; });
 }
 
 }  // namespace
@@ -126,17 +186,18 @@ bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line)
     return false;
   }
   if (state.deferredPending && state.deferredAt != state.referenceLine) DropDeferral(ctx);
+  if (!RunsUnconditionally(state)) {
+    // Replayed after the statement that holds it, the line would run
+    // whether or not its own statement ran: the next run writes it in place.
+    if (Collecting(ctx)) NoteSetter(state, state.referenceLine, false);
+    return true;
+  }
   state.deferredLine = line;
   state.deferredStatement = head;
   state.deferredPending = true;
   state.deferredAt = state.referenceLine;
-  state.deferredCertain = RunsUnconditionally(state);
-  if (state.returnErrorCursor == 0 && state.deferredCertain) {
-    // Replayed or recorded, the held-back line is what a test reads.
-    std::erase_if(state.errorSources.lines,
-                  [&state](int32_t l) { return l != state.referenceLine; });
-    state.errorSources.callees.clear();
-  }
+  // Replayed or recorded, the held-back line is what a test reads.
+  if (state.returnErrorCursor == 0) ReplaceSources(state.errorSources, state.referenceLine);
   return true;
 }
 
@@ -150,8 +211,8 @@ void DropDeferral(Context& ctx) {
 
 bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
   ConversionState& state = ctx.state;
-  if (state.returnErrorCursor == 0 && RecordSources(state)) {
-    ReportInOutput(ctx, Severity::kError, kRerun, sourceLine,
+  if (state.returnErrorCursor == 0 && RecordSources(state, state.errorSources)) {
+    ReportInOutput(ctx, Severity::kError, MessageKind::kRerunWithReference, kRerun, sourceLine,
                    "*** FATAL ERROR Rerun Yarshift with /R to generate correct code \n");
     return false;
   }
@@ -178,18 +239,26 @@ void NoteBoundArgument(Context& ctx, std::string_view line, std::string_view tex
   } else {
     DropDeferral(ctx);
   }
-  if (typeIndex != kFunc || !Collecting(ctx)) return;
-  LabelEntry* const* callee = std::get_if<LabelEntry*>(&bound);
-  if (callee == nullptr || *callee == nullptr) return;
-  std::vector<const LabelEntry*>& callees = ctx.state.errorSources.callees;
-  if (std::find(callees.begin(), callees.end(), *callee) == callees.end()) {
-    callees.push_back(*callee);
-  }
+  if (!Collecting(ctx)) return;
+  LabelEntry* const* target = std::get_if<LabelEntry*>(&bound);
+  ConversionState& s = ctx.state;
+  const bool callRuns = RunsUnconditionally(s) && ++s.boundArguments == 1;
+  if (target == nullptr || *target == nullptr) return;
+  // A jump or a call brings the sources here to its label.
+  ErrorLevelSources& sources = s.errorSources;
+  MergeSources(s.arrivalSources[*target], sources);
+  if (typeIndex != kFunc) return;
+  // A call that is its statement's first argument runs whatever the
+  // conditions: what the subroutine returns with (its own label standing
+  // for what came in) is all a later test reads.
+  if (callRuns) sources = {};
+  AddOnce<const LabelEntry*>(sources.callees, *target);
 }
 
 const ArgumentLink* BeginStatementErrorLevel(Context& ctx, bool topLevel) {
   ConversionState& s = ctx.state;
   if (!topLevel) ++s.nestedStatements;
+  if (s.nestedStatements == 0) s.boundArguments = 0;
   return s.deferredPending ? s.deferredStatement : nullptr;
 }
 
@@ -202,27 +271,34 @@ void EndStatementErrorLevel(Context& ctx, const ArgumentLink* heldBefore, bool t
   }
 }
 
-void StartFunctionSources(Context& ctx) {
-  // What a function returns with is its own statements' result; the
-  // caller's sources are added at the call.
-  if (Collecting(ctx)) ctx.state.errorSources = {};
+void EnterLabelErrorLevel(Context& ctx, const LabelEntry& label) {
+  // Replayed after the label, a held-back line would run on every jump to it.
+  DropDeferral(ctx);
+  if (!Collecting(ctx)) return;
+  ErrorLevelSources& sources = ctx.state.errorSources;
+  // The lines above fall through to the label, like one more jump to it,
+  // but never into a function, which its calls alone enter. The label then
+  // stands for all that reaches it, so the sources stay short.
+  if (label.role >= 0) MergeSources(ctx.state.arrivalSources[&label], sources);
+  sources = {};
+  sources.labels.push_back(&label);
+}
+
+void StartErrorLevel(Context& ctx) {
+  ConversionState& s = ctx.state;
+  if (ctx.options.forceErrorLevel || s.returnErrorCursor == 0) return;
+  if (s.returnErrorLines.empty() || s.returnErrorLines.front() != 0) return;
+  // The line before the first stands for the start of the script.
+  s.returnErrorCursor = 2;
+  Write(ctx, "$__err = 0\t\t; ERRORLEVEL at the start\n");
 }
 
 void NoteReturn(Context& ctx) {
   ConversionState& s = ctx.state;
+  // A held-back line is the last result the function returns with.
+  if (s.inFunction && !s.functionClosed) DropDeferral(ctx);
   if (!Collecting(ctx) || !s.inFunction || s.functionClosed || s.currentFunction == nullptr) return;
-  ErrorLevelSources& returned = s.returnSources[s.currentFunction];
-  for (int32_t line : s.errorSources.lines) {
-    if (std::find(returned.lines.begin(), returned.lines.end(), line) == returned.lines.end()) {
-      returned.lines.push_back(line);
-    }
-  }
-  for (const LabelEntry* callee : s.errorSources.callees) {
-    if (std::find(returned.callees.begin(), returned.callees.end(), callee) ==
-        returned.callees.end()) {
-      returned.callees.push_back(callee);
-    }
-  }
+  MergeSources(s.returnSources[s.currentFunction], s.errorSources);
 }
 
 void FinishErrorLevel(Context& ctx) {
@@ -231,24 +307,15 @@ void FinishErrorLevel(Context& ctx) {
   // A function still open at the end of the script returns there.
   DropDeferral(ctx);
   NoteReturn(ctx);
-  if (s.testedCallees.empty()) return;
-  // The list grows while it is walked: a subroutine returns with what the
-  // subroutines it called returned with.
-  for (size_t i = 0; i < s.testedCallees.size(); ++i) {
-    auto found = s.returnSources.find(s.testedCallees[i]);
-    if (found == s.returnSources.end()) continue;
-    for (int32_t line : found->second.lines) RecordLine(s, line);
-    for (const LabelEntry* callee : found->second.callees) {
-      if (std::find(s.testedCallees.begin(), s.testedCallees.end(), callee) ==
-          s.testedCallees.end()) {
-        s.testedCallees.push_back(callee);
-      }
-    }
-  }
+  RecordReachedSources(s);
+  // Line 0, before the first, stands for the start value.
+  if (s.startTested) RecordLine(s, 0);
   // The next run finds each line in line order.
   std::sort(s.returnErrorLines.begin(), s.returnErrorLines.end());
-  // A subroutine assigns $__err and its caller reads it: one variable for
-  // both, declared global (the reference file carries the declaration).
+  if (!ErrCrossesFunctions(s)) return;
+  // A subroutine assigns $__err and its caller reads it, or the other way
+  // round: one variable for both, declared global (the reference file
+  // carries the declaration).
   if (VariableEntry* err = FindOrAddVariable(ctx, "__err", VariableKind::kUntyped, true)) {
     err->scope = VariableScope::kGlobal;
   }

@@ -102,7 +102,8 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
   if (s.ifStackDepth >= kIfStackLimit) {
     std::string text(line);
     // A template line may have written part of a line already.
-    ReportInOutput(ctx, Severity::kError, "Too many nested block IF : ", line,
+    ReportInOutput(ctx, Severity::kError, MessageKind::kTooManyNestedIfs,
+                   "Too many nested block IF : ", line,
                    Printf("*** FATAL ERROR Too many nested block IF : %s\n", text.c_str()),
                    MarkerPlace::kOwnLine);
     return;

@@ -51,7 +51,7 @@ void EndIfOf(Context& ctx, LabelEntry& label) {
     return;
   }
   const std::string detail = label.name + " ends the if opened for " + targets.back()->name;
-  ReportInOutput(ctx, Severity::kError, "Crossed jumps :", detail,
+  ReportInOutput(ctx, Severity::kError, MessageKind::kCrossedJumps, "Crossed jumps :", detail,
                  "*** FATAL ERROR Crossed jumps : " + detail + "\n", MarkerPlace::kOwnLine);
   // The label's own if (deeper down) is the one it ends: the if it closed
   // instead still ends at its own label, which reports nothing more.
@@ -88,12 +88,12 @@ int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::st
   bool failed = false;
   // A label line is the name and its colon and nothing else.
   if (CharAt(line, cursor) != '\0') {
-    ReportError(ctx.log, "Illegal label definition : ", name);
+    ReportError(ctx.log, MessageKind::kIllegalLabel, "Illegal label definition : ", name);
     failed = true;
   }
   LabelEntry* label = FindOrAddLabel(ctx, name, true);
   if (!label) {
-    ReportError(ctx.log, "Impossible to reference label : ", name);
+    ReportError(ctx.log, MessageKind::kUnreferencedLabel, "Impossible to reference label : ", name);
     failed = true;
   }
 
@@ -130,7 +130,8 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
   if (LandLoopExits(ctx, label)) return;
   if (s.inFunction && role == kRoleNone && s.openBlocks == 0 && s.functionClosed) {
     label.role = kRoleAssumedFunction;
-    ReportInOutput(ctx, Severity::kWarning, label.name, " : can be a Function",
+    ReportInOutput(ctx, Severity::kWarning, MessageKind::kAssumedFunction, label.name,
+                   " : can be a Function",
                    Printf("; TO BE CHECK Function assume : %s\n", label.name.c_str()));
     return;
   }
@@ -185,7 +186,8 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
     WriteFormat(ctx, "endif\t\t;;;; %s\n", label.name);
     CloseExtraIfs(ctx, label);
   } else {
-    ReportInOutput(ctx, Severity::kError, "ERROR in nesting If/Else/Endif : ", label.name,
+    ReportInOutput(ctx, Severity::kError, MessageKind::kIfElseNesting,
+                   "ERROR in nesting If/Else/Endif : ", label.name,
                    Printf("*** FATAL ERROR in nesting If/Else/Endif : %s\n", label.name.c_str()));
     s.elseCount = 0;
   }
@@ -276,7 +278,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     CloseAllBlocks(ctx, CloseMode::kBlocks);
     if (role != kRoleFunctionDo) {
       ReportInOutput(
-          ctx, Severity::kWarning,
+          ctx, Severity::kWarning, MessageKind::kRoutineToUntil,
           "Reference to a Routine label, translated to UNTIL : ", label->name,
           Printf("*   Warning DO must be inserted after Func %s ( )\n", label->name.c_str()));
       role = kRoleFunctionDo;
@@ -289,7 +291,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     if (role == kRoleDoUntil) CloseLoopOf(ctx, *label);
   } else if (role > kRoleWhile && role < kRoleDoUntil) {
     CloseLoopOf(ctx, *label);
-    ReportInOutput(ctx, Severity::kError,
+    ReportInOutput(ctx, Severity::kError, MessageKind::kWhileByGoto,
                    "Reference to a While label need to be changed to DO UNTIL : ", label->name,
                    Printf("*** FATAL ERROR While referenced by GOTO, %s\n", label->name.c_str()));
     if (blocksBefore > ifsBefore) {
@@ -312,6 +314,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
 void ExpandLabel(Context& ctx, ArgumentLink* head) {
   LabelEntry* label = TargetLabel(head);
   if (!label) return;
+  EnterLabelErrorLevel(ctx, *label);
   ConversionState& s = ctx.state;
   const int32_t role = label->role;
   if (role < 0) {
@@ -320,7 +323,6 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
     s.indent = 1;
     s.openBlocks = 0;
     s.currentFunction = label;
-    StartFunctionSources(ctx);
     WriteFormat(ctx, "Func %s\n", RenderSignature(ctx, *label, SignatureForm::DefinitionForm));
     if (role == kRoleFunctionDo) {
       WriteFormat(ctx, "Do\t\t; %s\n", label->name);
@@ -333,12 +335,26 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
     return;
   }
   if (role > 0 && (s.openIfs < 0 || s.openIfs < s.elseCount)) {
-    ReportInOutput(ctx, Severity::kError, "Unsupported IF nesting : ", label->name,
+    ReportInOutput(ctx, Severity::kError, MessageKind::kUnsupportedIf,
+                   "Unsupported IF nesting : ", label->name,
                    Printf("*** FATAL ERROR Unsupported IF nesting : %s\n", label->name.c_str()));
     s.openIfs = 0;
     s.elseCount = 0;
   }
 }
+
+namespace {
+
+// Reports `message` about the label `name` and repeats both in a marker
+// line of their own ("*** FATAL ERROR Unsupported While nesting : top").
+void MarkLabelLine(Context& ctx, Severity severity, MessageKind kind, std::string_view message,
+                   std::string_view name) {
+  std::string marker = severity == Severity::kError ? "*** FATAL ERROR " : "*   Warning ";
+  marker.append(message).append(name).append("\n");
+  ReportInOutput(ctx, severity, kind, message, name, marker, MarkerPlace::kOwnLine);
+}
+
+}  // namespace
 
 LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit) {
   ConversionState& s = ctx.state;
@@ -347,10 +363,8 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
 
   LabelEntry* label = ArgumentLabel(ctx, slot, digit);
   if (!label) {
-    ReportInOutput(
-        ctx, Severity::kError, "Impossible to reference label : ", name,
-        Printf("*** FATAL ERROR Impossible to reference label : %s\n", std::string(name).c_str()),
-        MarkerPlace::kOwnLine);
+    MarkLabelLine(ctx, Severity::kError, MessageKind::kUnreferencedLabel,
+                  "Impossible to reference label : ", name);
     return LabelDirectiveResult::kStop;
   }
   int32_t& role = label->role;
@@ -367,20 +381,15 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
       if (role == kRoleWhile + level) return LabelDirectiveResult::kStop;
     }
     if (role == kRoleDoUntil) {
-      ReportInOutput(
-          ctx, Severity::kWarning, "Reference to a Do Until label changed to While label : ", name,
-          Printf("*   Warning Reference to a Do Until label changed to While label : %s\n",
-                 std::string(name).c_str()),
-          MarkerPlace::kOwnLine);
+      MarkLabelLine(ctx, Severity::kWarning, MessageKind::kDoUntilToWhile,
+                    "Reference to a Do Until label changed to While label : ", name);
       role = kRoleWhile;
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
     } else {
       // The jump closes no loop: the reader must see where it stood.
-      ReportInOutput(
-          ctx, Severity::kError, "Unsupported While nesting : ", name,
-          Printf("*** FATAL ERROR Unsupported While nesting : %s\n", std::string(name).c_str()),
-          MarkerPlace::kOwnLine);
+      MarkLabelLine(ctx, Severity::kError, MessageKind::kUnsupportedWhile,
+                    "Unsupported While nesting : ", name);
     }
     return LabelDirectiveResult::kStop;
   }
@@ -422,7 +431,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   if (role <= kRoleAssumedFunction) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "wend\t\t\t; %s\n", name);
-    ReportInOutput(ctx, Severity::kWarning,
+    ReportInOutput(ctx, Severity::kWarning, MessageKind::kRoutineToWend,
                    "Reference to a Routine label, converted to WEND : ", name,
                    Printf("*   Warning WHILE(1) must be inserted after FUNC %s ();\t\twhile (1)\n",
                           std::string(name).c_str()));
@@ -433,7 +442,8 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   if (role == kRoleNone) {
     s.openBlocks = 0;
     role = kRoleAssumedFunction;
-    ReportInOutput(ctx, Severity::kWarning, "Not defined label, converted to GOSUB : ", name,
+    ReportInOutput(ctx, Severity::kWarning, MessageKind::kUndefinedLabel,
+                   "Not defined label, converted to GOSUB : ", name,
                    "*   Warning MUST BE CHECKED MANUALLY");
   }
   // The rest of the template line is written as a line of its own.

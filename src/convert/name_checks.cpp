@@ -34,7 +34,8 @@ void MarkUndefinedLabels(Context& ctx) {
     // one kept from an earlier conversion) is defined elsewhere.
     if (label.usedLine == 0 || label.definedLine != 0 || label.listed) continue;
     ctx.log.lineNumber = label.usedLine;
-    ReportInOutput(ctx, Severity::kError, "Label not defined :", label.name,
+    ReportInOutput(ctx, Severity::kError, MessageKind::kLabelNotDefined,
+                   "Label not defined :", label.name,
                    Printf("*** FATAL ERROR Label not defined : %s (line %d)\n", label.name.c_str(),
                           label.usedLine),
                    MarkerPlace::kOwnLine);
@@ -55,7 +56,8 @@ void MarkUnsetVariables(Context& ctx) {
     if (v.scope != VariableScope::kGlobal && v.scope != VariableScope::kLocal) continue;
     if (ReadFromEnvironment(ctx, v.name)) continue;
     ctx.log.lineNumber = v.readLine;
-    ReportInOutput(ctx, Severity::kWarning, "Variable read but set nowhere :", v.name,
+    ReportInOutput(ctx, Severity::kWarning, MessageKind::kUnsetVariable,
+                   "Variable read but set nowhere :", v.name,
                    Printf("*   Warning Variable read but set nowhere : %s (line %d)\n",
                           v.name.c_str(), v.readLine),
                    MarkerPlace::kOwnLine);
@@ -88,7 +90,8 @@ void MarkMissingIncludes(Context& ctx, const StatementDef& def, const ArgumentLi
       std::string path = IncludedPath(ctx, text);
       if (path.empty() || ctx.host.KindOf(path) == FileKind::kRegular) continue;
       ReportInOutput(
-          ctx, Severity::kWarning, "Included script not found :", text,
+          ctx, Severity::kWarning, MessageKind::kIncludeNotFound,
+          "Included script not found :", text,
           Printf("*   Warning Included script not found : %s\n", std::string(text).c_str()),
           MarkerPlace::kOwnLine);
     }

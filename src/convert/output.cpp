@@ -32,7 +32,8 @@ void WriteIndent(Context& ctx, int delta) {
     levels = kIndentLimit;
     if (!ctx.state.indentCapped) {
       ctx.state.indentCapped = true;
-      ReportWarning(ctx.log, "Blocks nested deeper than 99 levels, indentation kept at 99 : ", "");
+      ReportWarning(ctx.log, MessageKind::kIndentCapped,
+                    "Blocks nested deeper than 99 levels, indentation kept at 99 : ", "");
     }
   }
   if (levels <= 0) return;
@@ -52,12 +53,12 @@ void WriteMarker(Context& ctx, std::string_view marker, MarkerPlace place) {
   ctx.output.Write(marker);
 }
 
-void ReportInOutput(Context& ctx, Severity severity, std::string_view message,
+void ReportInOutput(Context& ctx, Severity severity, MessageKind kind, std::string_view message,
                     std::string_view detail, std::string_view marker, MarkerPlace place) {
   if (severity == Severity::kError) {
-    ReportError(ctx.log, message, detail);
+    ReportError(ctx.log, kind, message, detail);
   } else {
-    ReportWarning(ctx.log, message, detail);
+    ReportWarning(ctx.log, kind, message, detail);
   }
   WriteMarker(ctx, marker, place);
 }

@@ -37,8 +37,6 @@ void WriteIndent(Context& ctx, int delta);
 // stays below 0, whatever the jumps of the script did to the counters.
 void Outdent(Context& ctx);
 
-enum class Severity { kError, kWarning };
-
 // Where a marker goes in the output: where the output stands, or at the
 // start of a line of its own (a line end is written first when the output
 // stands inside a line).
@@ -49,8 +47,9 @@ enum class MarkerPlace { kHere, kOwnLine };
 void WriteMarker(Context& ctx, std::string_view marker, MarkerPlace place = MarkerPlace::kHere);
 
 // Reports `message` and `detail` in the log with the current line number
-// (as an error or a warning) and writes `marker` into the output at `place`.
-void ReportInOutput(Context& ctx, Severity severity, std::string_view message,
+// (as an error or a warning of `kind`) and writes `marker` into the output
+// at `place`.
+void ReportInOutput(Context& ctx, Severity severity, MessageKind kind, std::string_view message,
                     std::string_view detail, std::string_view marker,
                     MarkerPlace place = MarkerPlace::kHere);
 

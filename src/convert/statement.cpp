@@ -59,7 +59,7 @@ void OwnNameForSystemVariable(Context& ctx, VariableEntry& variable, std::string
   variable.kind = VariableKind::kSubstituted;
   variable.scope = VariableScope::kGlobal;
   if (!variable.macroRead) return;
-  ReportInOutput(ctx, Severity::kWarning,
+  ReportInOutput(ctx, Severity::kWarning, MessageKind::kSystemVariableSetLate,
                  "System variable set by the script after it was read :", token,
                  Printf("*   Warning System variable set by the script after it was read : %s\n",
                         std::string(token).c_str()));
@@ -131,7 +131,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
 
   const StatementDef* def = selection.def;
   if (!def) {
-    ReportInOutput(ctx, Severity::kError, "Statement unknown : ", token,
+    ReportInOutput(ctx, Severity::kError, MessageKind::kStatementUnknown,
+                   "Statement unknown : ", token,
                    Printf("*** INTERNAL ERROR Impossible to Convert : %s\n", line.c_str()));
     return 1;
   }
@@ -171,7 +172,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
       if (type.index != kEOLValue) break;
       if (CharAt(line, cursor - 1) != ',') {
         ReportInOutput(
-            ctx, Severity::kError, "Missing Parameter conversion impossible : ", From(line, start),
+            ctx, Severity::kError, MessageKind::kMissingParameter,
+            "Missing Parameter conversion impossible : ", From(line, start),
             Printf("*** FATAL ERROR Missing Parameter conversion impossible : %s\n", line.c_str()));
         break;
       }
@@ -194,7 +196,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     std::string_view text = TargetText(bound);
     NoteBoundArgument(ctx, line, text, bound, type.index);
     if (EqualsNoCase(text, "$???")) {
-      ReportInOutput(ctx, Severity::kError, "Parameter conversion impossible : ", From(line, start),
+      ReportInOutput(ctx, Severity::kError, MessageKind::kParameterImpossible,
+                     "Parameter conversion impossible : ", From(line, start),
                      Printf("*** FATAL ERROR Impossible to Convert : %s\n", line.c_str()));
     } else if (EqualsNoCase(text, "$?Done?")) {
       head->kind = kLinkEnd;
@@ -204,7 +207,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   }
 
   if (CharAt(line, cursor) != '\0') {
-    ReportInOutput(ctx, Severity::kError, "Too Many parameters : ", From(line, cursor),
+    ReportInOutput(ctx, Severity::kError, MessageKind::kTooManyParameters,
+                   "Too Many parameters : ", From(line, cursor),
                    Printf("*** FATAL ERROR Too Many parameters : %s\n", line.c_str()));
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
@@ -281,7 +285,7 @@ ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
           typeIndex < ctx.definitions.parameterTypes.size()) {
         const std::string message =
             "Value not in table " + ctx.definitions.parameterTypes[typeIndex].name + " :";
-        ReportInOutput(ctx, Severity::kWarning, message, token,
+        ReportInOutput(ctx, Severity::kWarning, MessageKind::kValueNotInTable, message, token,
                        "*   Warning " + message + " " + std::string(token) + "\n",
                        MarkerPlace::kOwnLine);
       }

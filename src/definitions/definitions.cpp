@@ -233,7 +233,7 @@ void ReadMappingLine(Reader& r, ParameterType& type) {
   ScanToken(key, r.line, at, "-");
   std::string_view value;
   if (CharAt(r.line, at) != '>') {
-    ReportError(r.log, "Bad Builtin definition", r.line);
+    ReportError(r.log, MessageKind::kBadBuiltin, "Bad Builtin definition", r.line);
     value = std::string_view(r.line).substr(static_cast<size_t>(at));
   } else {
     ++at;
@@ -250,7 +250,7 @@ void ReadMappingLine(Reader& r, ParameterType& type) {
           VariableDefinition{std::string(storedKey), std::string(value)});
     } else {
       // The mapping is still worth keeping; only the variable is refused.
-      ReportError(r.log, "Invalid Variable definition", storedKey);
+      ReportError(r.log, MessageKind::kInvalidVariable, "Invalid Variable definition", storedKey);
     }
   }
   AddTypeMapping(type, storedKey, value);
@@ -261,7 +261,8 @@ void ReadTypeBlock(Reader& r, ParameterType& type) {
   while (r.Next(length) && length > 0) {
     if (CharAt(r.line, r.cursor) == '-') {
       r.Trace("\t\t%s", r.line);
-      if (!IsBuiltinName(type.name)) ReportError(r.log, "Bad Builtin ref to ", type.name);
+      if (!IsBuiltinName(type.name))
+        ReportError(r.log, MessageKind::kBadBuiltinRef, "Bad Builtin ref to ", type.name);
     } else {
       r.Trace("\t\t=%s", r.line);
       ReadMappingLine(r, type);
@@ -277,7 +278,8 @@ const ParameterType* ReadTypeRef(Reader& r) {
   std::string name;
   ScanToken(name, r.line, r.cursor, ">");
   const ParameterType* type = FindParameterType(r.defs, name);
-  if (type == nullptr) ReportError(r.log, "Invalid Parameter definition", name);
+  if (type == nullptr)
+    ReportError(r.log, MessageKind::kInvalidParameter, "Invalid Parameter definition", name);
   ExpectLiteral(",", r.line, r.cursor, ' ');
   return type;
 }
@@ -296,7 +298,8 @@ void ReadTemplateLines(Reader& r, StatementDef& def) {
     int at = r.cursor + 1;
     r.Trace("\t\t%s", r.line);
     char marker = CharAt(r.line, at);
-    if (marker != '>') ReportError(r.log, "Bad Statemement definition", r.line);
+    if (marker != '>')
+      ReportError(r.log, MessageKind::kBadStatement, "Bad Statemement definition", r.line);
     // A lone "-" has nothing to step over: the template line is empty.
     if (marker != '\0') ++at;
     if (CharAt(r.line, at) == ' ') ++at;
@@ -312,7 +315,7 @@ void ReadStatementBlock(Reader& r) {
   if (split.carries && !split.usable) {
     // No discriminator text to split off: the whole token stays the name,
     // which no ordinary statement name can shadow.
-    ReportError(r.log, "Bad discriminator definition", token);
+    ReportError(r.log, MessageKind::kBadDiscriminator, "Bad discriminator definition", token);
   }
   StatementDef& def = AddStatementDef(r.defs, token);
   ReadParameterList(r, def);
@@ -327,7 +330,7 @@ int LoadDefinitions(FileServices& files, Definitions& defs, MessageLog& log, boo
   auto file = std::make_unique<TextReader>();
   if (!file->Open(files, path)) {
     // A FIFO or device is refused before anything waits on it.
-    ReportError(log,
+    ReportError(log, MessageKind::kConfigCannotOpen,
                 file->fault() == OpenFault::kNotRegular ? "Config file is not a regular file : "
                                                         : "Cannot open config file : ",
                 path);

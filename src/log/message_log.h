@@ -7,10 +7,35 @@
 #include <string>
 #include <string_view>
 
+#include "log/messages.h"
+
 namespace yarshift {
 
 // A formatted message holds at most this many characters; longer ones are cut.
 inline constexpr size_t kMessageLimit = 1075;
+
+// What a log entry is.
+enum class Severity {
+  kError,    // ReportError
+  kWarning,  // ReportWarning
+  kText,     // any other text: banner, usage text, traces, end of conversion
+};
+
+// One addition to the log, as its sink receives it. The views live only for
+// the call of the sink.
+struct LogRecord {
+  Severity severity = Severity::kText;
+  MessageKind kind = MessageKind::kNone;
+  int32_t line = 0;  // the line counter the error or warning quotes
+  // An error or warning: its message and its detail, as far as the cut to
+  // kMessageLimit left them. Other texts: the text, and an empty detail.
+  std::string_view text;
+  std::string_view detail;
+  // The bytes added to the log, exactly as the text log holds them and the
+  // window shows them.
+  std::string_view rendered;
+  bool replace = false;  // `rendered` replaces the whole log
+};
 
 struct MessageLog {
   // The whole log; line breaks are "\r\n". Kept only while keepText is set:
@@ -26,10 +51,9 @@ struct MessageLog {
   // that reported any has an output to check.
   int32_t errorCount = 0;
   int32_t warningCount = 0;
-  // Optional display of the log (standard output, the log window). Called
-  // with each added piece; `replace` is true when the piece replaces the
-  // whole log.
-  std::function<void(std::string_view piece, bool replace)> sink;
+  // Optional receiver of the log (standard output, the log window, the
+  // batch's report). Called with each addition, in order.
+  std::function<void(const LogRecord& record)> sink;
   // Storage reused from message to message: the message being put
   // together, and a line handed to the sink as one piece.
   std::string message;
@@ -55,10 +79,12 @@ void LogFormat(MessageLog& log, std::string_view format, std::string_view arg);
 void LogMessage(MessageLog& log, std::string_view message);
 
 // "\r\nERROR at line : %d\r\n\t%s %s" with lineNumber, message and detail;
-// returns 1.
-int ReportError(MessageLog& log, std::string_view message, std::string_view detail);
+// the sink learns `kind` too. Returns 1.
+int ReportError(MessageLog& log, MessageKind kind, std::string_view message,
+                std::string_view detail);
 
 // As ReportError with "Warning at line : "; returns 1.
-int ReportWarning(MessageLog& log, std::string_view message, std::string_view detail);
+int ReportWarning(MessageLog& log, MessageKind kind, std::string_view message,
+                  std::string_view detail);
 
 }  // namespace yarshift

@@ -34,13 +34,20 @@ void ResetRunState(ConversionState& state) {
   state.extraIfs = 0;
   state.openDoLoops = 0;
   state.tempCounter = 0;
+  // A test before any setting statement reads the value the script starts with.
   state.errorSources = {};
+  state.errorSources.start = true;
   state.recordedErrorLines.clear();
   state.returnSources.clear();
   state.testedCallees.clear();
+  state.arrivalSources.clear();
+  state.testedLabels.clear();
+  state.testedCalleeSet.clear();
+  state.testedLabelSet.clear();
+  state.startTested = false;
   state.nestedStatements = 0;
+  state.boundArguments = 0;
   state.deferredAt = 0;
-  state.deferredCertain = false;
   state.returnErrorLines.clear();
   state.returnErrorCursor = 0;
   state.inFunction = false;

@@ -108,11 +108,14 @@ struct OpenLoop {
 
 // Where the ERRORLEVEL a test reads can come from, while the list of tested
 // lines is being built: the last statement that set it (and the ones before
-// it, as long as the later ones ran only under a condition), and the
-// subroutines called since.
+// it, as long as the later ones ran only under a condition), the
+// subroutines called since, the labels passed since (whatever a jump or a
+// call to one of them brings) and the start of the script.
 struct ErrorLevelSources {
   std::vector<int32_t> lines;
   std::vector<const LabelEntry*> callees;
+  std::vector<const LabelEntry*> labels;
+  bool start = false;
 };
 
 struct ConversionState {
@@ -158,12 +161,19 @@ struct ConversionState {
   std::unordered_set<int32_t> recordedErrorLines;
   std::unordered_map<const LabelEntry*, ErrorLevelSources> returnSources;
   std::vector<const LabelEntry*> testedCallees;
+  // What reaches each label by a jump or a call to it, the labels whose
+  // arrivals a test reads, and whether a test reads the start value.
+  std::unordered_map<const LabelEntry*, ErrorLevelSources> arrivalSources;
+  std::vector<const LabelEntry*> testedLabels;
+  std::unordered_set<const LabelEntry*> testedCalleeSet;  // testedCallees, for the look-up
+  std::unordered_set<const LabelEntry*> testedLabelSet;   // testedLabels, for the look-up
+  bool startTested = false;
   int32_t nestedStatements = 0;  // nested statements being converted
+  int32_t boundArguments = 0;    // arguments bound so far of the statement of its own
   bool deferredPending = false;
   ArgumentLink* deferredStatement = nullptr;
   const TemplateLine* deferredLine = nullptr;
-  int32_t deferredAt = 0;        // the line (referenceLine) of the held-back statement
-  bool deferredCertain = false;  // it ran whatever the conditions
+  int32_t deferredAt = 0;  // the line (referenceLine) of the held-back statement
   bool replaying = false;
   // The labels the open ifs of conditional jumps end at, innermost last:
   // tells a label that ends another label's if (crossed jumps).

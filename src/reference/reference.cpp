@@ -142,7 +142,7 @@ void ReportForeignFile(Context& ctx, const std::string& filePath, bool ownScript
     ctx.state.foreignReferenceReported = true;
   }
   if (ownScript && ctx.options.writeReference) {
-    ReportWarning(ctx.log, filePath, kMessage);
+    ReportWarning(ctx.log, MessageKind::kReferenceForeign, filePath, kMessage);
   } else {
     LogFormat(ctx.log, "\r\nNote : %s", filePath + " " + kMessage);
   }
@@ -203,7 +203,7 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
     entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, false);
   }
   if (!entry) {
-    ReportError(ctx.log, "Invalid Global definition : ", line);
+    ReportError(ctx.log, MessageKind::kInvalidGlobal, "Invalid Global definition : ", line);
     return false;
   }
   entry->scope = VariableScope::kGlobal;
@@ -277,11 +277,13 @@ bool RefusedForReading(Context& ctx, std::string_view path, ReadMode readMode,
   const bool ownScript = readMode == kReadOwnScript;
   // A script named like its own reference file must never be taken for it.
   if (IsOwnScript(ctx, filePath, ownScript ? path : ctx.sourcePath)) {
-    ReportWarning(ctx.log, "Reference file is the script itself, not read : ", filePath);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsScript,
+                  "Reference file is the script itself, not read : ", filePath);
     return true;
   }
   if (IsDefinitionsFile(ctx, filePath)) {
-    ReportWarning(ctx.log, "Reference file is the definitions file, not read : ", filePath);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsDefinitions,
+                  "Reference file is the definitions file, not read : ", filePath);
     return true;
   }
   if (IsForeignFile(ctx, filePath)) {
@@ -312,9 +314,11 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     // No reference file is normal; one that is there but cannot be read
     // (a directory, no permission) loses what earlier runs learned.
     if (file.fault() == OpenFault::kNotRegular) {
-      ReportWarning(ctx.log, "Reference file is not a regular file, ignored : ", filePath);
+      ReportWarning(ctx.log, MessageKind::kReferenceNotRegular,
+                    "Reference file is not a regular file, ignored : ", filePath);
     } else if (file.fault() != OpenFault::kMissing) {
-      ReportWarning(ctx.log, "Cannot read Reference file, ignored : ", filePath);
+      ReportWarning(ctx.log, MessageKind::kReferenceUnreadable,
+                    "Cannot read Reference file, ignored : ", filePath);
     }
     return false;
   }
@@ -483,13 +487,15 @@ void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool e
 void WriteSections(Context& ctx, std::string_view path, const std::string& filePath) {
   TextWriter file;
   if (IsOwnScript(ctx, filePath, path)) {
-    ReportWarning(ctx.log, "Reference file is the script itself, not written : ", filePath);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsScript,
+                  "Reference file is the script itself, not written : ", filePath);
   } else if (IsDefinitionsFile(ctx, filePath)) {
-    ReportWarning(ctx.log, "Reference file is the definitions file, not written : ", filePath);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsDefinitions,
+                  "Reference file is the definitions file, not written : ", filePath);
   } else if (IsForeignFile(ctx, filePath)) {
     ReportForeignFile(ctx, filePath, true);
   } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, file, filePath)) {
-    ReportError(ctx.log,
+    ReportError(ctx.log, MessageKind::kReferenceNotWritten,
                 file.fault() == OpenFault::kNotRegular
                     ? "Reference file is not a regular file, not written : "
                     : "Cannot write Reference file : ",
@@ -504,7 +510,8 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
     const CommitMode mode =
         ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
     if (CloseWritten(ctx.memoryFiles, file, filePath, mode)) return;
-    ReportError(ctx.log, "Cannot write Reference file : ", filePath);
+    ReportError(ctx.log, MessageKind::kReferenceNotWritten,
+                "Cannot write Reference file : ", filePath);
   }
 }
 
@@ -512,9 +519,11 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
 void RemovePassedFile(Context& ctx, std::string_view path, const std::string& filePath) {
   std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
   if (IsOwnScript(ctx, passed, path)) {
-    ReportWarning(ctx.log, "Reference file is the script itself, not deleted : ", passed);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsScript,
+                  "Reference file is the script itself, not deleted : ", passed);
   } else if (IsDefinitionsFile(ctx, passed)) {
-    ReportWarning(ctx.log, "Reference file is the definitions file, not deleted : ", passed);
+    ReportWarning(ctx.log, MessageKind::kReferenceIsDefinitions,
+                  "Reference file is the definitions file, not deleted : ", passed);
   } else if (ctx.memoryFiles) {
     ctx.memoryFiles->files.erase(passed);
   } else {

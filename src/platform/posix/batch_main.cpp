@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::unique_ptr<yarshift::BatchSystem> system = yarshift::CreateBatchSystem();
   return yarshift::batch::RunBatch(
-      arguments, [] { return yarshift::CreateHost(); }, *system, std::cout, std::cerr);
+      arguments, [] { return yarshift::CreateHost(); }, *system, std::cin, std::cout, std::cerr);
 }

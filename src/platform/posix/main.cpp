@@ -16,9 +16,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<yarshift::Host> host = yarshift::CreateHost();
   auto ctx = std::make_unique<yarshift::Context>(*host);
   std::unique_ptr<yarshift::Shell> shell = yarshift::CreateShell(ctx->log);
+  // A lone --help, -h or --version is answered as command-line programs here
+  // answer it; any other argument text is read for a conversion.
+  const yarshift::InformationRequest request = yarshift::InformationRequestOf(argumentText);
   int status =
-      static_cast<int>(unfaithful.empty() ? yarshift::RunProgram(*ctx, *shell, argumentText)
-                                          : yarshift::RefuseArgument(*ctx, *shell, unfaithful));
+      static_cast<int>(request != yarshift::InformationRequest::kNone
+                           ? yarshift::AnswerInformationRequest(*ctx, *shell, request)
+                       : unfaithful.empty() ? yarshift::RunProgram(*ctx, *shell, argumentText)
+                                            : yarshift::RefuseArgument(*ctx, *shell, unfaithful));
 #ifndef YARSHIFT_FULL_TEARDOWN
   // The process ends here and the system takes its memory back at once:
   // freeing the objects of a large conversion one by one would only cost

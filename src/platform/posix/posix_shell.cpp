@@ -321,9 +321,9 @@ std::unique_ptr<Shell> CreateShell(MessageLog& log) {
     std::string text;
   };
   auto shown = std::make_shared<Shown>();
-  log.sink = [shown](std::string_view piece, bool) {
+  log.sink = [shown](const LogRecord& record) {
     shown->text.clear();
-    posix::AppendLineFeeds(piece, shown->pendingReturn, shown->text);
+    posix::AppendLineFeeds(record.rendered, shown->pendingReturn, shown->text);
     std::fwrite(shown->text.data(), 1, shown->text.size(), stdout);
   };
   // Nothing on this system reads the log back: standard output is its copy.

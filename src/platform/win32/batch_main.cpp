@@ -1,14 +1,24 @@
 // Entry point of the batch program on Windows: a console program. Its
 // arguments are read as UTF-16, so that a path in any script is reached
 // whatever the ANSI code page.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <iostream>
+
 #include "batch/batch.h"
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
 
 int main() {
+  // A list of scripts on standard input is read as it is: a NUL-separated
+  // one may hold any byte, and a Ctrl+Z must not end it.
+  _setmode(_fileno(stdin), _O_BINARY);
   std::vector<std::string> arguments = yarshift::win32::Utf8Arguments();
   std::unique_ptr<yarshift::BatchSystem> system = yarshift::CreateBatchSystem();
   yarshift::win32::ConsoleOutputs console;
   return yarshift::batch::RunBatch(
-      arguments, [] { return yarshift::CreateHost(); }, *system, console.Out(), console.Err());
+      arguments, [] { return yarshift::CreateHost(); }, *system, std::cin, console.Out(),
+      console.Err());
 }

@@ -231,7 +231,7 @@ class Win32Shell : public WindowShell {
 
 std::unique_ptr<WindowShell> CreateWindowShell(MessageLog& log, const LogWindow& window) {
   auto view = std::make_shared<LogView>(window.log);
-  log.sink = [view](std::string_view piece, bool replace) { view->Add(piece, replace); };
+  log.sink = [view](const LogRecord& record) { view->Add(record.rendered, record.replace); };
   return std::make_unique<Win32Shell>(window, view);
 }
 

@@ -10,7 +10,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR argumentText, int showSt
   // and the failure must not pass for a conversion.
   if (!yarshift::win32::CreateLogWindow(instance, showState, window)) {
     yarshift::win32::ReportNoWindow(GetLastError());
-    return static_cast<int>(yarshift::ExitStatus::kNothingConverted);
+    return static_cast<int>(yarshift::ExitStatus::kFailed);
   }
   std::unique_ptr<yarshift::Host> host = yarshift::CreateHost();
   auto ctx = std::make_unique<yarshift::Context>(*host);

@@ -1,0 +1,3 @@
+Set, a, 1
+IfEq, a, 2, Exec, job
+Check, ERRORLEVEL

@@ -1,0 +1,6 @@
+Gosub, Sub
+Check, ERRORLEVEL
+End
+Sub:
+Exec, job
+End

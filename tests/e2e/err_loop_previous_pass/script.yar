@@ -1,0 +1,5 @@
+Set, n, 0
+top:
+Check, ERRORLEVEL
+Run, job
+IfGoto, n, 0, top

@@ -1,0 +1,3 @@
+Check, ERRORLEVEL
+Run, job
+Check, ERRORLEVEL
