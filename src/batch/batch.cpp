@@ -147,12 +147,13 @@ ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   return ExitStatus::kConverted;
 }
 
-// The scripts each thread gathers into one group commit. Each output of a
-// group holds an open file until the group is in place: all threads
-// together keep at most about kOpenOutputs (two outputs a script).
-size_t GroupSize(unsigned jobs) {
-  constexpr size_t kOpenOutputs = 512, kLargest = 64;
-  return std::clamp<size_t>(kOpenOutputs / 2 / jobs, 1, kLargest);
+// The scripts each thread gathers into one group commit: the larger the
+// groups, the fewer flushes. Each output of a group holds an open file
+// until the group is in place: all threads together keep at most half of
+// `openFiles` (two outputs a script).
+size_t GroupSize(unsigned jobs, size_t openFiles) {
+  constexpr size_t kLargest = 64;
+  return std::clamp<size_t>(openFiles / 2 / 2 / jobs, 1, kLargest);
 }
 
 // Commits the thread's group and reports its scripts.
@@ -178,11 +179,11 @@ void CommitAndReport(const BatchSetup& setup, Host& host, std::vector<StagedJob>
 // group's outputs in place together.
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
              const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter,
-             ReviewPage* review) {
+             ReviewPage* review, size_t openFiles) {
   unsigned jobs = setup.options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
-  const size_t groupSize = GroupSize(std::max(1u, jobs));
+  const size_t groupSize = GroupSize(std::max(1u, jobs), openFiles);
   std::atomic<size_t> next{0};
   auto work = [&] {
     std::unique_ptr<Host> host = makeHost();
@@ -275,7 +276,7 @@ int RunBatch(const std::vector<std::string>& arguments,
     review = std::make_unique<ReviewPage>();
     StartReview(*review, scripts.size());
   }
-  RunPool(setup, scripts, makeHost, reporter, review.get());
+  RunPool(setup, scripts, makeHost, reporter, review.get(), system.OpenFilesAllowed());
   // The patch also brings each manifest to what a run would write, so that
   // the outputs it changes are known for the batch's own afterwards.
   if (o.diff && o.format == ReportFormat::kText) out << manifests.Patch();

@@ -2,6 +2,7 @@
 // The POSIX and Win32 backends each provide it (CreateBatchSystem).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ class BatchSystem {
   virtual std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) = 0;
   // True when standard error is a terminal (the progress bar goes there).
   virtual bool StandardErrorIsTerminal() = 0;
+  // How many files the process may hold open at once (raised first where
+  // the system lets it): the batch's group commits keep about half of them.
+  virtual size_t OpenFilesAllowed() { return 1024; }
 };
 
 std::unique_ptr<BatchSystem> CreateBatchSystem();
