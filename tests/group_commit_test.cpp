@@ -180,6 +180,21 @@ TEST_F(GroupCommit, FailedFolderFlushStopsBeforeTheReferenceFiles) {
   EXPECT_THAT(plan->events, ElementsAre("flush 6", "commit a.ya3", "commit b.ya3", "commit c.ya3"));
 }
 
+// A script whose lock is held by a script of the thread's own group (a
+// second name of the same file) puts that group in place before it waits:
+// the batch neither waits for itself nor holds the lock another thread
+// waits for while it waits.
+TEST_F(GroupCommit, LockHeldByTheGroupCommitsItFirst) {
+  fs::remove(Path("b.yar"));
+  fs::create_hard_link(Path("a.yar"), Path("b.yar"));
+  auto plan = std::make_shared<FaultPlan>();
+  Outcome run = Batch(plan, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(plan->events,
+              ElementsAre("flush 1", "commit a.ya3", "folders 1", "flush 2", "commit b.ya3",
+                          "commit c.ya3", "folders 1", "commit yarshift.manifest synced"));
+}
+
 // The system's own flush: files flushed as a group and committed as such
 // are in place whole, and no temporary file is left; a folder that is not
 // there cannot be flushed.

@@ -149,17 +149,59 @@ ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
 
 // The scripts each thread gathers into one group commit: the larger the
 // groups, the fewer flushes. Each output of a group holds an open file
-// until the group is in place: all threads together keep at most half of
-// `openFiles` (two outputs a script).
+// until the group is in place, as does the script's lock: all threads
+// together keep at most half of `openFiles`.
 size_t GroupSize(unsigned jobs, size_t openFiles) {
-  constexpr size_t kLargest = 64;
-  return std::clamp<size_t>(openFiles / 2 / 2 / jobs, 1, kLargest);
+  constexpr size_t kLargest = 64, kFilesPerScript = 3;  // two outputs and a lock
+  return std::clamp<size_t>(openFiles / 2 / kFilesPerScript / jobs, 1, kLargest);
+}
+
+StagedJob FailedJob(const ScriptEntry& entry, const char* what) {
+  StagedJob job;
+  job.report = InternalFailure(entry, what);
+  return job;
+}
+
+// A job that throws fails its script; the others go on.
+StagedJob GuardedStage(const BatchSetup& setup, const ScriptEntry& entry, Host* host,
+                       const std::function<void()>& beforeWait) {
+  try {
+    if (host == nullptr) return FailedJob(entry, "no file services for this thread");
+    return StageJob(setup, entry, *host, beforeWait);
+  } catch (const std::exception& e) {
+    return FailedJob(entry, e.what());
+  } catch (...) {
+    return FailedJob(entry, "unknown exception");
+  }
+}
+
+// Commits the group; when that throws, every script of it that had not
+// failed yet fails (what was not put in place is removed).
+void GuardedCommit(const BatchSetup& setup, Host* host, std::vector<StagedJob>& group,
+                   const std::vector<ScriptEntry>& scripts, const std::vector<size_t>& indexes) {
+  if (host == nullptr) return;
+  const char* what = nullptr;
+  try {
+    CommitGroup(setup, *host, group);
+    return;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "unknown exception";
+  }
+  for (size_t i = 0; i < group.size(); ++i) {
+    group[i].outputs.clear();
+    if (group[i].report.result != Result::kFailed) {
+      group[i].report = InternalFailure(scripts[indexes[i]], what);
+    }
+  }
 }
 
 // Commits the thread's group and reports its scripts.
-void CommitAndReport(const BatchSetup& setup, Host& host, std::vector<StagedJob>& group,
-                     std::vector<size_t>& indexes, Reporter& reporter, ReviewPage* review) {
-  CommitGroup(setup, host, group);
+void CommitAndReport(const BatchSetup& setup, Host* host, std::vector<StagedJob>& group,
+                     const std::vector<ScriptEntry>& scripts, std::vector<size_t>& indexes,
+                     Reporter& reporter, ReviewPage* review) {
+  GuardedCommit(setup, host, group, scripts, indexes);
   for (size_t i = 0; i < group.size(); ++i) {
     ScriptReport& report = group[i].report;
     if (review) {
@@ -174,7 +216,9 @@ void CommitAndReport(const BatchSetup& setup, Host& host, std::vector<StagedJob>
   indexes.clear();
 }
 
-// Each thread converts the next script not taken, writes what changes to
+// Runs the jobs on at most --jobs threads, this one included: the only
+// threads the batch starts (a conversion starts none of its own). Each
+// thread converts the next script not taken, writes what changes to
 // temporary files and, every GroupSize scripts and at the end, puts its
 // group's outputs in place together.
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
@@ -186,19 +230,37 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
   const size_t groupSize = GroupSize(std::max(1u, jobs), openFiles);
   std::atomic<size_t> next{0};
   auto work = [&] {
-    std::unique_ptr<Host> host = makeHost();
+    std::unique_ptr<Host> host;
+    try {
+      host = makeHost();
+    } catch (...) {
+    }
     std::vector<StagedJob> group;
     std::vector<size_t> indexes;
+    // A script whose lock is held elsewhere may wait for this group's own
+    // locks (another name of one of its scripts), or another thread may
+    // wait for them while this one waits for its: the group is put in
+    // place first.
+    auto commit = [&] {
+      CommitAndReport(setup, host.get(), group, scripts, indexes, reporter, review);
+    };
     for (size_t i = next++; i < scripts.size(); i = next++) {
-      group.push_back(StageJob(setup, scripts[i], *host));
+      group.push_back(GuardedStage(setup, scripts[i], host.get(), commit));
       indexes.push_back(i);
       if (group.size() >= groupSize)
-        CommitAndReport(setup, *host, group, indexes, reporter, review);
+        CommitAndReport(setup, host.get(), group, scripts, indexes, reporter, review);
     }
-    CommitAndReport(setup, *host, group, indexes, reporter, review);
+    CommitAndReport(setup, host.get(), group, scripts, indexes, reporter, review);
   };
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(work);
+  for (unsigned i = 1; i < jobs; ++i) {
+    // When the system gives no more threads, those there are do the work.
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& thread : threads) thread.join();
 }
@@ -256,7 +318,19 @@ int RunBatch(const std::vector<std::string>& arguments,
     err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
     return static_cast<int>(ExitStatus::kFailed);
   }
-  if (scripts.empty()) err << "yarshift-batch: no scripts found\n";
+  // Paths that hold no script convert and check nothing: a wrong PATH, or a
+  // check in CI that would pass without looking at anything. (An empty
+  // list of files names nothing, and is a run over nothing.)
+  if (scripts.empty() && !o.paths.empty()) {
+    err << "yarshift-batch: no scripts found: nothing converted\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  // Two scripts with one output would leave one of them lost, reported as
+  // converted: nothing is written then.
+  if (std::string clash = OutputClash(setup, scripts, *host); !clash.empty()) {
+    err << "yarshift-batch: " << clash << ": nothing converted\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
   FrozenFiles frozen;
   if (!o.outputDir.empty() || (o.reference && !o.check && !o.diff && !o.toStdout)) {
     frozen = FreezeReferenceFiles(scripts, o, *host);
@@ -271,6 +345,7 @@ int RunBatch(const std::vector<std::string>& arguments,
     }
   }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
+  setup.onWait = [&reporter](const std::string& path) { reporter.Waiting(path); };
   std::unique_ptr<ReviewPage> review;
   if (!o.reportPath.empty()) {
     review = std::make_unique<ReviewPage>();
@@ -283,6 +358,13 @@ int RunBatch(const std::vector<std::string>& arguments,
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ExitStatus status = StatusOf(o, reporter.Finish(seconds));
   if (review && !WriteReview(*review, o.reportPath, *host, err)) status = ExitStatus::kFailed;
+  // The report, the diff or the script on standard output is what was
+  // asked for: when it did not all arrive, the run failed.
+  out.flush();
+  if (!out) {
+    err << "yarshift-batch: standard output cannot be written, the report is incomplete\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
   return static_cast<int>(status);
 }
 

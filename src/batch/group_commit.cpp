@@ -3,6 +3,8 @@
 #include <set>
 #include <system_error>
 
+#include "batch/utf8_paths.h"
+
 namespace yarshift::batch {
 
 namespace fs = std::filesystem;
@@ -49,7 +51,7 @@ void RenameStep(std::vector<StagedJob>& group, size_t step) {
     }
     output.file.reset();
     if (job.scriptTime != fs::file_time_type()) {
-      fs::last_write_time(output.path, job.scriptTime, error);
+      fs::last_write_time(PathOf(output.path), job.scriptTime, error);
     }
   }
 }
@@ -78,6 +80,7 @@ void Finish(const BatchSetup& setup, Host& host, StagedJob& job) {
     RecordWritten(setup, host, job.outputs.front().path, job.digest);
   }
   job.outputs.clear();
+  job.lock.reset();
   std::string failed;
   if (setup.manifests && !setup.manifests->JobDone(host, job.folder, failed)) {
     Fail(job.report, MessageKind::kBatchFolderNotRecorded,

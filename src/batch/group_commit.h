@@ -31,7 +31,10 @@ struct StagedJob {
   // it is in place; empty when nothing is to be recorded.
   std::string digest;
   std::filesystem::file_time_type scriptTime;  // given to each output put in place
-  std::string folder;                          // of the version-3 script, whose manifest lists it
+  // The folder of the version-3 script, whose manifest lists it.
+  std::string folder;
+  // The script's lock, held until its outputs are in place.
+  std::unique_ptr<ScriptLock> lock;
 };
 
 // Makes the outputs of every job of `group` durable together, then puts in

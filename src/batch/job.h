@@ -59,6 +59,9 @@ struct BatchSetup {
   // What the batch last wrote in each folder of outputs; null with
   // --stdout. Read by every job, and written only by runs that write.
   Manifests* manifests = nullptr;
+  // Told the script's path, on the job's thread, when another run holds the
+  // script's lock: before the job waits for it.
+  std::function<void(const std::string&)> onWait;
 };
 
 // Converts one script and writes (or compares) its outputs as the options
@@ -66,12 +69,24 @@ struct BatchSetup {
 // The outputs are committed alone: a group of one.
 ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host);
 
+// Why the outputs of `scripts` cannot all be written: two scripts whose
+// outputs are one file, or an output that is the definitions file; empty
+// when there is no such clash. Scripts with a problem are left out.
+std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
+                        Host& host);
+
+// The report of a job that ended with the exception `what` instead of a
+// report: the script failed, the batch goes on.
+ScriptReport InternalFailure(const ScriptEntry& entry, const char* what);
 struct StagedJob;  // batch/group_commit.h
 
 // Converts one script and decides what happens to its outputs, as RunJob
 // does, but only writes what changes to temporary files: CommitGroup puts
 // them in place, with the outputs of other jobs.
-StagedJob StageJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host);
+// `beforeWait` is called when the script's lock is held elsewhere, before
+// the wait for it.
+StagedJob StageJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
+                   const std::function<void()>& beforeWait = {});
 
 // Marks the script failed, for the reason `text`.
 void Fail(ScriptReport& report, MessageKind kind, std::string text);

@@ -51,6 +51,8 @@ class FaultHost : public Host {
                                          const std::function<void()>& onWait) override {
     return system_->LockScript(path, onWait);
   }
+  void RemoveTemporaries(const std::string& path) override { system_->RemoveTemporaries(path); }
+  std::string LastFailure() override { return system_->LastFailure(); }
 
   std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
     std::unique_ptr<OutputFile> file = system_->CreateOutput(path, fault);

@@ -81,6 +81,8 @@ class PosixHost : public Host {
                                          const std::function<void()>& onWait) override {
     return posix::LockScriptFile(path, onWait);
   }
+  void RemoveTemporaries(const std::string& path) override { posix::RemoveTemporaryFiles(path); }
+  std::string LastFailure() override { return posix::LastFailureText(); }
   bool FlushOutputs(const std::vector<OutputFile*>& group) override {
     return posix::FlushOutputGroup(group);
   }
