@@ -107,7 +107,7 @@ bool ElementReference(Context& ctx, std::string_view name, VariableKind kind, bo
   array->kind = VariableKind::kArray;
   array->scope = VariableScope::kGlobal;
 
-  if (IsDigits(array->text)) {
+  if (array->dimension && IsDigits(*array->dimension)) {
     element->text = "$" + arrayName + "[$" + indexName + "]";
   } else {
     element->text = "$" + arrayName + "[__idx($" + indexName + ", $" + arrayName + ")]";
