@@ -1,6 +1,6 @@
 #include "support/fault_files_host.h"
 
-#include "platform/platform.h"
+#include "support/forwarding_host.h"
 
 namespace yarshift::testing {
 
@@ -33,29 +33,12 @@ class FaultOutputFile : public OutputFile {
   FaultPlan& plan_;
 };
 
-class FaultHost : public Host {
+class FaultHost : public ForwardingHost {
  public:
   explicit FaultHost(std::shared_ptr<FaultPlan> plan) : plan_(std::move(plan)) {}
 
-  std::string FullPath(std::string_view path) override { return system_->FullPath(path); }
-  PathParts SplitPath(std::string_view path) override { return system_->SplitPath(path); }
-  std::string JoinPath(const PathParts& parts) override { return system_->JoinPath(parts); }
-  bool SamePath(std::string_view a, std::string_view b) override { return system_->SamePath(a, b); }
-  bool EnvironmentHas(std::string_view name) override { return system_->EnvironmentHas(name); }
-  bool RemoveFile(const std::string& path) override { return system_->RemoveFile(path); }
-  FileKind KindOf(const std::string& path) override { return system_->KindOf(path); }
-  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
-    return system_->OpenInput(path, fault);
-  }
-  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
-                                         const std::function<void()>& onWait) override {
-    return system_->LockScript(path, onWait);
-  }
-  void RemoveTemporaries(const std::string& path) override { system_->RemoveTemporaries(path); }
-  std::string LastFailure() override { return system_->LastFailure(); }
-
   std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
-    std::unique_ptr<OutputFile> file = system_->CreateOutput(path, fault);
+    std::unique_ptr<OutputFile> file = system().CreateOutput(path, fault);
     if (!file) return nullptr;
     return std::make_unique<FaultOutputFile>(std::move(file), FileNameOf(path), *plan_);
   }
@@ -65,18 +48,17 @@ class FaultHost : public Host {
     if (plan_->failFlush) return false;
     std::vector<OutputFile*> inner;
     for (OutputFile* file : group) inner.push_back(&static_cast<FaultOutputFile*>(file)->inner());
-    return system_->FlushOutputs(inner);
+    return system().FlushOutputs(inner);
   }
 
   bool SyncFolders(const std::vector<std::string>& folders) override {
     if (plan_->failFolders) return false;
     plan_->Note("folders " + std::to_string(folders.size()));
-    return system_->SyncFolders(folders);
+    return system().SyncFolders(folders);
   }
 
  private:
   std::shared_ptr<FaultPlan> plan_;
-  std::unique_ptr<Host> system_ = CreateHost();
 };
 
 }  // namespace
