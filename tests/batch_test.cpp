@@ -24,6 +24,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "platform/platform.h"
+#include "support/forwarding_host.h"
 
 namespace yarshift {
 namespace {
@@ -862,32 +863,13 @@ TEST_F(BatchFolder, FirstPhaseThatFailsIsToldNeverConvertedInSilence) {
 
 // The system's file services, except that taking the lock of a script
 // named "throws" throws.
-class ThrowingHost : public Host {
+class ThrowingHost : public testing::ForwardingHost {
  public:
-  ThrowingHost() : real_(CreateHost()) {}
-  std::string FullPath(std::string_view path) override { return real_->FullPath(path); }
-  PathParts SplitPath(std::string_view path) override { return real_->SplitPath(path); }
-  std::string JoinPath(const PathParts& parts) override { return real_->JoinPath(parts); }
-  bool SamePath(std::string_view a, std::string_view b) override { return real_->SamePath(a, b); }
-  bool EnvironmentHas(std::string_view name) override { return real_->EnvironmentHas(name); }
-  bool RemoveFile(const std::string& path) override { return real_->RemoveFile(path); }
-  FileKind KindOf(const std::string& path) override { return real_->KindOf(path); }
-  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
-    return real_->OpenInput(path, fault);
-  }
-  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
-    return real_->CreateOutput(path, fault);
-  }
   std::unique_ptr<ScriptLock> LockScript(const std::string& path,
                                          const std::function<void()>& onWait) override {
     if (fs::path(path).stem() == "throws") throw std::runtime_error("the lock broke");
-    return real_->LockScript(path, onWait);
+    return ForwardingHost::LockScript(path, onWait);
   }
-  void RemoveTemporaries(const std::string& path) override { real_->RemoveTemporaries(path); }
-  std::string LastFailure() override { return real_->LastFailure(); }
-
- private:
-  std::unique_ptr<Host> real_;
 };
 
 TEST_F(BatchFolder, AJobThatThrowsFailsItsScriptAndTheOthersGoOn) {

@@ -83,6 +83,12 @@ class PosixHost : public Host {
   }
   void RemoveTemporaries(const std::string& path) override { posix::RemoveTemporaryFiles(path); }
   std::string LastFailure() override { return posix::LastFailureText(); }
+  bool FlushOutputs(const std::vector<OutputFile*>& group) override {
+    return posix::FlushOutputGroup(group);
+  }
+  bool SyncFolders(const std::vector<std::string>& folders) override {
+    return posix::SyncFolderNames(folders);
+  }
 
  private:
   // The lower-cased names of the variables with a non-empty value.

@@ -32,6 +32,9 @@ class Win32BatchSystem : public BatchSystem {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
   }
+
+  // Handles of Win32 files have no limit of the C runtime's kind.
+  size_t OpenFilesAllowed() override { return 16384; }
 };
 
 }  // namespace

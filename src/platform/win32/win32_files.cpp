@@ -112,9 +112,20 @@ class Win32OutputFile : public OutputFile {
     return !failed_;
   }
 
+  // Windows has no way to start a flush without waiting for it: the batch
+  // flushes the files of its groups on each of its threads at once.
+  bool Flush() override {
+    if (file_ == INVALID_HANDLE_VALUE || failed_) return false;
+    flushed_ = FlushFileBuffers(file_) != 0;
+    if (!flushed_) failed_ = true;
+    return flushed_;
+  }
+
   bool Commit(CommitMode mode) override {
     if (file_ == INVALID_HANDLE_VALUE) return false;
-    bool ok = !failed_ && (mode == CommitMode::kUnsynced || FlushFileBuffers(file_));
+    // A file said to be flushed that was not is flushed here all the same.
+    bool synced = mode == CommitMode::kUnsynced || (mode == CommitMode::kFlushed && flushed_);
+    bool ok = !failed_ && (synced || FlushFileBuffers(file_));
     ok = CloseHandle(file_) && ok;
     file_ = INVALID_HANDLE_VALUE;
     if (ok && MoveFileExW(SystemPath(temporary_).c_str(), SystemPath(target_).c_str(),
@@ -138,6 +149,7 @@ class Win32OutputFile : public OutputFile {
   std::string temporary_;
   HANDLE file_;
   bool failed_ = false;
+  bool flushed_ = false;
   bool committed_ = false;
 };
 
