@@ -7,7 +7,7 @@
 #   bash fuzz/run.sh [seconds]        (default 60)
 #
 # FUZZ_JOBS targets run at the same time (default 2); FUZZ_TARGETS names the
-# targets to run (default all seven; `flow` feeds the structuring with
+# targets to run (default all ten; `flow` feeds the structuring with
 # generated jump graphs and demands what tests/flow/check.h says, more with
 # FLOW_FUZZ_DEMAND, see fuzz/fuzz_flow.cpp). A crash, a leak, a
 # sanitizer report or a time-out fails the run; the input that caused it is
@@ -19,7 +19,7 @@ root=$(pwd)
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-2}
 build=${FUZZ_BUILD:-$root/build-fuzz}
-read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip report flow}"
+read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip report flow batch_options exclude structurer}"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "Installing: clang"
@@ -36,7 +36,7 @@ cmake --build "$build" -- -j4 >/dev/null
 separator=$'\n=====\n'
 seeds=$build/seeds
 rm -rf "$seeds"
-for target in arguments definitions script reference roundtrip report flow; do
+for target in arguments definitions script reference roundtrip report flow batch_options exclude structurer; do
   mkdir -p "$seeds/$target" "$build/corpus/$target"
 done
 mkdir -p "$build/artifacts"
@@ -98,6 +98,21 @@ for k in $(seq 0 31); do
   { printf "\\$(printf %03o $((k % 2)))"; for _ in $(seq 1 48); do printf "$byte"; done; } \
     >"$seeds/flow/seed$k"
 done
+# The batch's command lines, one argument per NUL-ended piece, and exclude
+# patterns against paths of the examples.
+nul_join() { printf '%s\0' "$@"; }
+nul_join --check --exclude 'old*' -j 4 tree >"$seeds/batch_options/check"
+nul_join --reference --output-dir out -d data/Yarshift.dat a.yar b >"$seeds/batch_options/output"
+nul_join --stdout --format json a.yar >"$seeds/batch_options/stdout"
+nul_join --diff --force --one-phase --insert-source --neutral-header t >"$seeds/batch_options/diff"
+nul_join --help >"$seeds/batch_options/help"
+nul_join -0 --files-from - --quiet --report page.html >"$seeds/batch_options/files_from"
+for pattern in '*.yar' '**/[a-m]*.YAR' 'old' '*a*a*b' 'd/*/x?.yar' '[!a-c]*'; do
+  for path in examples/*.yar; do
+    printf '%s\0%s' "$pattern" "$path" >"$seeds/exclude/seed$n"
+    n=$((n + 1))
+  done
+done
 empty=$(mktemp)
 # Files only: a case may hold a folder under a reference file's name.
 for ini in $(find tests/e2e examples -type f \( -name '*.ini' -o -name '*.in_' \) | grep -v /expected/); do
@@ -105,6 +120,12 @@ for ini in $(find tests/e2e examples -type f \( -name '*.ini' -o -name '*.in_' \
   seed reference 82 "$ini" "$empty"
 done
 rm -f "$empty"
+# The structurer's input is read a byte a line: a few graphs to start from
+# (a loop, a test over a jump, a call and its return).
+for graph in '\x1b\x00\x1a\x0b' '\x09\x00\x13\x00\x0b\x1b' '\x04\x05\x06\x00\x0d'; do
+  n=$((n + 1))
+  printf "$graph" >"$seeds/structurer/seed$n"
+done
 
 status=0
 run_target() {

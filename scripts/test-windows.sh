@@ -52,6 +52,20 @@ batch_test() {
   local status=0
   (cd "$work" && wine "$build/yarshift-batch.exe" "win tree" >batch.log 2>&1) || status=1
   (cd "$work" && wine "$build/yarshift-batch.exe" --check "win tree" >check.log 2>&1) || status=1
+  # Named on the command line, a folder and a script of any name are found.
+  (cd "$work" && wine "$build/yarshift-batch.exe" --check "win tree/$sub" >named.log 2>&1) || {
+    echo "test-windows: yarshift-batch.exe --check of a folder named in UTF-16 failed:"
+    cat "$work/named.log"
+    status=1
+  }
+  (cd "$work" && wine "$build/yarshift-batch.exe" --output-dir "out $sub" \
+    "win tree/$sub/calculator.yar" >named-out.log 2>&1) || status=1
+  [ -f "$work/out $sub/calculator.ya3" ] || {
+    echo "test-windows: yarshift-batch.exe --output-dir with a non-ASCII name wrote no output:"
+    cat "$work/named-out.log"
+    ls -R "$work" | head -20
+    status=1
+  }
   local reference="$root/examples"
   if [ -x "$root/build/yarshift-batch" ]; then
     (cd "$work" && "$root/build/yarshift-batch" "linux tree" >/dev/null 2>&1) || status=1
@@ -72,6 +86,37 @@ batch_test() {
   else
     echo "test-windows: yarshift-batch.exe FAILED (logs in $work)"
   fi
+  return $status
+}
+
+# A script whose path is longer than 260 characters: Yarshift.exe converts
+# it; the batch, whose tree walk cannot reach so deep a folder, names it as a
+# failure with the system's reason (exit 1), never drops it silently.
+long_path_test() {
+  local tree="$build/long tree" deep
+  rm -rf "$tree"
+  deep="$tree"
+  while [ ${#deep} -lt 300 ]; do deep="$deep/folder-of-a-long-path-name"; done
+  mkdir -p "$deep"
+  cp "$root/examples/calculator.yar" "$deep/"
+  local status=0 code=0
+  # Relative to the build folder, with backslashes (winepath cuts long paths).
+  local relative="${deep#"$build"/}/calculator.yar"
+  (cd "$build" && wine Yarshift.exe "${relative//\//\\}" /1 /Q Yarshift.dat >/dev/null 2>&1) ||
+    code=$?
+  if [ ! -f "$deep/calculator.ya3" ] || [ $code -eq 1 ]; then
+    echo "test-windows: Yarshift.exe did not convert a script at a path of ${#deep} characters"
+    status=1
+  fi
+  rm -f "$deep/calculator.ya3"
+  code=0
+  (cd "$build" && wine yarshift-batch.exe "long tree" >"$build/long.log" 2>&1) || code=$?
+  if [ $code -ne 1 ] || ! grep -q "cannot read the folder" "$build/long.log"; then
+    echo "test-windows: the batch did not report the folder it cannot reach (exit $code):"
+    cat "$build/long.log"
+    status=1
+  fi
+  [ $status -eq 0 ] && echo "test-windows: a path of ${#deep} characters is converted or reported"
   return $status
 }
 
@@ -101,6 +146,7 @@ run_tests() {
     "e2e work" \
     2>/dev/null || status=1
   batch_test || status=1
+  long_path_test || status=1
   rm -f yarshift-window.bmp yarshift-window.png
   wine tests/windows/yarshift_gui_test.exe Yarshift.exe "$(winepath -w "$root/tests/windows/gui")" \
     . 2>/dev/null || status=1

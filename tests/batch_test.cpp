@@ -1,7 +1,12 @@
 // The batch program run as users run it: the real executable on real folder
 // trees, its report, exit status and the files it leaves.
+#include "batch/batch.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +23,7 @@
 #include "e2e_support.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "platform/platform.h"
 
 namespace yarshift {
 namespace {
@@ -250,6 +256,35 @@ TEST_F(BatchFolder, OutputWithoutManifestIsJudgedByItsTime) {
   Outcome forced = Batch("--force tree");
   EXPECT_THAT(forced.out, HasSubstr("tree/a.yar: converted, 0 markers\n"));
   EXPECT_NE(Bytes(Path("tree/a.ya3")), edited);
+}
+
+// An output that cannot be read cannot be told from a hand edit: the
+// script fails and the file stays, unless --force.
+TEST_F(BatchFolder, UnreadableOutputIsNotReplacedUntilForced) {
+  WriteFileBytes(Path("tree/a.ya3"), "edited by hand\r\n");
+  ASSERT_EQ(::chmod(Path("tree/a.ya3").c_str(), 0), 0);
+  // Root reads every file: the batch then runs as nobody.
+  std::string as;
+  if (::geteuid() == 0) {
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    for (const std::string& folder : {temp_.path(), Path("tree")}) ::chmod(folder.c_str(), 0777);
+  }
+  for (const char* mode : {"", "--check "}) {
+    Outcome run =
+        Shell(temp_.path(), as + Quote(YARSHIFT_BATCH_BINARY) + " " + mode + "tree/a.yar");
+    EXPECT_EQ(run.status, 1) << mode << run.out;
+    EXPECT_THAT(run.err,
+                HasSubstr("tree/a.ya3 cannot be read (Permission denied), not replaced (--force "
+                          "replaces it)"))
+        << mode;
+  }
+  ::chmod(Path("tree/a.ya3").c_str(), 0644);
+  EXPECT_EQ(Bytes(Path("tree/a.ya3")), "edited by hand\r\n");
+  ::chmod(Path("tree/a.ya3").c_str(), 0);
+  Outcome forced = Shell(temp_.path(), as + Quote(YARSHIFT_BATCH_BINARY) + " --force tree/a.yar");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  ::chmod(Path("tree/a.ya3").c_str(), 0644);
+  EXPECT_NE(Bytes(Path("tree/a.ya3")), "edited by hand\r\n");
 }
 
 TEST_F(BatchFolder, ExcludeLeavesOutMatchingNamesAndPaths) {
@@ -631,6 +666,279 @@ TEST(BatchEndToEnd, CasesConvertAsTheSingleScriptProgram) {
   EXPECT_GT(compared, 40);
 }
 
+// Every name of a tree is converted or reported: a link to a script gets
+// an output of its own beside the script's, and a folder the walk cannot
+// read fails the run by its name.
+TEST_F(BatchFolder, EveryNameOfTheTreeIsConvertedOrReported) {
+  ASSERT_EQ(::symlink("a.yar", Path("tree/link.yar").c_str()), 0);
+  Outcome run = Batch("tree tree/a.yar");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("tree/a.yar: converted"));
+  EXPECT_THAT(run.out, HasSubstr("tree/link.yar: converted"));
+  EXPECT_THAT(run.out, HasSubstr("3 scripts: 3 converted"));
+  EXPECT_EQ(Bytes(Path("tree/link.ya3")), Bytes(Path("tree/a.ya3")));
+
+  fs::create_directories(Path("tree/locked/deeper"));
+  WriteFileBytes(Path("tree/locked/deeper/c.yar"), kClean);
+  ASSERT_EQ(::chmod(Path("tree/locked").c_str(), 0), 0);
+  // Root reads every folder: the walk then runs as nobody, who may enter
+  // the work folder but not the locked one.
+  std::string as;
+  if (::geteuid() == 0) {
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    for (const std::string& folder : {temp_.path(), Path("tree"), Path("tree/sub dir")}) {
+      ::chmod(folder.c_str(), 0777);
+    }
+  }
+  Outcome locked = Shell(temp_.path(), as + Quote(YARSHIFT_BATCH_BINARY) + " --check tree");
+  ::chmod(Path("tree/locked").c_str(), 0755);
+  EXPECT_EQ(locked.status, 1) << locked.out << locked.err;
+  EXPECT_THAT(locked.err, HasSubstr("tree/locked: error[YS701]: cannot read the folder: "));
+  EXPECT_THAT(locked.out, HasSubstr("tree/locked: failed"));
+  EXPECT_THAT(locked.out, HasSubstr("tree/a.yar: converted"));
+}
+
+// Folders removed while the walk runs: the scripts of the folders that stay
+// are every one reported, and a folder that vanished after it was seen
+// fails the run by its name (the walk once ended there in silence).
+TEST_F(BatchFolder, FoldersThatVanishDuringTheWalkAreNamedAndTheRestIsReported) {
+  constexpr int kFolders = 300;
+  for (int i = 0; i < kFolders; ++i) {
+    for (const char* part : {"keep", "gone"}) {
+      std::string folder = Path("big/" + std::string(part) + std::to_string(i));
+      fs::create_directories(folder);
+      for (int j = 0; j < 8; ++j)
+        WriteFileBytes(folder + "/s" + std::to_string(j) + ".yar", kClean);
+    }
+  }
+  Outcome run;
+  std::thread batch([&] { run = Batch("--check -j 2 big"); });
+  for (int i = 0; i < kFolders; ++i) {
+    std::error_code ignored;
+    fs::remove_all(Path("big/gone" + std::to_string(i)), ignored);
+  }
+  batch.join();
+  for (int i = 0; i < kFolders; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      std::string script = "big/keep" + std::to_string(i) + "/s" + std::to_string(j) + ".yar";
+      ASSERT_THAT(run.out, HasSubstr(script + ": ")) << run.err.substr(0, 2000);
+    }
+  }
+  // What the walk saw of the gone folders was lost before its conversion.
+  if (run.out.find("big/gone") != std::string::npos) {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr(": failed")) << run.out.substr(0, 2000);
+  }
+}
+
+// Outputs that would land on one file, or on the definitions file, stop
+// the run before anything is written.
+TEST_F(BatchFolder, ClashingOutputsStopTheRunBeforeAnythingIsWritten) {
+  fs::create_directories(Path("t/a"));
+  fs::create_directories(Path("t/b"));
+  WriteFileBytes(Path("t/a/s.yar"), kClean);
+  WriteFileBytes(Path("t/b/s.yar"), kClean);
+  WriteFileBytes(Path("t/b/x.yar"), kClean);
+  WriteFileBytes(Path("t/b/x.YAR"), kClean);
+  Copy(std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat", Path("out/s.ini"));
+  struct Case {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--output-dir out t/a/s.yar t/b/s.yar",
+       "t/a/s.yar and t/b/s.yar would both write out/s.ya3"},
+      {"--output-dir out t/a t/b", "t/a/s.yar and t/b/s.yar would both write out/s.ya3"},
+      {"t/b", "t/b/x.YAR and t/b/x.yar would both write t/b/x.ya3"},
+      {"-d out/s.ini --reference --output-dir out t/a/s.yar",
+       "out/s.ini of t/a/s.yar would replace the definitions file "},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Batch(c.arguments);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_THAT(run.err, HasSubstr(c.message)) << c.arguments;
+    EXPECT_EQ(Files(Path("out")), std::vector<std::string>{"s.ini"}) << c.arguments;
+    EXPECT_EQ(Files(Path("t")),
+              (std::vector<std::string>{"a/s.yar", "b/s.yar", "b/x.YAR", "b/x.yar"}));
+  }
+}
+
+// The first phase reads the reference file in a log that is not shown: what
+// keeps it from being read is told in every mode.
+TEST_F(BatchFolder, ReferenceFileThatCannotBeReadIsToldInEveryMode) {
+  fs::create_directory(Path("tree/a.ini"));
+  for (const char* mode : {"", "--one-phase "}) {
+    Outcome run = Batch(std::string(mode) + "tree/a.yar");
+    EXPECT_EQ(run.status, 2) << mode;
+    EXPECT_THAT(run.err,
+                HasSubstr("tree/a.yar: warning[YS505]: Cannot read Reference file, ignored :  " +
+                          Path("tree/a.ini")))
+        << mode;
+  }
+}
+
+TEST_F(BatchFolder, NothingToConvertOrAReportThatCannotBeWrittenFails) {
+  fs::create_directories(Path("empty"));
+  Outcome notFolder = Batch("--output-dir 'tree/sub dir/notes.txt' tree/a.yar");
+  EXPECT_EQ(notFolder.status, 1);
+  EXPECT_THAT(notFolder.err, HasSubstr("a.ya3 cannot be created (Not a directory), not written"));
+  Outcome empty = Batch("--check empty");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_THAT(empty.err, HasSubstr("no scripts found: nothing converted"));
+  for (const char* arguments :
+       {"--stdout tree/a.yar", "--check tree", "--diff tree", "--format json --check tree"}) {
+    Outcome full = Shell(temp_.path(),
+                         "( " + Quote(YARSHIFT_BATCH_BINARY) + " " + arguments + " >/dev/full )");
+    EXPECT_EQ(full.status, 1) << arguments;
+    EXPECT_THAT(full.err, HasSubstr("standard output cannot be written")) << arguments;
+  }
+}
+
+// The batch takes the lock that yarshift takes: while another run holds
+// it, the script waits. A temporary file that a killed run left beside the
+// script is removed once the lock is held.
+TEST_F(BatchFolder, WaitsForTheScriptLockAndRemovesWhatAKilledRunLeft) {
+  WriteFileBytes(Path("tree/.a.ya3.yarshift-tmp"), "half an output");
+  Outcome check = Batch("--check tree");
+  EXPECT_TRUE(fs::exists(Path("tree/.a.ya3.yarshift-tmp")));  // --check writes nothing
+  int held = ::open(Path("tree/a.yar").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Outcome run;
+  // Standard error goes where it can be read while the batch waits.
+  const std::string errors = Path("batch.err");
+  std::thread batch([&] {
+    run = Shell(temp_.path(),
+                "( " + Quote(YARSHIFT_BATCH_BINARY) + " -j 1 tree 2>" + Quote(errors) + " )");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  bool waited = !fs::exists(Path("tree/a.ya3"));
+  // Said while it waits, not once the wait is over.
+  std::string told;
+  ReadFileBytes(errors, told);
+  ::close(held);
+  batch.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(told, "tree/a.yar: waiting for another conversion of the script to end\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(Path("tree/a.ya3")));
+  EXPECT_FALSE(fs::exists(Path("tree/.a.ya3.yarshift-tmp")));
+}
+
+// Out of file descriptors, a script's first phase may fail where its final
+// one does not: the run then says so, and asks for a check, instead of
+// reporting a one-phase output as converted.
+TEST_F(BatchFolder, FirstPhaseThatFailsIsToldNeverConvertedInSilence) {
+  fs::create_directories(Path("few"));
+  Copy(kExamples + "/hello.yar", Path("few/two.yar"));
+  ASSERT_EQ(Batch("few/two.yar").status, 0);
+  const std::string good = Bytes(Path("few/two.ya3"));
+  constexpr int kScripts = 200;
+  fs::create_directories(Path("t"));
+  for (int i = 0; i < kScripts; ++i) {
+    Copy(kExamples + "/hello.yar", Path("t/s" + std::to_string(i) + ".yar"));
+  }
+  Outcome run = Shell(temp_.path(), "ulimit -n 64; " + Quote(YARSHIFT_BATCH_BINARY) + " -j 60 t");
+  int converted = 0;
+  for (int i = 0; i < kScripts; ++i) {
+    std::string script = "t/s" + std::to_string(i) + ".yar";
+    if (run.out.find(script + ": failed") != std::string::npos) continue;
+    ++converted;
+    // One phase leaves markers in this script: said why, not only marked.
+    if (Bytes(Path("t/s" + std::to_string(i) + ".ya3")) == good) continue;
+    EXPECT_THAT(run.err, HasSubstr(script + ": error[YS606]: First phase failed")) << script;
+  }
+  EXPECT_GT(converted, 0) << run.out;
+}
+
+// The system's file services, except that taking the lock of a script
+// named "throws" throws.
+class ThrowingHost : public Host {
+ public:
+  ThrowingHost() : real_(CreateHost()) {}
+  std::string FullPath(std::string_view path) override { return real_->FullPath(path); }
+  PathParts SplitPath(std::string_view path) override { return real_->SplitPath(path); }
+  std::string JoinPath(const PathParts& parts) override { return real_->JoinPath(parts); }
+  bool SamePath(std::string_view a, std::string_view b) override { return real_->SamePath(a, b); }
+  bool EnvironmentHas(std::string_view name) override { return real_->EnvironmentHas(name); }
+  bool RemoveFile(const std::string& path) override { return real_->RemoveFile(path); }
+  FileKind KindOf(const std::string& path) override { return real_->KindOf(path); }
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
+    return real_->OpenInput(path, fault);
+  }
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
+    return real_->CreateOutput(path, fault);
+  }
+  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                         const std::function<void()>& onWait) override {
+    if (fs::path(path).stem() == "throws") throw std::runtime_error("the lock broke");
+    return real_->LockScript(path, onWait);
+  }
+  void RemoveTemporaries(const std::string& path) override { real_->RemoveTemporaries(path); }
+  std::string LastFailure() override { return real_->LastFailure(); }
+
+ private:
+  std::unique_ptr<Host> real_;
+};
+
+TEST_F(BatchFolder, AJobThatThrowsFailsItsScriptAndTheOthersGoOn) {
+  WriteFileBytes(Path("tree/throws.yar"), kClean);
+  std::istringstream in;
+  std::ostringstream out, err;
+  std::unique_ptr<BatchSystem> system = CreateBatchSystem();
+  int status = batch::RunBatch(
+      {"-j", "2", Path("tree")}, [] { return std::make_unique<ThrowingHost>(); }, *system, in, out,
+      err);
+  EXPECT_EQ(status, 1) << err.str();
+  EXPECT_THAT(out.str(), HasSubstr(Path("tree/throws.yar") + ": failed\n"));
+  EXPECT_THAT(err.str(), HasSubstr(Path("tree/throws.yar") +
+                                   ": error[YS707]: internal error: the lock broke\n"));
+  EXPECT_THAT(out.str(), HasSubstr("3 scripts: 2 converted, 0 to check, 0 kept, 1 failed"));
+  EXPECT_TRUE(fs::exists(Path("tree/a.ya3")));
+  EXPECT_TRUE(fs::exists(Path("tree/sub dir/b.ya3")));
+}
+
+// The highest number of threads of the process `pid` seen until it ends.
+int PeakThreads(pid_t pid) {
+  int peak = 0;
+  while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+    std::string status;
+    ReadFileBytes("/proc/" + std::to_string(pid) + "/status", status);
+    size_t at = status.find("Threads:");
+    if (at != std::string::npos) peak = std::max(peak, std::atoi(status.c_str() + at + 8));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return peak;
+}
+
+// The highest number of threads of a batch run in `folder` with `jobs`.
+int PeakThreadsOfBatch(const std::string& folder, const char* jobs) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(120);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(YARSHIFT_BATCH_BINARY, YARSHIFT_BATCH_BINARY, "-j", jobs, "long", nullptr);
+    ::_exit(122);
+  }
+  return PeakThreads(pid);
+}
+
+// Scripts long enough to be read ahead, on one job and on two: one thread
+// and two, beside whatever threads a sanitizer's runtime adds to both runs
+// alike (a conversion read ahead on a thread of its own would add two).
+TEST_F(BatchFolder, JobsBoundEveryThreadOfTheRun) {
+  std::string script;
+  for (int i = 0; i < 20000; ++i) script += "Say, line " + std::to_string(i) + "\r\n";
+  fs::create_directories(Path("long"));
+  for (int i = 0; i < 24; ++i) WriteFileBytes(Path("long/s" + std::to_string(i) + ".yar"), script);
+  const int one = PeakThreadsOfBatch(temp_.path(), "1");
+  const int two = PeakThreadsOfBatch(temp_.path(), "2");
+  EXPECT_GE(one, 1);
+  EXPECT_LE(two, one + 1);
+  EXPECT_TRUE(fs::exists(Path("long/s23.ya3")));
+}
+
 TEST(BatchGlob, MatchesAsShellPatternsDo) {
   struct Case {
     const char* pattern;
@@ -654,6 +962,17 @@ TEST(BatchGlob, MatchesAsShellPatternsDo) {
   for (const Case& c : cases) {
     EXPECT_EQ(batch::MatchGlob(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
   }
+}
+
+// Stars are matched all at once, not by trying each split: a pattern that
+// once backtracked for minutes over a long name is answered at once.
+TEST(BatchGlob, ManyStarsOverALongNameEndQuickly) {
+  const std::string name(200, 'a');
+  EXPECT_FALSE(batch::MatchGlob("*a*a*a*a*a*a*a*a*a*a*ab", name));
+  EXPECT_TRUE(batch::MatchGlob("*a*a*a*a*a*a*a*a*a*a*a", name));
+  EXPECT_FALSE(batch::MatchGlob("**a**a**a**a**a**a**ab", name + "/" + name));
+  EXPECT_TRUE(batch::MatchGlob("*/**a", name + "/" + name));
+  EXPECT_FALSE(batch::MatchGlob("*a", name + "/b"));
 }
 
 }  // namespace

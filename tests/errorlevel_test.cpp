@@ -35,6 +35,7 @@ class ErrorLevelTest : public ::testing::Test {
 
   void SetList(std::vector<int32_t> lines) {
     ctx_.state.returnErrorLines = lines;
+    ctx_.state.listedIndexed = 0;
     ctx_.state.returnErrorCursor = lines.empty() ? 0 : 1;
   }
 
@@ -104,23 +105,33 @@ TEST_F(ErrorLevelTest, PrefixFollowsTheListOrForce) {
 }
 
 TEST_F(ErrorLevelTest, ListSearchRunsFromTheCursorToTheEnd) {
-  SetList({10, 30, 40});
   struct Step {
     int32_t line;
     bool found;
     int32_t cursorAfter;
   };
-  // Line 10 is never reached (the script changed): 30 is still found, and
-  // the cursor moves by one, not past the entry found.
-  const Step steps[] = {
-      {30, true, 2}, {40, true, 3}, {30, false, 3}, {40, true, 4}, {40, false, 4}};
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.line);
-    bool flag = false;
-    AtLine(s.line);
-    WriteErrorLevelPrefix(ctx_, flag);
-    EXPECT_EQ(flag, s.found);
-    EXPECT_EQ(ctx_.state.returnErrorCursor, s.cursorAfter);
+  struct Run {
+    std::vector<int32_t> list;
+    std::vector<Step> steps;
+  };
+  const Run runs[] = {
+      // Line 10 is never reached (the script changed): 30 is still found,
+      // and the cursor moves by one, not past the entry found.
+      {{10, 30, 40}, {{30, true, 2}, {40, true, 3}, {30, false, 3}, {40, true, 4}, {40, false, 4}}},
+      // A list kept by hand may repeat a line or be out of order: a line is
+      // found as long as one of its entries stands at or after the cursor.
+      {{30, 10, 30}, {{30, true, 2}, {30, true, 3}, {10, false, 3}, {30, true, 4}, {30, false, 4}}},
+  };
+  for (const Run& run : runs) {
+    SetList(run.list);
+    for (const Step& s : run.steps) {
+      SCOPED_TRACE(testing::Message() << run.list[0] << " then line " << s.line);
+      bool flag = false;
+      AtLine(s.line);
+      WriteErrorLevelPrefix(ctx_, flag);
+      EXPECT_EQ(flag, s.found);
+      EXPECT_EQ(ctx_.state.returnErrorCursor, s.cursorAfter);
+    }
   }
 }
 

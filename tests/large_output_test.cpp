@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 const fs::path kFixture = fs::path(YARSHIFT_SOURCE_DIR) / "tests" / "e2e" / "label_unbalanced_run";
 
-// Copies of the fixture's script, each with labels of its own: an if that
-// crosses jumps, a second else and endifs without an if in every copy.
+// Copies of the fixture's script, each with labels of its own: jumps that
+// the label counters cannot follow in every copy.
 std::string ManyCopies(int copies) {
   std::string one;
   testing::ReadFileBytes((kFixture / "script.yar").string(), one);
@@ -60,9 +60,9 @@ TEST(LargeOutput, WriterThreadWritesWhatTheConversionInMemoryWrites) {
   ASSERT_EQ(ConvertScript(ctx, script), 0);
   std::string written;
   testing::ReadFileBytes(folder.path() + "/many.ya3", written);
-  // Many blocks, and a fault marked in each copy.
+  // Many blocks: the crossed jumps of every copy written by the structurer.
   ASSERT_GT(written.size(), 8u << 16);
-  EXPECT_NE(written.find("L2_19999 ends the if"), std::string::npos)
+  EXPECT_NE(written.find("do\t\t; L5_1000\r\n"), std::string::npos)
       << written.substr(written.size() - 2000);
 
   MessageLog memoryLog;

@@ -18,6 +18,13 @@
 namespace yarshift {
 namespace {
 
+// The reference file written and put in place, as a conversion does once
+// its output is.
+void WriteAndCommit(Context& ctx, std::string_view path) {
+  WriteReferenceFile(ctx, path);
+  CommitReferenceFile(ctx);
+}
+
 namespace fs = std::filesystem;
 
 // POSIX path rules against a fixed current directory.
@@ -213,7 +220,7 @@ TEST_F(ReferenceTest, FileOfTheScriptsOwnIsNeitherReadNorWritten) {
       if (c.foreign) {
         EXPECT_FALSE(read);
       }
-      WriteReferenceFile(*ctx_, "script.yar");
+      WriteAndCommit(*ctx_, "script.yar");
       EXPECT_EQ(FileText("script.ini") == c.text, c.foreign || !writeReference);
       // Named once, as a warning only when a reference file was asked for.
       const std::string message =
@@ -362,7 +369,7 @@ TEST_F(ReferenceTest, ReturnErrorListHasNoLimit) {
   EXPECT_EQ(ctx_->log.text, "");
 
   ctx_->options.writeReference = true;
-  WriteReferenceFile(*ctx_, "script.yar");
+  WriteAndCommit(*ctx_, "script.yar");
   std::string written = FileText("script.ini");
   EXPECT_NE(written.find("1000\r\n1001\r\n\r\n[Global]"), std::string::npos);
 }
@@ -417,16 +424,16 @@ const char kFullFile[] =
 TEST_F(ReferenceTest, WriterPutsSectionsInOrder) {
   FillTables(*ctx_);
   ctx_->options.writeReference = true;
-  WriteReferenceFile(*ctx_, "script.yar");
+  WriteAndCommit(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), kFullFile);
 }
 
 TEST_F(ReferenceTest, WriterWithoutLabelsOrVariables) {
   ctx_->options.writeReference = true;
-  WriteReferenceFile(*ctx_, "script.yar");
+  WriteAndCommit(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n");
   FindOrAddVariable(*ctx_, "loc", VariableKind::kDefined, true);
-  WriteReferenceFile(*ctx_, "script.yar");
+  WriteAndCommit(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n");
 }
 
@@ -437,10 +444,10 @@ TEST_F(ReferenceTest, WriterWithoutLabelsOrVariables) {
 TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
   ctx_->options.writeReference = true;
   ctx_->state.loopExitsFound = {4, 12};
-  WriteReferenceFile(*ctx_, "script.yar");
+  WriteAndCommit(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n[LoopExit]\r\n4\r\n12\r\n");
   FillTables(*ctx_);
-  WriteReferenceFile(*ctx_, "script.yar");
+  WriteAndCommit(*ctx_, "script.yar");
   const std::string full = FileText("script.ini");
   EXPECT_EQ(full, std::string(kFullFile) + "\r\n[LoopExit]\r\n4\r\n12\r\n");
 
@@ -479,7 +486,7 @@ TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
     WriteFile("script.in_", old);
     ctx_ = NewContext(c.phase);
     ctx_->options.writeReference = c.writeReference;
-    WriteReferenceFile(*ctx_, "script.yar");
+    WriteAndCommit(*ctx_, "script.yar");
     EXPECT_EQ(FileText("script.ini") != old, c.iniWritten);
     EXPECT_EQ(Exists("script.in_"), c.passedRemains);
     if (c.passedRemains) {
@@ -491,7 +498,7 @@ TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
 TEST_F(ReferenceTest, WrittenFileReadsBackTheSame) {
   FillTables(*ctx_);
   ctx_->options.writeReference = true;
-  WriteReferenceFile(*ctx_, "script.yar");
+  WriteAndCommit(*ctx_, "script.yar");
 
   ctx_ = NewContext();
   EXPECT_TRUE(ReadReferenceFile(*ctx_, "script.yar", kReadOwnScript));
@@ -510,7 +517,7 @@ TEST_F(ReferenceTest, WrittenFileReadsBackTheSame) {
             "global $a_b\n"
             ";\n\n");
   ctx_->options.writeReference = true;
-  WriteReferenceFile(*ctx_, "script.yar");
+  WriteAndCommit(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), kFullFile);
 }
 
@@ -537,7 +544,7 @@ TEST_F(ReferenceTest, ScriptNamedLikeItsReferenceFileIsLeftAlone) {
       EXPECT_FALSE(ReadReferenceFile(*ctx_, c.script, kReadOwnScript));
       EXPECT_EQ(Variable("Count"), nullptr);
     } else {
-      WriteReferenceFile(*ctx_, c.script);
+      WriteAndCommit(*ctx_, c.script);
     }
     EXPECT_EQ(FileText(c.script), "[Global]\nCount\n");
     EXPECT_EQ(ctx_->log.text, std::string("\r\nWarning at line : 0\r\n\tReference file is the "
@@ -573,7 +580,7 @@ TEST_F(ReferenceTest, DefinitionsFileNamedLikeAReferenceFileIsLeftAlone) {
       EXPECT_EQ(Variable("Count"), nullptr);
       EXPECT_EQ(Output(), "");
     } else {
-      WriteReferenceFile(*ctx_, c.name);
+      WriteAndCommit(*ctx_, c.name);
     }
     EXPECT_EQ(FileText(c.file), kDefinitions);
     EXPECT_EQ(ctx_->log.text, std::string("\r\nWarning at line : 0\r\n\tReference file is the "

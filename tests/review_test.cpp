@@ -78,7 +78,7 @@ void CheckLineMap(const std::vector<int32_t>& starts, const std::string& script,
 }
 
 TEST(ReviewLineMap, EachSourceLineFindsItsOutputMarkersIncluded) {
-  const fs::path fixture = kSource / "tests" / "e2e" / "label_unbalanced_run";
+  const fs::path fixture = kSource / "tests" / "e2e" / "statement_open_block";
   testing::TempFolder folder;
   const std::string script = folder.path() + "/script.yar";
   std::string bytes;
@@ -107,7 +107,7 @@ TEST(ReviewLineMap, EachSourceLineFindsItsOutputMarkersIncluded) {
 }
 
 TEST(ReviewLineMap, AFileWrittenOnTheWritersThreadMapsAsInMemory) {
-  const fs::path fixture = kSource / "tests" / "e2e" / "label_unbalanced_run";
+  const fs::path fixture = kSource / "tests" / "e2e" / "statement_open_block";
   testing::TempFolder folder;
   const std::string script = folder.path() + "/many.yar";
   std::string one, bytes;
@@ -246,8 +246,8 @@ TEST(ReviewPage, ShowsEveryScriptBesideItsOutputAndTheOnesToCheckFirst) {
   EXPECT_EQ(look["s"][1],
             "; Its texts are in Windows-1252 (caf\xC3\xA9, na\xC3\xAFve, \xE2\x82\xAC 5) and in "
             "UTF-8 (caf\xC3\xA9, \xE6\x97\xA5\xE6\x9C\xAC).");
-  EXPECT_EQ(look["k"].size(), 5u);
-  ASSERT_EQ(look["d"].size(), 5u);
+  EXPECT_EQ(look["k"].size(), 3u);
+  ASSERT_EQ(look["d"].size(), 3u);
   EXPECT_EQ(look["d"][0][0], 7);
   EXPECT_EQ(look["d"][0][1], "error");
   // A message links to its entry by its id, or by its text up to the colon
@@ -264,9 +264,9 @@ TEST(ReviewPage, ShowsEveryScriptBesideItsOutputAndTheOnesToCheckFirst) {
   size_t toCheck = html.find("<h2>Scripts to check (1)</h2>");
   ASSERT_NE(toCheck, std::string::npos);
   EXPECT_LT(toCheck, html.find("tree/needs_look.yar"));
-  EXPECT_NE(html.find("<tr><th>marker lines</th><td>5</td></tr>"), std::string::npos);
+  EXPECT_NE(html.find("<tr><th>marker lines</th><td>3</td></tr>"), std::string::npos);
   EXPECT_NE(html.find("<tr><th>converted cleanly</th><td>16</td></tr>"), std::string::npos);
-  EXPECT_NE(html.find("<h2 id=\"messages\">Messages (3)</h2>"), std::string::npos);
+  EXPECT_NE(html.find("<h2 id=\"messages\">Messages (2)</h2>"), std::string::npos);
 }
 
 TEST(ReviewPage, APageThatCannotBeWrittenFailsTheRunButNotTheScripts) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 
 #include "app/run_control.h"
 #include "e2e_support.h"
+#include "text/files.h"
 
 namespace yarshift {
 namespace {
@@ -251,6 +253,23 @@ TEST(SafeFiles, FailedWriteKeepsTheOldOutputAndStopsTheRun) {
   }
 }
 
+TEST(SafeFiles, ReferenceFileIsPutInPlaceOnlyAfterTheOutput) {
+  // The output (about 10 KB, written at its end) is over the file size
+  // limit, the reference file is not: neither is replaced.
+  for (const std::vector<std::string>& arguments : {kSingleR, kDefaultR}) {
+    SCOPED_TRACE(arguments.size());
+    Folder folder(Lines(500));
+    folder.Write("s.ya3", "precious output\n");
+    folder.Write("s.ini", "[Global]\nkept\n\n");
+    std::set<std::string> before = folder.Names();
+    Ended run = yarshift::Run(folder.path(), Launch{arguments, 4096});
+    EXPECT_EQ(run.status, 1) << run.log;
+    EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
+    EXPECT_EQ(folder.Read("s.ini"), "[Global]\nkept\n\n");
+    EXPECT_EQ(folder.Names(), before);
+  }
+}
+
 TEST(SafeFiles, KilledRunKeepsTheOldOutput) {
   // Killed while the new output is being written: in one phase, and in the
   // second phase of two, whose first phase keeps no output (an interim one
@@ -280,6 +299,13 @@ TEST(SafeFiles, KilledRunKeepsTheOldOutput) {
     ASSERT_TRUE(writing) << "the run was not caught writing: " << run.log;
     EXPECT_EQ(run.status, 128 + SIGKILL);
     EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
+    // The killed run left its temporary file; the next run of the script
+    // knows it for one of its own and removes it.
+    EXPECT_TRUE(folder.Exists(".s.ya3.yarshift-tmp"));
+    folder.Write(".s.in_.yarshift-tmp", "left by another kill\n");
+    EXPECT_EQ(folder.Run(kSingle).status, 0);
+    EXPECT_FALSE(HasTemporaryOutput(folder));
+    EXPECT_FALSE(folder.Exists(".s.in_.yarshift-tmp"));
   }
 }
 
@@ -352,7 +378,8 @@ TEST(SafeFiles, FifosAreRefusedAtOnce) {
   const Case cases[] = {
       {"s.ya3", kSingle, 1, "Output script file is not a regular file :  "},
       {"s.ini", kSingleR, 2, "Reference file is not a regular file, not written :  "},
-      {"s.ini", kDefault, 0, ""},  // read by the first phase only, which is not shown
+      // Read by the first phase, and told by the final one.
+      {"s.ini", kDefault, 2, "Reference file is not a regular file, ignored :  "},
       // A stale .in_ of any kind is removed before the first phase.
       {"s.in_", kDefault, 0, ""},
       {"lib.ini", kSingle, 2, "Reference file is not a regular file, ignored :  "},
@@ -381,6 +408,44 @@ TEST(SafeFiles, FifosAreRefusedAtOnce) {
       EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
     } else {
       EXPECT_TRUE(Contains(folder.Read("s.ya3"), "Say('hi')"));
+    }
+  }
+}
+
+// What keeps the kept reference file from being read reaches the log shown
+// in one phase or two (the first phase's is not shown), and the run asks
+// for a check; the output is the one of a run without that file.
+TEST(SafeFiles, ReferenceFileThatCannotBeReadIsToldInEveryMode) {
+  struct Case {
+    const char* what;
+    std::function<void(const Folder&)> make;
+    const char* message;
+    bool asNobody;
+  };
+  const Case cases[] = {
+      {"a folder", [](const Folder& f) { fs::create_directory(f.Path("s.ini")); },
+       "Cannot read Reference file, ignored :  ", false},
+      {"a link to the script",
+       [](const Folder& f) { fs::create_symlink("s.yar", f.Path("s.ini")); },
+       "Reference file is the script itself, not read :  ", false},
+      {"unreadable",
+       [](const Folder& f) {
+         f.Write("s.ini", "[Func]\nx\n\n");
+         ::chmod(f.Path("s.ini").c_str(), 0);
+         ::chmod(f.path().c_str(), 0777);
+       },
+       "Cannot read Reference file, ignored :  ", true},
+  };
+  for (const Case& c : cases) {
+    if (c.asNobody && ::geteuid() != 0) continue;  // only root can run it as another user
+    for (const std::vector<std::string>& arguments : {kDefault, kSingle}) {
+      SCOPED_TRACE(std::string(c.what) + " with " + arguments[1]);
+      Folder folder;
+      c.make(folder);
+      Ended run = yarshift::Run(folder.path(), Launch{arguments, 0, c.asNobody});
+      EXPECT_EQ(run.status, 2) << run.log;
+      EXPECT_TRUE(Contains(run.log, c.message + folder.Path("s.ini"))) << run.log;
+      EXPECT_EQ(folder.Read("s.ya3"), CleanOutput("Say, hi\n", arguments));
     }
   }
 }
@@ -483,6 +548,64 @@ TEST(SafeFiles, SecondRunOfTheSameScriptWaitsForTheFirst) {
   EXPECT_FALSE(folder.Exists("s.in_"));
 }
 
+TEST(SafeFiles, ScriptsThatWriteTheSameOutputsShareTheLockAndTheWaitIsShownFirst) {
+  // s.yar and s.YAR both write s.ya3, s.in_ and s.ini: the lock covers the
+  // names. The message goes out before the wait, though standard output
+  // is no terminal and keeps the log in its buffer.
+  Folder folder;
+  folder.Write("s.YAR", "Say, other\n");
+  int held = ::open(folder.Path("s.YAR").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Started started = Start(folder.path(), Launch{kDefault});
+  std::string shown;
+  bool told = WaitFor([&] {
+    pollfd wanted{started.output, POLLIN, 0};
+    char buffer[4096];
+    if (::poll(&wanted, 1, 0) > 0) {
+      ssize_t got = ::read(started.output, buffer, sizeof buffer);
+      if (got > 0) shown.append(buffer, static_cast<size_t>(got));
+    }
+    return Contains(shown, "Waiting for another conversion of s.yar to end");
+  });
+  bool waited = !folder.Exists("s.ya3") && !folder.Exists("s.in_");
+  ::close(held);
+  Ended run = Finish(started);
+  EXPECT_TRUE(told) << shown << run.log;
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(run.status, 0) << run.log;
+  EXPECT_EQ(folder.Read("s.ya3"), CleanOutput("Say, hi\n", kDefault));
+}
+
+// Names up to the longest a file system takes convert, in two phases too:
+// the temporary names are cut and told apart by a digest, and one that a
+// killed run left is still found and removed.
+TEST(SafeFiles, LongestNamesHaveTemporaryFilesThatFitAndAreRemoved) {
+  for (size_t length : {230, 240, 251}) {
+    SCOPED_TRACE(length);
+    Folder folder;
+    const std::string base(length, 'n');
+    folder.Write(base + ".yar", "Say, hi\n");
+    folder.Write(TemporaryName(base + ".ya3"), "left by a killed run");
+    Ended run = folder.Run({base + ".yar", "/R", "/Q", "Yarshift.dat"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Yarshift.dat", "s.yar", base + ".yar",
+                                                     base + ".ya3", base + ".ini"}));
+  }
+  EXPECT_NE(TemporaryName(std::string(251, 'n') + ".ya3"),
+            TemporaryName(std::string(251, 'n') + ".ini"));
+}
+
+TEST(SafeFiles, FilesThatCannotBeOpenedNameTheSystemsReason) {
+  Folder folder;
+  ASSERT_TRUE(fs::create_directory(folder.Path("s.ya3")));
+  Ended run = folder.Run(kSingle);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Contains(
+      run.log, "Cannot open Output script file :  " + folder.Path("s.ya3") + " (Is a directory)"))
+      << run.log;
+}
+
 // ---- bounded output ----
 
 TEST(SafeFiles, UnreferencedLabelsGiveAnOutputProportionalToTheScript) {
@@ -490,12 +613,11 @@ TEST(SafeFiles, UnreferencedLabelsGiveAnOutputProportionalToTheScript) {
   for (int i = 1; i <= 4000; ++i) script += "label_" + std::to_string(i) + ":\nSay, x\n";
   Folder folder(script);
   Ended run = folder.Run(kSingle);
-  // Converted, with the warning and the loops that nothing closes to check.
-  EXPECT_EQ(run.status, 2) << run.log.substr(0, 2000);
-  EXPECT_LT(fs::file_size(folder.Path("s.ya3")), 10u * 1000 * 1000);
-  size_t first = run.log.find("indentation kept at 99");
-  ASSERT_NE(first, std::string::npos) << run.log.substr(0, 2000);
-  EXPECT_EQ(run.log.find("indentation kept at 99", first + 1), std::string::npos);
+  // The loops that nothing closes are given up for the structurer: labels
+  // that nothing jumps to open no block, and every line stays at the top.
+  EXPECT_EQ(run.status, 0) << run.log.substr(0, 2000);
+  EXPECT_LT(fs::file_size(folder.Path("s.ya3")), 1000u * 1000);
+  EXPECT_EQ(run.log.find("indentation kept at 99"), std::string::npos) << run.log.substr(0, 2000);
 }
 
 // ---- the argument text ----
@@ -512,6 +634,20 @@ TEST(SafeFiles, ArgumentsTheTextCannotCarryAreRefused) {
       << quoted.log;
   EXPECT_FALSE(folder.Exists("a.ya3"));
   EXPECT_FALSE(folder.Exists("a\"b.ya3"));
+
+  // A blank at either end of a name was dropped, and the run converted
+  // another script and replaced its output.
+  folder.Write("lead.yar", "Say, other\n");
+  for (const char* name : {" lead.yar", "lead.yar\t"}) {
+    Ended blank = folder.Run({name, "/1", "/Q", "Yarshift.dat"});
+    EXPECT_EQ(blank.status, 1);
+    EXPECT_TRUE(Contains(blank.log,
+                         "blanks at its ends cannot be read as written, nothing "
+                         "converted :  " +
+                             std::string(name)))
+        << blank.log;
+    EXPECT_FALSE(folder.Exists("lead.ya3"));
+  }
 
   // An empty argument stays the script: it names no file, and the next
   // argument is no script.

@@ -157,7 +157,9 @@ TEST(UserFiles, UnreadableOutputIsNotReplaced) {
   fs::permissions(dir + "/a.ya3", fs::perms::none);
   Outcome run = RunIn(dir, Batch() + "a.yar");
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("a.ya3 cannot be read, not replaced (--force replaces it)"));
+  EXPECT_THAT(
+      run.err,
+      HasSubstr("a.ya3 cannot be read (Permission denied), not replaced (--force replaces it)"));
   fs::permissions(dir + "/a.ya3", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Bytes(dir + "/a.ya3"), "mine\r\n");
 }

@@ -1,18 +1,68 @@
 #include "app/memory_run.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/run_control.h"
 #include "convert/convert.h"
+#include "log/message_log.h"
 
 namespace yarshift {
 
 namespace {
 
+// An entry of a log, kept beyond the call of its sink.
+struct KeptRecord {
+  Severity severity;
+  MessageKind kind;
+  int32_t line;
+  std::string text, detail, rendered;
+};
+
+// Adds `record` to `log` as it was first logged.
+void Replay(MessageLog& log, const KeptRecord& record) {
+  if (record.severity == Severity::kText) {
+    LogText(log, record.rendered, LogMode::kAppend);
+    return;
+  }
+  const int32_t line = log.lineNumber;
+  log.lineNumber = record.line;
+  if (record.severity == Severity::kError) {
+    ReportError(log, record.kind, record.text, record.detail);
+  } else {
+    ReportWarning(log, record.kind, record.text, record.detail);
+  }
+  log.lineNumber = line;
+}
+
 std::string WithExtension(Host& host, const std::string& path, const char* extension) {
   PathParts parts = host.SplitPath(host.FullPath(path));
   parts.extension = extension;
   return host.JoinPath(parts);
+}
+
+// Runs the first phase of a two-phase request, as the child of a two-phase
+// run would: it always writes the reference file that the final phase
+// reads. True when it did; else `records` holds what it logged.
+bool ConvertFirstPhase(Host& host, const Definitions& definitions, const Options& options,
+                       const std::string& scriptPath, const PrepareContext& prepare,
+                       MemoryFiles& files, std::vector<KeptRecord>& records) {
+  auto first = std::make_unique<Context>(host, definitions);
+  first->options = options;
+  first->options.phase = Phase::kPhaseOne;
+  first->options.writeReference = true;
+  first->options.quitWhenDone = true;
+  first->options.outputReplaced = true;
+  first->sourcePath = scriptPath;
+  first->memoryFiles = &files;
+  prepare(*first, false);
+  auto shown = std::move(first->log.sink);
+  first->log.sink = [&records, &shown](const LogRecord& record) {
+    if (shown) shown(record);
+    records.push_back({record.severity, record.kind, record.line, std::string(record.text),
+                       std::string(record.detail), std::string(record.rendered)});
+  };
+  return ConvertScript(*first, scriptPath) == 0;
 }
 
 }  // namespace
@@ -23,25 +73,26 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   MemoryConversion result;
   MemoryFiles files;
   files.frozen = frozen;
-  if (options.phase == Phase::kTwoPhases) {
-    // The first phase runs as the child of a two-phase run would: it always
-    // writes the reference file that the second phase reads.
-    auto first = std::make_unique<Context>(host, definitions);
-    first->options = options;
-    first->options.phase = Phase::kPhaseOne;
-    first->options.writeReference = true;
-    first->options.quitWhenDone = true;
-    first->options.outputReplaced = true;
-    first->sourcePath = scriptPath;
-    first->memoryFiles = &files;
-    prepare(*first, false);
-    ConvertScript(*first, scriptPath);
-  }
+  std::vector<KeptRecord> firstRecords;
+  const bool firstFailed =
+      options.phase == Phase::kTwoPhases &&
+      !ConvertFirstPhase(host, definitions, options, scriptPath, prepare, files, firstRecords);
   auto last = std::make_unique<Context>(host, definitions);
   last->options = options;
   last->sourcePath = scriptPath;
   last->memoryFiles = &files;
+  if (firstFailed) {
+    // As the program does when its first phase fails: one phase, the kept
+    // reference file left as it is, and the first phase's log told.
+    last->options.phase = Phase::kSingle;
+    last->options.writeReference = false;
+  }
   prepare(*last, true);
+  if (firstFailed) {
+    ReportError(last->log, MessageKind::kFirstPhaseFailed,
+                "First phase failed, converting in a single phase : ", "it converted nothing");
+    for (const KeptRecord& record : firstRecords) Replay(last->log, record);
+  }
   result.status = ConvertScript(*last, scriptPath);
   result.lines = last->log.lineNumber;
   result.needsChecking = StatusOfRun(*last, result.status == 0) == ExitStatus::kNeedsChecking;

@@ -150,9 +150,15 @@ void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
 
 ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
   ShowBanner(ctx);
-  ReportError(
-      ctx.log, MessageKind::kArgumentUnreadable,
-      "Argument with a double quote cannot be read as written, nothing converted : ", argument);
+  if (argument.find('"') != std::string_view::npos) {
+    ReportError(
+        ctx.log, MessageKind::kArgumentUnreadable,
+        "Argument with a double quote cannot be read as written, nothing converted : ", argument);
+  } else {
+    ReportError(ctx.log, MessageKind::kArgumentUnreadable,
+                "Argument with blanks at its ends cannot be read as written, nothing converted : ",
+                argument);
+  }
   shell.MessageLoop();
   return ExitStatus::kFailed;
 }
@@ -295,9 +301,13 @@ bool ConvertLocked(Context& ctx, Shell& shell, const ConversionSteps& steps,
                    const std::vector<std::string>& places, const std::string& defaultDefinitions) {
   std::unique_ptr<ScriptLock> lock;
   if (ctx.options.phase != Phase::kPhaseOne) {
-    lock = ctx.host.LockScript(ctx.sourcePath, [&ctx] {
+    lock = ctx.host.LockScript(ctx.sourcePath, [&ctx, &shell] {
       LogFormat(ctx.log, "Waiting for another conversion of %s to end", ctx.sourcePath);
+      shell.ShowLog();
     });
+    // No other run of this script can be writing its files now: whatever
+    // temporary file of theirs stands beside it was left by a killed run.
+    if (lock) ctx.host.RemoveTemporaries(ctx.sourcePath);
   }
   // Without a script to read the child could only fail the same way the
   // conversion below reports.

@@ -66,6 +66,9 @@ class Shell {
   // Runs until the user closes the log (or returns at once where there is
   // nobody to wait for).
   virtual void MessageLoop() = 0;
+  // Shows the user everything logged so far (a log gathered in a buffer or
+  // shown in batches), before the run waits for something.
+  virtual void ShowLog() {}
   // Where the shipped definitions file is looked for when the command line
   // names none, the most wanted place first. `besideProgram` is Yarshift.dat
   // in the executable's folder; a system that installs the program apart
@@ -152,8 +155,8 @@ struct ConversionSteps {
 
 // The run of a process whose command line holds `argument`, which the
 // argument text cannot carry as written (a double quote inside a quoted
-// path): the banner and an error naming it; nothing is converted. Returns
-// the exit status.
+// path, blanks at the ends of a name): the banner and an error naming it;
+// nothing is converted. Returns the exit status.
 ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument);
 
 // The real steps: LoadDefinitions and ConvertScript.

@@ -145,6 +145,20 @@ ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   return ExitStatus::kConverted;
 }
 
+// A job that throws fails its script; the others go on.
+ScriptReport GuardedJob(const BatchSetup& setup, const ScriptEntry& entry, Host* host) {
+  try {
+    if (host == nullptr) return InternalFailure(entry, "no file services for this thread");
+    return RunJob(setup, entry, *host);
+  } catch (const std::exception& e) {
+    return InternalFailure(entry, e.what());
+  } catch (...) {
+    return InternalFailure(entry, "unknown exception");
+  }
+}
+
+// Runs the jobs on at most --jobs threads, this one included: the only
+// threads the batch starts (a conversion starts none of its own).
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
              const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter,
              ReviewPage* review) {
@@ -153,9 +167,13 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
   std::atomic<size_t> next{0};
   auto work = [&] {
-    std::unique_ptr<Host> host = makeHost();
+    std::unique_ptr<Host> host;
+    try {
+      host = makeHost();
+    } catch (...) {
+    }
     for (size_t i = next++; i < scripts.size(); i = next++) {
-      ScriptReport report = RunJob(setup, scripts[i], *host);
+      ScriptReport report = GuardedJob(setup, scripts[i], host.get());
       if (review) {
         AddToReview(*review, i, report);
         // The page has what it shows; the texts need not wait for the report.
@@ -166,7 +184,14 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
     }
   };
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(work);
+  for (unsigned i = 1; i < jobs; ++i) {
+    // When the system gives no more threads, those there are do the work.
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& thread : threads) thread.join();
 }
@@ -224,7 +249,19 @@ int RunBatch(const std::vector<std::string>& arguments,
     err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
     return static_cast<int>(ExitStatus::kFailed);
   }
-  if (scripts.empty()) err << "yarshift-batch: no scripts found\n";
+  // Paths that hold no script convert and check nothing: a wrong PATH, or a
+  // check in CI that would pass without looking at anything. (An empty
+  // list of files names nothing, and is a run over nothing.)
+  if (scripts.empty() && !o.paths.empty()) {
+    err << "yarshift-batch: no scripts found: nothing converted\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  // Two scripts with one output would leave one of them lost, reported as
+  // converted: nothing is written then.
+  if (std::string clash = OutputClash(setup, scripts, *host); !clash.empty()) {
+    err << "yarshift-batch: " << clash << ": nothing converted\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
   FrozenFiles frozen;
   if (!o.outputDir.empty() || (o.reference && !o.check && !o.diff && !o.toStdout)) {
     frozen = FreezeReferenceFiles(scripts, o, *host);
@@ -239,6 +276,7 @@ int RunBatch(const std::vector<std::string>& arguments,
     }
   }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
+  setup.onWait = [&reporter](const std::string& path) { reporter.Waiting(path); };
   std::unique_ptr<ReviewPage> review;
   if (!o.reportPath.empty()) {
     review = std::make_unique<ReviewPage>();
@@ -251,6 +289,13 @@ int RunBatch(const std::vector<std::string>& arguments,
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ExitStatus status = StatusOf(o, reporter.Finish(seconds));
   if (review && !WriteReview(*review, o.reportPath, *host, err)) status = ExitStatus::kFailed;
+  // The report, the diff or the script on standard output is what was
+  // asked for: when it did not all arrive, the run failed.
+  out.flush();
+  if (!out) {
+    err << "yarshift-batch: standard output cannot be written, the report is incomplete\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
   return static_cast<int>(status);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/memory_run.h"
 #include "batch/diff.h"
+#include "batch/utf8_paths.h"
 #include "convert/structure_check.h"
 #include "text/digest.h"
 #include "text/text_file.h"
@@ -39,6 +40,7 @@ struct Target {
   bool readable = false;
   bool differs = true;
   bool newerThanScript = false;
+  std::string failure;  // the system's reason when it cannot be read
 };
 
 void Inspect(Host& host, Target& target, fs::file_time_type scriptTime) {
@@ -46,10 +48,13 @@ void Inspect(Host& host, Target& target, fs::file_time_type scriptTime) {
   target.exists = kind != FileKind::kMissing;
   target.regular = kind == FileKind::kRegular;
   target.readable = ReadFileBytes(host, target.path, target.current);
-  if (!target.readable) return;
+  if (!target.readable) {
+    target.failure = host.LastFailure();
+    return;
+  }
   target.differs = target.current != target.bytes;
   std::error_code error;
-  fs::file_time_type time = fs::last_write_time(target.path, error);
+  fs::file_time_type time = fs::last_write_time(PathOf(target.path), error);
   target.newerThanScript = !error && time > scriptTime;
 }
 
@@ -93,6 +98,8 @@ bool Write(Host& host, const Target& target, std::string& error) {
   std::unique_ptr<OutputFile> file = host.CreateOutput(target.path, fault);
   if (!file) {
     error = fault == OpenFault::kNotRegular ? "not a regular file" : "cannot be created";
+    if (std::string reason = host.LastFailure(); !reason.empty() && fault != OpenFault::kNotRegular)
+      error += " (" + reason + ")";
     return false;
   }
   if (!file->Write(target.bytes.data(), target.bytes.size()) ||
@@ -121,6 +128,9 @@ bool IsDefinitionsFile(const BatchSetup& setup, Host& host, const ScriptEntry& e
 bool Convert(const BatchSetup& setup, const ScriptEntry& entry, Host& host, ScriptReport& report,
              MemoryConversion& conversion) {
   auto prepare = [&](Context& ctx, bool finalPhase) {
+    // The jobs are the batch's threads (--jobs); a conversion starts none
+    // of its own (its writer keeps the output in memory, on this thread).
+    ctx.input.SetReadAhead(false);
     ctx.versionText = setup.versionText;
     ctx.definitionsPath = setup.definitionsPath;
     if (finalPhase) {
@@ -160,14 +170,16 @@ bool WriteTargets(const BatchSetup& setup, Host& host, const std::vector<Target>
   for (const Target& target : targets) {
     if (!target.differs) continue;
     if (!setup.options.outputDir.empty()) {
-      fs::create_directories(fs::path(target.path).parent_path(), error);
+      fs::create_directories(PathOf(target.path).parent_path(), error);
     }
     std::string reason;
     if (!Write(host, target, reason)) {
       Fail(report, MessageKind::kBatchNotWritten, target.path + " " + reason + ", not written");
       return false;
     }
-    if (scriptTime != fs::file_time_type()) fs::last_write_time(target.path, scriptTime, error);
+    if (scriptTime != fs::file_time_type()) {
+      fs::last_write_time(PathOf(target.path), scriptTime, error);
+    }
   }
   return true;
 }
@@ -178,7 +190,7 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
   const BatchOptions& o = setup.options;
   const bool writing = !o.check && !o.diff;
   std::error_code error;
-  fs::file_time_type scriptTime = fs::last_write_time(entry.path, error);
+  fs::file_time_type scriptTime = fs::last_write_time(PathOf(entry.path), error);
   bool changes = false, created = false;
   for (Target& target : targets) {
     Inspect(host, target, scriptTime);
@@ -189,8 +201,9 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
   const Target& script = targets.front();
   Edit edit = o.force ? Edit::kNone : JudgeEdit(setup, host, script);
   if (edit == Edit::kUnreadable) {
+    std::string reason = script.failure.empty() ? "" : " (" + script.failure + ")";
     Fail(report, MessageKind::kBatchOutputUnreadable,
-         script.path + " cannot be read, not replaced (--force replaces it)");
+         script.path + " cannot be read" + reason + ", not replaced (--force replaces it)");
     return;
   }
   if (edit == Edit::kByHand) return Keep(script, report);
@@ -212,7 +225,63 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
   if (WriteTargets(setup, host, targets, scriptTime, report)) RecordOutput(setup, host, script);
 }
 
+// Takes the script's lock, the one the single-script program takes, so that
+// neither converts a script while the other writes its files.
+std::unique_ptr<ScriptLock> LockFor(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
+  std::function<void()> onWait;
+  if (setup.onWait) onWait = [&setup, &entry] { setup.onWait(entry.path); };
+  std::unique_ptr<ScriptLock> lock = host.LockScript(entry.path, onWait);
+  const BatchOptions& o = setup.options;
+  bool writesBeside = o.outputDir.empty() && !o.check && !o.diff && !o.toStdout;
+  if (lock && writesBeside) host.RemoveTemporaries(entry.path);
+  return lock;
+}
+
+std::string Folded(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
+                        Host& host) {
+  const BatchOptions& o = setup.options;
+  if (o.toStdout) return std::string();
+  std::vector<const char*> extensions{"ya3"};
+  if (o.reference) extensions.push_back("ini");
+  // Names that may be one file (they differ at most in case) are compared
+  // as the system compares them.
+  std::map<std::string, std::vector<std::pair<std::string, const ScriptEntry*>>> targets;
+  for (const ScriptEntry& entry : scripts) {
+    if (!entry.problem.empty() || IsDefinitionsFile(setup, host, entry)) continue;
+    for (const char* extension : extensions) {
+      std::string target = host.FullPath(TargetPath(host, o, entry, extension));
+      if (host.SamePath(target, setup.definitionsPath)) {
+        return TargetPath(host, o, entry, extension) + " of " + entry.path +
+               " would replace the definitions file " + setup.definitionsPath;
+      }
+      auto& same = targets[Folded(target)];
+      for (const auto& [other, script] : same) {
+        if (host.SamePath(other, target)) {
+          return script->path + " and " + entry.path + " would both write " +
+                 TargetPath(host, o, entry, extension);
+        }
+      }
+      same.emplace_back(target, &entry);
+    }
+  }
+  return std::string();
+}
+
+ScriptReport InternalFailure(const ScriptEntry& entry, const char* what) {
+  ScriptReport report;
+  report.path = entry.path;
+  Fail(report, MessageKind::kBatchInternalError, std::string("internal error: ") + what);
+  return report;
+}
 
 bool ReadFileBytes(FileServices& files, const std::string& path, std::string& bytes) {
   return ReadWholeFile(files, path, bytes);
@@ -270,39 +339,52 @@ std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntr
   return host.JoinPath(parts);
 }
 
+namespace {
+
+// Converts the script under its lock and carries out what happens to its
+// outputs.
+void ConvertAndDeliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
+                       ScriptReport& report) {
+  std::unique_ptr<ScriptLock> lock = LockFor(setup, entry, host);
+  MemoryConversion conversion;
+  if (!Convert(setup, entry, host, report, conversion)) return;
+  report.markers = CountMarkers(conversion.output);
+  // The single-script program's rule: it would exit 2 for this run.
+  report.result = conversion.needsChecking ? Result::kToCheck : Result::kConverted;
+  if (!setup.options.reportPath.empty()) {
+    // The review page shows the script beside what it became.
+    ReadFileBytes(host, entry.path, report.source);
+    report.outputLineOfSource = std::move(conversion.outputLineOfSource);
+    if (!setup.options.toStdout) report.output = conversion.output;
+  }
+  if (setup.options.toStdout) {
+    report.output = std::move(conversion.output);
+    return;
+  }
+  std::vector<Target> targets(1);
+  targets[0].path = TargetPath(host, setup.options, entry, "ya3");
+  targets[0].bytes = std::move(conversion.output);
+  if (conversion.referenceWritten) {
+    Target& reference = targets.emplace_back();
+    reference.path = TargetPath(host, setup.options, entry, "ini");
+    reference.bytes = std::move(conversion.reference);
+  }
+  Deliver(setup, entry, host, targets, report);
+}
+
+}  // namespace
+
 ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
   auto start = std::chrono::steady_clock::now();
   ScriptReport report;
   report.path = entry.path;
-  MemoryConversion conversion;
   if (!entry.problem.empty()) {
     Fail(report, MessageKind::kBatchNoScript, entry.problem);
   } else if (IsDefinitionsFile(setup, host, entry)) {
     Fail(report, MessageKind::kBatchDefinitionsAsScript,
          "a definitions file, not a script: not converted");
-  } else if (Convert(setup, entry, host, report, conversion)) {
-    report.markers = CountMarkers(conversion.output);
-    // The single-script program's rule: it would exit 2 for this run.
-    report.result = conversion.needsChecking ? Result::kToCheck : Result::kConverted;
-    if (!setup.options.reportPath.empty()) {
-      // The review page shows the script beside what it became.
-      ReadFileBytes(host, entry.path, report.source);
-      report.outputLineOfSource = std::move(conversion.outputLineOfSource);
-      if (!setup.options.toStdout) report.output = conversion.output;
-    }
-    if (setup.options.toStdout) {
-      report.output = std::move(conversion.output);
-    } else {
-      std::vector<Target> targets(1);
-      targets[0].path = TargetPath(host, setup.options, entry, "ya3");
-      targets[0].bytes = std::move(conversion.output);
-      if (conversion.referenceWritten) {
-        Target& reference = targets.emplace_back();
-        reference.path = TargetPath(host, setup.options, entry, "ini");
-        reference.bytes = std::move(conversion.reference);
-      }
-      Deliver(setup, entry, host, targets, report);
-    }
+  } else {
+    ConvertAndDeliver(setup, entry, host, report);
   }
   std::string failed;
   if (setup.manifests &&

@@ -59,11 +59,24 @@ struct BatchSetup {
   // What the batch last wrote in each folder of outputs; null with
   // --stdout. Read by every job, and written only by runs that write.
   Manifests* manifests = nullptr;
+  // Told the script's path, on the job's thread, when another run holds the
+  // script's lock: before the job waits for it.
+  std::function<void(const std::string&)> onWait;
 };
 
 // Converts one script and writes (or compares) its outputs as the options
 // say, through `host` (whole or not at all), which this thread alone uses.
 ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host);
+
+// Why the outputs of `scripts` cannot all be written: two scripts whose
+// outputs are one file, or an output that is the definitions file; empty
+// when there is no such clash. Scripts with a problem are left out.
+std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
+                        Host& host);
+
+// The report of a job that ended with the exception `what` instead of a
+// report: the script failed, the batch goes on.
+ScriptReport InternalFailure(const ScriptEntry& entry, const char* what);
 
 // The bytes of the regular file at `path`, read through `files` (never
 // blocking on a FIFO or device); false when it is not a readable file.

@@ -203,6 +203,12 @@ void Reporter::Done(size_t index, ScriptReport report) {
   DrawProgress(false);
 }
 
+void Reporter::Waiting(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ClearProgress();
+  err_ << path << ": waiting for another conversion of the script to end\n" << std::flush;
+}
+
 void Reporter::Print(const ScriptReport& report) {
   switch (report.result) {
     case Result::kConverted:

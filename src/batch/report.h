@@ -30,6 +30,10 @@ class Reporter {
   // in line. Safe to call from any thread.
   void Done(size_t index, ScriptReport report);
 
+  // Says at once, on the error stream, that the job of the script at `path`
+  // waits for another run to release the script. Safe from any thread.
+  void Waiting(const std::string& path);
+
   // Prints what is left (the JSON document, the summary) after the last
   // Done; returns the totals.
   Summary Finish(double seconds);

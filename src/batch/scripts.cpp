@@ -5,6 +5,8 @@
 #include <set>
 #include <system_error>
 
+#include "batch/utf8_paths.h"
+
 namespace yarshift::batch {
 
 namespace fs = std::filesystem;
@@ -13,10 +15,171 @@ namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-// Matches a "[...]" set at `pattern[p]` (after the "[") against `c`; moves
-// `p` past the "]". False for a set without its "]", which then matches a
-// plain "[".
-bool MatchSet(std::string_view pattern, size_t& p, char c, bool& matched) {
+// One piece of a pattern: a character, "?", a set, "*" or "**".
+enum class Piece { kChar, kAny, kSet, kStar, kStars };
+
+struct Token {
+  Piece piece;
+  size_t at;  // where it stands in the pattern (a set: after its "[")
+};
+
+std::vector<Token> Tokens(std::string_view pattern) {
+  std::vector<Token> tokens;
+  for (size_t p = 0; p < pattern.size();) {
+    char c = pattern[p];
+    if (c == '*') {
+      bool any = p + 1 < pattern.size() && pattern[p + 1] == '*';
+      tokens.push_back({any ? Piece::kStars : Piece::kStar, p});
+      p += any ? 2 : 1;
+    } else if (c == '?') {
+      tokens.push_back({Piece::kAny, p++});
+    } else if (c == '[') {
+      size_t after = p + 1;
+      bool unused = false;
+      if (MatchGlobSet(pattern, after, 'x', unused)) {
+        tokens.push_back({Piece::kSet, p + 1});
+        p = after;
+      } else {
+        tokens.push_back({Piece::kChar, p++});
+      }
+    } else {
+      tokens.push_back({Piece::kChar, p++});
+    }
+  }
+  return tokens;
+}
+
+bool Accepts(std::string_view pattern, const Token& token, char c) {
+  switch (token.piece) {
+    case Piece::kChar:
+      return Lower(pattern[token.at]) == Lower(c);
+    case Piece::kAny:
+      return c != '/';
+    case Piece::kSet: {
+      size_t after = token.at;
+      bool matched = false;
+      return c != '/' && MatchGlobSet(pattern, after, c, matched) && matched;
+    }
+    case Piece::kStar:
+      return c != '/';
+    case Piece::kStars:
+      return true;
+  }
+  return false;
+}
+
+// Adds `state` and every state after the stars that follow it, which
+// match nothing as well as something.
+void Enter(const std::vector<Token>& tokens, std::vector<char>& states, size_t state) {
+  while (state <= tokens.size() && !states[state]) {
+    states[state] = 1;
+    if (state == tokens.size()) return;
+    Piece piece = tokens[state].piece;
+    if (piece != Piece::kStar && piece != Piece::kStars) return;
+    ++state;
+  }
+}
+
+// Every pattern position the name so far can stand at, carried along the
+// name at once: the time grows with the name times the pattern, whatever
+// the stars.
+bool Match(std::string_view pattern, std::string_view name) {
+  const std::vector<Token> tokens = Tokens(pattern);
+  std::vector<char> states(tokens.size() + 1, 0), next(tokens.size() + 1, 0);
+  Enter(tokens, states, 0);
+  for (char c : name) {
+    std::fill(next.begin(), next.end(), 0);
+    bool any = false;
+    for (size_t state = 0; state < tokens.size(); ++state) {
+      if (!states[state] || !Accepts(pattern, tokens[state], c)) continue;
+      Piece piece = tokens[state].piece;
+      Enter(tokens, next, piece == Piece::kStar || piece == Piece::kStars ? state : state + 1);
+      any = true;
+    }
+    if (!any) return false;
+    states.swap(next);
+  }
+  return states[tokens.size()] != 0;
+}
+
+bool IsScriptName(const fs::path& path) {
+  std::string extension = TextOf(path.extension());
+  return extension.size() == 4 && extension[0] == '.' && Lower(extension[1]) == 'y' &&
+         Lower(extension[2]) == 'a' && Lower(extension[3]) == 'r';
+}
+
+std::string Generic(const fs::path& path) { return GenericTextOf(path); }
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/' || folder.back() == '\\') return folder + name;
+  return folder + "/" + name;
+}
+
+// A folder still to read: where it is, as the system named it, and its
+// path below the root.
+struct Pending {
+  fs::path where;
+  std::string relative;
+};
+
+// One name of a folder of the walk: a script goes to `found`, a folder
+// (not a link to a folder) to `folders`.
+void ReadEntry(const std::string& root, const std::string& relative,
+               const fs::directory_entry& entry, const std::vector<std::string>& excludes,
+               std::vector<ScriptEntry>& found, std::vector<Pending>& folders) {
+  std::string name = Generic(entry.path().filename());
+  std::string below = relative.empty() ? name : relative + "/" + name;
+  if (IsExcluded(excludes, below)) return;
+  std::error_code kind;
+  fs::file_status status = entry.symlink_status(kind);
+  if (!kind && fs::is_directory(status)) {
+    folders.push_back({entry.path(), below});
+  } else if (IsScriptName(entry.path())) {
+    // Links, and names that are no regular file, are scripts of the tree
+    // too: each is converted or reported.
+    found.push_back({Joined(root, below), below, ""});
+  }
+}
+
+// The names of one folder of the walk. A folder that cannot be read, or
+// that vanishes while it is read, is a failure naming it; so is each name
+// in it that cannot be told (one that is no valid UTF-16 on Windows), and
+// the walk goes on.
+void ReadFolder(const std::string& root, const Pending& folder,
+                const std::vector<std::string>& excludes, std::vector<ScriptEntry>& found,
+                std::vector<Pending>& folders) {
+  const std::string path = Joined(root, folder.relative);
+  std::error_code error;
+  fs::directory_iterator it(folder.where, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    try {
+      ReadEntry(root, folder.relative, *it, excludes, found, folders);
+    } catch (const std::exception& e) {
+      found.push_back(
+          {path, folder.relative, std::string("a name in the folder cannot be read: ") + e.what()});
+    }
+  }
+  if (error) {
+    found.push_back({path, folder.relative, "cannot read the folder: " + error.message()});
+  }
+}
+
+void WalkFolder(const std::string& root, const std::vector<std::string>& excludes,
+                std::vector<ScriptEntry>& found) {
+  std::vector<Pending> folders{{PathOf(root), ""}};
+  while (!folders.empty()) {
+    Pending folder = std::move(folders.back());
+    folders.pop_back();
+    ReadFolder(root, folder, excludes, found, folders);
+  }
+}
+
+}  // namespace
+
+bool MatchGlob(std::string_view pattern, std::string_view name) { return Match(pattern, name); }
+
+bool MatchGlobSet(std::string_view pattern, size_t& p, char c, bool& matched) {
   size_t i = p;
   bool negate = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
   if (negate) ++i;
@@ -35,81 +198,6 @@ bool MatchSet(std::string_view pattern, size_t& p, char c, bool& matched) {
   p = i + 1;
   matched = hit != negate;
   return true;
-}
-
-bool Match(std::string_view pattern, size_t p, std::string_view name, size_t n) {
-  while (p < pattern.size()) {
-    char c = pattern[p];
-    if (c == '*') {
-      bool any = p + 1 < pattern.size() && pattern[p + 1] == '*';
-      p += any ? 2 : 1;
-      for (size_t k = n; k <= name.size(); ++k) {
-        if (Match(pattern, p, name, k)) return true;
-        if (k < name.size() && name[k] == '/' && !any) return false;
-      }
-      return false;
-    }
-    if (n >= name.size()) return false;
-    if (c == '?') {
-      if (name[n] == '/') return false;
-      ++p;
-    } else if (c == '[') {
-      size_t after = p + 1;
-      bool matched = false;
-      if (MatchSet(pattern, after, name[n], matched)) {
-        if (!matched || name[n] == '/') return false;
-        p = after;
-      } else {
-        if (name[n] != '[') return false;
-        ++p;
-      }
-    } else {
-      if (Lower(c) != Lower(name[n])) return false;
-      ++p;
-    }
-    ++n;
-  }
-  return n == name.size();
-}
-
-bool IsScriptName(const fs::path& path) {
-  std::string extension = path.extension().string();
-  return extension.size() == 4 && extension[0] == '.' && Lower(extension[1]) == 'y' &&
-         Lower(extension[2]) == 'a' && Lower(extension[3]) == 'r';
-}
-
-std::string Generic(const fs::path& path) { return path.generic_string(); }
-
-void WalkFolder(const std::string& root, const std::vector<std::string>& excludes,
-                std::vector<ScriptEntry>& found) {
-  std::error_code error;
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
-  if (error) {
-    found.push_back({root, "", "cannot read the folder: " + error.message()});
-    return;
-  }
-  for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (error) {
-      found.push_back({root, "", "cannot read the folder: " + error.message()});
-      return;
-    }
-    std::string relative = Generic(it->path().lexically_relative(root));
-    if (IsExcluded(excludes, relative)) {
-      if (it->is_directory(error)) it.disable_recursion_pending();
-      continue;
-    }
-    std::error_code kind;
-    if (!IsScriptName(it->path()) || it->is_directory(kind)) continue;
-    std::string path = root;
-    if (path.back() != '/' && path.back() != '\\') path += '/';
-    found.push_back({path + relative, relative, ""});
-  }
-}
-
-}  // namespace
-
-bool MatchGlob(std::string_view pattern, std::string_view name) {
-  return Match(pattern, 0, name, 0);
 }
 
 bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relative) {
@@ -134,9 +222,9 @@ std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
   std::vector<ScriptEntry> found;
   for (const std::string& path : paths) {
     std::error_code error;
-    fs::file_status status = fs::status(path, error);
+    fs::file_status status = fs::status(PathOf(path), error);
     if (fs::is_directory(status)) {
-      // A name that the narrow code page cannot hold (Windows) cannot be
+      // A name that cannot be told (no valid UTF-16 on Windows) cannot be
       // converted either; the folder is reported instead of the run ending.
       try {
         WalkFolder(path, excludes, found);
@@ -144,7 +232,7 @@ std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
         found.push_back({path, "", std::string("cannot read the folder: ") + e.what()});
       }
     } else if (fs::exists(status)) {
-      std::string name = Generic(fs::path(path).filename());
+      std::string name = Generic(PathOf(path).filename());
       if (!IsExcluded(excludes, name)) found.push_back({path, name, ""});
     } else {
       found.push_back({path, "", "no such script or folder"});
@@ -152,13 +240,14 @@ std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const ScriptEntry& a, const ScriptEntry& b) { return a.path < b.path; });
-  // A script named twice (as a file and inside a folder) is converted once.
+  // A script named twice (as a file and inside a folder) is converted once;
+  // a link to a script is a name of its own, with an output of its own.
   std::set<std::string> seen;
   std::vector<ScriptEntry> unique;
   for (ScriptEntry& entry : found) {
     std::error_code error;
-    fs::path canonical = fs::weakly_canonical(entry.path, error);
-    std::string key = error ? entry.path : canonical.string();
+    fs::path absolute = fs::absolute(PathOf(entry.path), error).lexically_normal();
+    std::string key = error ? entry.path : TextOf(absolute);
     if (entry.problem.empty() && !seen.insert(key).second) continue;
     unique.push_back(std::move(entry));
   }

@@ -19,6 +19,13 @@ struct ScriptEntry {
 // first negates, "a-z" a range); letters compare without regard to case.
 bool MatchGlob(std::string_view pattern, std::string_view name);
 
+// The "[...]" set of a glob that begins after the "[" at `pattern[p]`,
+// against the character `c` (letter case ignored; "!" or "^" first
+// negates, "a-z" is a range): false when the set has no "]", and the "[" is
+// a plain character; else `matched` says whether `c` is in the set and `p`
+// moves past its "]".
+bool MatchGlobSet(std::string_view pattern, size_t& p, char c, bool& matched);
+
 // True when `relative` (below a PATH argument, "/"-separated) is left out by
 // one of `excludes`: a pattern without "/" is matched against every single
 // name of the path, one with "/" against the whole relative path.

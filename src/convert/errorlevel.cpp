@@ -78,15 +78,24 @@ void NoteSetter(ConversionState& s, int32_t line, bool certain) {
 
 // Looks for the current line in the loaded list, from the cursor on; a line
 // found moves the cursor by one step only, so that an entry the script no
-// longer reaches does not hide the entries after it.
+// longer reaches does not hide the entries after it. Every line of the
+// script asks, so the list is not walked: the line is there from the
+// cursor on when its last position is.
 bool TakeListedLine(ConversionState& s) {
   const std::vector<int32_t>& lines = s.returnErrorLines;
-  for (size_t i = static_cast<size_t>(std::max(s.returnErrorCursor, 1)); i <= lines.size(); ++i) {
-    if (lines[i - 1] != s.referenceLine) continue;
-    ++s.returnErrorCursor;
-    return true;
+  if (s.listedIndexed != lines.size()) {
+    s.lastListedAt.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      s.lastListedAt[lines[i]] = static_cast<int32_t>(i + 1);
+    }
+    s.listedIndexed = lines.size();
   }
-  return false;
+  auto last = s.lastListedAt.find(s.referenceLine);
+  if (last == s.lastListedAt.end() || last->second < std::max(s.returnErrorCursor, 1)) {
+    return false;
+  }
+  ++s.returnErrorCursor;
+  return true;
 }
 
 // Appends `line` to the list unless it is there already; true when added.
@@ -312,6 +321,7 @@ void FinishErrorLevel(Context& ctx) {
   if (s.startTested) RecordLine(s, 0);
   // The next run finds each line in line order.
   std::sort(s.returnErrorLines.begin(), s.returnErrorLines.end());
+  s.listedIndexed = 0;
   if (!ErrCrossesFunctions(s)) return;
   // A subroutine assigns $__err and its caller reads it, or the other way
   // round: one variable for both, declared global (the reference file

@@ -371,6 +371,9 @@ bool EmitArgument(Context& ctx, const ArgumentLink* slot, char digit, std::strin
     Write(ctx, pending);
     return false;
   }
+  // An argument's text is only written: an output that goes nowhere needs
+  // no look-up of it.
+  if (ctx.output.Discarding()) return true;
   const ArgumentLink* link = NthArgument(slot, ArgumentNumber(digit), true);
   if (link != nullptr) {
     Write(ctx, pending);

@@ -51,6 +51,7 @@ void EndIfOf(Context& ctx, LabelEntry& label) {
     return;
   }
   const std::string detail = label.name + " ends the if opened for " + targets.back()->name;
+  ctx.state.flowFault = true;
   ReportInOutput(ctx, Severity::kError, MessageKind::kCrossedJumps, "Crossed jumps :", detail,
                  "*** FATAL ERROR Crossed jumps : " + detail + "\n", MarkerPlace::kOwnLine);
   // The label's own if (deeper down) is the one it ends: the if it closed
@@ -105,7 +106,7 @@ int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::st
   if (ctx.options.insertSource) {
     Write(ctx, Printf("\t\t\t; %d : %s:\n", ctx.log.lineNumber, name.c_str()));
   }
-  if (label) DefineLabel(ctx, *label);
+  if (label && !ctx.state.structured) DefineLabel(ctx, *label);
 
   if (failed) {
     // The counters have changed, but no terminator follows and nothing of
@@ -114,7 +115,7 @@ int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::st
     return 1;
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  ExpandStatement(ctx, head, topLevel);
+  if (!ctx.state.structured) ExpandStatement(ctx, head, topLevel);
   return 0;
 }
 
@@ -186,6 +187,7 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
     WriteFormat(ctx, "endif\t\t;;;; %s\n", label.name);
     CloseExtraIfs(ctx, label);
   } else {
+    ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kError, MessageKind::kIfElseNesting,
                    "ERROR in nesting If/Else/Endif : ", label.name,
                    Printf("*** FATAL ERROR in nesting If/Else/Endif : %s\n", label.name.c_str()));
@@ -259,7 +261,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     if (label->role == kRoleNone) label->role = kRoleCalledFunction;
     return label;
   }
-  if (typeIndex != kElse) return label;
+  if (typeIndex != kElse || ctx.state.structured) return label;
 
   // A conditional jump: it opens an if unless its target tells otherwise.
   ConversionState& s = ctx.state;
@@ -277,6 +279,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     --s.openIfs;
     CloseAllBlocks(ctx, CloseMode::kBlocks);
     if (role != kRoleFunctionDo) {
+      ctx.state.flowFault = true;
       ReportInOutput(
           ctx, Severity::kWarning, MessageKind::kRoutineToUntil,
           "Reference to a Routine label, translated to UNTIL : ", label->name,
@@ -291,6 +294,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     if (role == kRoleDoUntil) CloseLoopOf(ctx, *label);
   } else if (role > kRoleWhile && role < kRoleDoUntil) {
     CloseLoopOf(ctx, *label);
+    ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kError, MessageKind::kWhileByGoto,
                    "Reference to a While label need to be changed to DO UNTIL : ", label->name,
                    Printf("*** FATAL ERROR While referenced by GOTO, %s\n", label->name.c_str()));
@@ -335,6 +339,7 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
     return;
   }
   if (role > 0 && (s.openIfs < 0 || s.openIfs < s.elseCount)) {
+    ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kError, MessageKind::kUnsupportedIf,
                    "Unsupported IF nesting : ", label->name,
                    Printf("*** FATAL ERROR Unsupported IF nesting : %s\n", label->name.c_str()));
@@ -361,6 +366,8 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   const std::string_view name = ArgumentText(slot, digit);
   const bool firstArgument = digit == '1';
 
+  // The structurer writes what a jump does.
+  if (s.structured) return LabelDirectiveResult::kStop;
   LabelEntry* label = ArgumentLabel(ctx, slot, digit);
   if (!label) {
     MarkLabelLine(ctx, Severity::kError, MessageKind::kUnreferencedLabel,
@@ -381,12 +388,14 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
       if (role == kRoleWhile + level) return LabelDirectiveResult::kStop;
     }
     if (role == kRoleDoUntil) {
+      ctx.state.flowFault = true;
       MarkLabelLine(ctx, Severity::kWarning, MessageKind::kDoUntilToWhile,
                     "Reference to a Do Until label changed to While label : ", name);
       role = kRoleWhile;
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
     } else {
+      ctx.state.flowFault = true;
       // The jump closes no loop: the reader must see where it stood.
       MarkLabelLine(ctx, Severity::kError, MessageKind::kUnsupportedWhile,
                     "Unsupported While nesting : ", name);
@@ -431,6 +440,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   if (role <= kRoleAssumedFunction) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "wend\t\t\t; %s\n", name);
+    ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kWarning, MessageKind::kRoutineToWend,
                    "Reference to a Routine label, converted to WEND : ", name,
                    Printf("*   Warning WHILE(1) must be inserted after FUNC %s ();\t\twhile (1)\n",
@@ -442,6 +452,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   if (role == kRoleNone) {
     s.openBlocks = 0;
     role = kRoleAssumedFunction;
+    ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kWarning, MessageKind::kUndefinedLabel,
                    "Not defined label, converted to GOSUB : ", name,
                    "*   Warning MUST BE CHECKED MANUALLY");
@@ -466,11 +477,16 @@ bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
 }
 
 void StartConditionLine(Context& ctx, const ArgumentLink* slot) {
+  if (ctx.state.structured) return;  // the structurer sets the level
   // A line that closes a do loop as "until" stands one level out.
   if (ClosesDoLoop(ctx.state, slot)) --ctx.state.indent;
 }
 
 void WriteConditionKeyword(Context& ctx, const ArgumentLink* slot) {
+  if (ctx.state.structured) {
+    Write(ctx, ctx.state.flowKeyword);
+    return;
+  }
   Write(ctx, ClosesDoLoop(ctx.state, slot) ? "until" : "if");
 }
 
@@ -491,6 +507,14 @@ const LabelEntry* ElseTarget(const ArgumentLink* slot) {
 
 void WriteThen(Context& ctx, const ArgumentLink* slot) {
   ConversionState& s = ctx.state;
+  // What follows "then" runs when the jump is not taken, except after the
+  // "= 0" of the forms that do what the jump does.
+  ConditionNote& note = s.conditionNotes.emplace_back(ConditionNote{ctx.log.lineNumber, false});
+  if (s.structured) {
+    note.taken = s.flowTaken;
+    Write(ctx, s.flowThen);
+    return;
+  }
   if (ClosesDoLoop(s, slot)) {
     // The line closes a do loop: its "until" needs no "then".
     --s.openDoLoops;
@@ -498,11 +522,13 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
   }
   if (IsLoopExitJump(ctx, ElseTarget(slot))) {
     // The test leaves the loop: it opens no block.
+    note.taken = true;
     Write(ctx, s.loopExitForm);
     return;
   }
   LabelEntry* label = ArgumentLabel(ctx, slot, '4');
   if (label != nullptr && label->role == kRoleWhile) {
+    note.taken = true;
     Write(ctx, " = 0 then continueloop");
     return;
   }
@@ -512,6 +538,7 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
 
 void EndMainPart(Context& ctx, bool topLevel) {
   ConversionState& s = ctx.state;
+  if (s.structured) return;  // the structurer ends its functions itself
   if (ctx.symbols.labels.entries.empty()) {
     s.inFunction = true;
     s.functionClosed = true;

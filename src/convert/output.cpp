@@ -7,6 +7,8 @@
 namespace yarshift {
 
 void WriteFormat(Context& ctx, const char* format, std::string_view arg) {
+  // Nothing to fill for an output that goes nowhere.
+  if (ctx.output.Discarding()) return;
   const std::string_view text(format);
   const size_t at = text.find("%s");
   if (at == std::string_view::npos || text.find('%', at + 2) != std::string_view::npos ||

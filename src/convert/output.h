@@ -28,6 +28,21 @@ void WriteFormat(Context& ctx, const char* format, std::string_view arg);
 // The deepest indentation written, in levels: as deep as block-ifs nest.
 inline constexpr int kIndentLimit = 99;
 
+// The output lines from here on come from script line `line` (from 1; 0
+// for lines of the structurer's own), for a pass that writes out of script
+// order. The writer's observer reads the origins while the caller writes:
+// they never move, as their storage grows only once the writer's thread is
+// through with what it was handed.
+inline void NoteOutputOrigin(Context& ctx, int32_t line) {
+  std::vector<int32_t>& origins = ctx.state.outputOrigins;
+  if (origins.size() == origins.capacity()) {
+    ctx.output.ProcessLines();
+    origins.reserve(origins.empty() ? 4096 : 2 * origins.capacity());
+  }
+  origins.push_back(line);
+  ctx.output.NoteLineCount();
+}
+
 // Writes four blanks (indent + delta) times, at most kIndentLimit times; a
 // negative indent becomes 0. The first time the limit cuts a line, a
 // warning is logged.

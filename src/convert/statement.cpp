@@ -158,7 +158,14 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
     // The arguments stand on the next source line: messages from here on
     // name it, and the structure check gives it what the statement writes.
     // The reference file's numbering does not count it.
-    if (ReadLine(line, ctx.input, cursor) != -1) {
+    if (ctx.state.hasHeldArguments) {
+      // The structurer holds the script: the line is the next one held.
+      line.assign(ctx.state.heldArguments);
+      cursor = ctx.state.heldArgumentsCursor;
+      ctx.state.hasHeldArguments = false;
+      ++ctx.log.lineNumber;
+      NoteOutputOrigin(ctx, ctx.log.lineNumber);
+    } else if (ReadLine(line, ctx.input, cursor) != -1) {
       ++ctx.log.lineNumber;
       ctx.output.NoteLineCount();
     }

@@ -343,7 +343,7 @@ int LoadDefinitions(FileServices& files, Definitions& defs, MessageLog& log, boo
     ReportError(log, MessageKind::kConfigCannotOpen,
                 file->fault() == OpenFault::kNotRegular ? "Config file is not a regular file : "
                                                         : "Cannot open config file : ",
-                path);
+                WithReason(files, file->fault(), path));
     return 1;
   }
   Reader r{defs, log, trace, *file, {}, 0};

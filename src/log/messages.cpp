@@ -51,6 +51,7 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kBlockElseOutsideIf, "YS353", "else outside an if"},
     {K::kBlockSecondElse, "YS354", "second else of an if"},
     {K::kBlockFuncInsideBlock, "YS355", "Func inside an open block"},
+    {K::kFlowDiffers, "YS361", "control flow of the output differs from the script"},
     {K::kRerunWithReference, "YS401", "ERRORLEVEL test needs the reference file"},
     {K::kInvalidGlobal, "YS501", "invalid global definition in the reference file"},
     {K::kReferenceIsScript, "YS502", "reference file is the script itself"},
@@ -75,6 +76,7 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kBatchNotConverted, "YS704", "script not converted"},
     {K::kBatchOutputUnreadable, "YS705", "output cannot be read, not replaced"},
     {K::kBatchFolderNotRecorded, "YS706", "outputs of a folder not recorded"},
+    {K::kBatchInternalError, "YS707", "internal error in a script's job"},
 }};
 
 constexpr bool InOrder() {

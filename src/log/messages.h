@@ -49,6 +49,8 @@ enum class MessageKind : uint16_t {
   kBlockElseOutsideIf,
   kBlockSecondElse,
   kBlockFuncInsideBlock,
+  // The control flow of the written script (YS36x).
+  kFlowDiffers,
   // ERRORLEVEL tests (YS4xx).
   kRerunWithReference,
   // The reference file (YS5xx).
@@ -77,6 +79,7 @@ enum class MessageKind : uint16_t {
   kBatchNotConverted,
   kBatchOutputUnreadable,
   kBatchFolderNotRecorded,
+  kBatchInternalError,
   kCount,  // not a kind: the number of kinds
 };
 

@@ -65,6 +65,10 @@ struct Context {
   ArgumentChain chain;
   ScriptReader input{definitions};  // the script being converted
   TextWriter output;                // the version-3 script being written
+  // The reference file, written whole but put in place only after the
+  // output: a run whose output cannot be written changes neither file.
+  TextWriter referenceFile;
+  std::string referencePath;
   // When set, the output and reference files are written into memory and
   // read back from there first; nothing of them reaches the disk.
   MemoryFiles* memoryFiles = nullptr;

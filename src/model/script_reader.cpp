@@ -131,7 +131,7 @@ void ScriptReader::NextBatch() {
   taken_ = 0;
   // A script longer than one batch is worth a thread; text in memory is
   // only ever a test's.
-  if (first && !current_->last && !ahead_->file.InMemory()) ahead_->Start();
+  if (first && readAhead_ && !current_->last && !ahead_->file.InMemory()) ahead_->Start();
 }
 
 int ScriptReader::Read(std::string& line, int& cursor) {

@@ -32,6 +32,9 @@ class ScriptReader {
   // never read ahead.
   void OpenText(std::string text);
   bool IsOpen() const { return open_; }
+  // Whether a long script is read ahead on a thread of its own (the
+  // default). A program that bounds its threads itself switches it off.
+  void SetReadAhead(bool on) { readAhead_ = on; }
   // Stops reading; the lines not taken yet are dropped.
   void Close();
   // Why the last Open failed.
@@ -54,6 +57,7 @@ class ScriptReader {
 
   const Definitions& defs_;
   bool open_ = false;
+  bool readAhead_ = true;
   OpenFault fault_ = OpenFault::kNone;
   std::unique_ptr<Ahead> ahead_;  // the file and, once started, the thread
   std::unique_ptr<Batch> current_;

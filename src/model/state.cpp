@@ -50,6 +50,8 @@ void ResetRunState(ConversionState& state) {
   state.deferredAt = 0;
   state.returnErrorLines.clear();
   state.returnErrorCursor = 0;
+  state.lastListedAt.clear();
+  state.listedIndexed = 0;
   state.inFunction = false;
   state.functionClosed = false;
   state.deferredPending = false;
@@ -77,6 +79,8 @@ void ResetRunState(ConversionState& state) {
   state.lastCodeLine = 0;
   state.loopExitLabel = nullptr;
   state.loopExitLine = 0;
+  state.conditionNotes.clear();
+  state.outputOrigins.clear();
 }
 
 int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }

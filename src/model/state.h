@@ -106,6 +106,14 @@ struct OpenLoop {
   std::vector<LoopJump> jumps;
 };
 
+// How the "then" part of a conditional jump's line reads: whether the
+// block or action after it runs when the jump is taken. The check of the
+// written script's control flow reads the tests by these.
+struct ConditionNote {
+  int32_t scriptLine = 0;  // from 1
+  bool taken = false;
+};
+
 // Where the ERRORLEVEL a test reads can come from, while the list of tested
 // lines is being built: the last statement that set it (and the ones before
 // it, as long as the later ones ran only under a condition), the
@@ -154,6 +162,13 @@ struct ConversionState {
   // being built, else the position (from 1) where the next search begins.
   std::vector<int32_t> returnErrorLines;
   int32_t returnErrorCursor = 0;
+  // The last position (from 1) of each line in returnErrorLines, so that a
+  // search from the cursor is one look-up; made from the first
+  // listedIndexed entries, and made again when the list has grown since.
+  // Whatever changes the list other than by appending sets listedIndexed
+  // to 0.
+  std::unordered_map<int32_t, int32_t> lastListedAt;
+  size_t listedIndexed = 0;
   // While the list is being built: what the next test reads, the lines
   // recorded so far (each once), the sources each function returns with
   // and the functions a test after their call reads ERRORLEVEL from.
@@ -191,6 +206,27 @@ struct ConversionState {
   int32_t lastCodeLine = 0;  // the last line that was no comment or empty line (referenceLine)
   LabelEntry* loopExitLabel = nullptr;  // the loop exit bound on line loopExitLine
   int32_t loopExitLine = 0;
+  // The structurer writes this run: the label counters stay still, and a
+  // conditional jump's #I and #T write flowKeyword and flowThen.
+  bool structured = false;
+  std::string flowKeyword;
+  std::string flowThen;
+  // Label structuring wrote a marker, or met a jump it could not follow.
+  bool flowFault = false;
+  // The structurer holds the script: the line after the statement being
+  // converted, for a statement that reads its arguments from there.
+  std::string_view heldArguments;
+  bool hasHeldArguments = false;
+  int heldArgumentsCursor = 0;
+  // The structurer writes every block in one loop, chosen by $__go.
+  bool dispatch = false;
+  // The structurer's test: its block or action runs when the jump is taken.
+  bool flowTaken = false;
+  // One per conditional jump written, in order.
+  std::vector<ConditionNote> conditionNotes;
+  // The structurer writes out of script order: the script line of each
+  // line-count note of the output (0 for lines of its own).
+  std::vector<int32_t> outputOrigins;
   // The statements whose argument names an array of parts that the script
   // reads by name (the definitions file's block "#Arrays"): the statement
   // name and the argument's digit.

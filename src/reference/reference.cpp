@@ -290,38 +290,48 @@ bool RefusedForReading(Context& ctx, std::string_view path, ReadMode readMode,
     ReportForeignFile(ctx, filePath, ownScript);
     return true;
   }
-  // The second phase reads what the first passed on, but the ".ini" beside
-  // the script is still the file it would write: one of the script's own is
-  // named here too, where the first phase's log does not reach.
-  if (ownScript && ctx.options.phase == Phase::kTwoPhases) {
-    std::string kept = ReplaceExtension(ctx.host, filePath, "ini");
-    if (!IsOwnScript(ctx, kept, path) && !IsDefinitionsFile(ctx, kept) &&
-        IsForeignFile(ctx, kept)) {
-      ReportForeignFile(ctx, kept, true);
-    }
+  return false;
+}
+
+// Opens the reference file at `filePath`; false when there is nothing to
+// read, with a warning when something is there that cannot be read.
+bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath) {
+  if (OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return true;
+  // No reference file is normal; one that is there but cannot be read
+  // (a directory, no permission) loses what earlier runs learned.
+  if (file.fault() == OpenFault::kNotRegular) {
+    ReportWarning(ctx.log, MessageKind::kReferenceNotRegular,
+                  "Reference file is not a regular file, ignored : ", filePath);
+  } else if (file.fault() != OpenFault::kMissing) {
+    ReportWarning(
+        ctx.log, MessageKind::kReferenceUnreadable,
+        "Cannot read Reference file, ignored : ", WithReason(ctx.host, file.fault(), filePath));
   }
   return false;
+}
+
+// The final phase of a two-phase run reads what the first phase passed on
+// (`filePath`), and the first phase read the ".ini" beside the script, in
+// a log that is not shown; that ".ini" is also the file this phase would
+// write. What keeps it from being read (a file of the script's own, the
+// script itself, a folder, no permission) is told again here, in the log
+// that is.
+void CheckKeptReference(Context& ctx, std::string_view path, const std::string& filePath) {
+  std::string kept = ReplaceExtension(ctx.host, filePath, "ini");
+  if (RefusedForReading(ctx, path, kReadOwnScript, kept)) return;
+  TextReader file;
+  if (OpenReference(ctx, file, kept)) file.Close();
 }
 
 }  // namespace
 
 bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
   std::string filePath = ReadingPath(ctx, path, readMode);
-  if (RefusedForReading(ctx, path, readMode, filePath)) return false;
   const bool ownScript = readMode == kReadOwnScript;
+  if (ownScript && ctx.options.phase == Phase::kTwoPhases) CheckKeptReference(ctx, path, filePath);
+  if (RefusedForReading(ctx, path, readMode, filePath)) return false;
   TextReader file;
-  if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) {
-    // No reference file is normal; one that is there but cannot be read
-    // (a directory, no permission) loses what earlier runs learned.
-    if (file.fault() == OpenFault::kNotRegular) {
-      ReportWarning(ctx.log, MessageKind::kReferenceNotRegular,
-                    "Reference file is not a regular file, ignored : ", filePath);
-    } else if (file.fault() != OpenFault::kMissing) {
-      ReportWarning(ctx.log, MessageKind::kReferenceUnreadable,
-                    "Cannot read Reference file, ignored : ", filePath);
-    }
-    return false;
-  }
+  if (!OpenReference(ctx, file, filePath)) return false;
 
   ConversionState& state = ctx.state;
   std::string line;
@@ -338,7 +348,10 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     // section, so its closing blank line ends the whole reading.
     if (section == Section::kNone || (!ownScript && !functionSection)) continue;
 
-    if (section == Section::kReturnError) state.returnErrorLines.clear();
+    if (section == Section::kReturnError) {
+      state.returnErrorLines.clear();
+      state.listedIndexed = 0;
+    }
     // The first phase finds the ERRORLEVEL tests and the loop exits afresh:
     // a list kept from an earlier conversion would keep it from recording
     // them, and be written back however the script changed.
@@ -485,7 +498,8 @@ void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool e
 
 // The reference file of the script at `path` (its name is `filePath`).
 void WriteSections(Context& ctx, std::string_view path, const std::string& filePath) {
-  TextWriter file;
+  TextWriter& file = ctx.referenceFile;
+  DropReferenceFile(ctx);
   if (IsOwnScript(ctx, filePath, path)) {
     ReportWarning(ctx.log, MessageKind::kReferenceIsScript,
                   "Reference file is the script itself, not written : ", filePath);
@@ -499,19 +513,12 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
                 file.fault() == OpenFault::kNotRegular
                     ? "Reference file is not a regular file, not written : "
                     : "Cannot write Reference file : ",
-                filePath);
+                WithReason(ctx.host, file.fault(), filePath));
   } else {
     WriteLabelSections(ctx, file);
     WriteReturnErrorSection(ctx.state, file);
     WriteLoopExitSection(ctx.state, file, WriteVariableSections(ctx, file));
-    // The "in_" file only hands the first phase's findings to the second,
-    // which deletes it at once; every run deletes one left by a crash before
-    // it starts its first phase, so no flush to the disk protects anything.
-    const CommitMode mode =
-        ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
-    if (CloseWritten(ctx.memoryFiles, file, filePath, mode)) return;
-    ReportError(ctx.log, MessageKind::kReferenceNotWritten,
-                "Cannot write Reference file : ", filePath);
+    ctx.referencePath = filePath;
   }
 }
 
@@ -539,6 +546,22 @@ void WriteReferenceFile(Context& ctx, std::string_view path) {
       ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
   if (ctx.options.writeReference) WriteSections(ctx, path, filePath);
   if (ctx.options.phase == Phase::kTwoPhases) RemovePassedFile(ctx, path, filePath);
+}
+
+void CommitReferenceFile(Context& ctx) {
+  if (!ctx.referenceFile.IsOpen()) return;
+  // The "in_" file only hands the first phase's findings to the second,
+  // which deletes it at once; every run deletes one left by a crash before
+  // it starts its first phase, so no flush to the disk protects anything.
+  const CommitMode mode =
+      ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
+  if (CloseWritten(ctx.memoryFiles, ctx.referenceFile, ctx.referencePath, mode)) return;
+  ReportError(ctx.log, MessageKind::kReferenceNotWritten,
+              "Cannot write Reference file : ", ctx.referencePath);
+}
+
+void DropReferenceFile(Context& ctx) {
+  if (ctx.referenceFile.IsOpen()) ctx.referenceFile.Abort();
 }
 
 void RemovePassedReferenceFile(Context& ctx, std::string_view path) {

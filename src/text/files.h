@@ -5,11 +5,42 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace yarshift {
+
+// The name of the temporary file that an output named `name` (a file name,
+// no folder) is written to before it is put in place: the program's own by
+// its form, so that a later run of the same script can tell one that a
+// killed run left and remove it.
+inline constexpr std::string_view kTemporarySuffix = ".yarshift-tmp";
+
+// The temporary name without its suffix. A name too long to carry whole
+// is cut and followed by a digest of all of it, so that the temporary's
+// name, with room for a number of its own, stays within the 255 bytes of a
+// file name wherever the output's own name does.
+inline std::string TemporaryStem(std::string_view name) {
+  constexpr size_t kLimit = 240 - kTemporarySuffix.size();  // 7 bytes more for a number
+  if (1 + name.size() <= kLimit) return "." + std::string(name);
+  uint32_t digest = 2166136261u;
+  for (char c : name) digest = (digest ^ static_cast<unsigned char>(c)) * 16777619u;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string stem = "." + std::string(name.substr(0, kLimit - 10)) + "~";
+  for (int shift = 28; shift >= 0; shift -= 4) stem += kHex[(digest >> shift) & 15];
+  return stem;
+}
+
+inline std::string TemporaryName(std::string_view name) {
+  return TemporaryStem(name) + std::string(kTemporarySuffix);
+}
+
+// The outputs of a script, each beside it with the script's base name: the
+// version-3 script, the reference file and the first phase's reference file.
+inline constexpr const char* kScriptOutputExtensions[] = {"ya3", "ini", "in_"};
 
 // What a path names, links followed.
 enum class FileKind { kMissing, kRegular, kDirectory, kOther };
@@ -77,13 +108,36 @@ class FileServices {
   // regular file and no link, or when no temporary file can be made beside it.
   virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault);
   // Takes the exclusive lock of conversions of the script at `path`, shared
-  // by every process and every name of the same file. When another process
-  // holds it, `onWait` is called once and the call waits until it is free.
-  // Null when the script cannot be opened as a regular file: there is
-  // nothing to convert and so nothing to guard.
+  // by every process and every name of the same file. It covers the names
+  // the script's outputs are made of, not only the file: scripts whose
+  // names differ only in the case of the extension "yar" (a.yar, a.YAR),
+  // which write the same outputs, share it. When another run holds it,
+  // `onWait` is called once, before the wait, and the call waits until it
+  // is free. Null when the script cannot be opened as a regular file:
+  // there is nothing to convert and so nothing to guard.
   virtual std::unique_ptr<ScriptLock> LockScript(const std::string& path,
                                                  const std::function<void()>& onWait);
+  // Removes the temporary files (TemporaryName) of the script's outputs
+  // beside the script at `path`, which a run that was killed left. Only a
+  // run that holds the script's lock may call it: no other run can be
+  // writing them then.
+  virtual void RemoveTemporaries(const std::string& path);
+  // The system's reason for the last refused OpenInput or CreateOutput of
+  // these services ("Permission denied", ...), empty when it gave none.
+  virtual std::string LastFailure() { return std::string(); }
 };
+
+inline void FileServices::RemoveTemporaries(const std::string&) {}
+
+// `path` for a message about a file that `files` just refused with
+// `fault`, followed by the system's reason when the message cannot say it
+// itself (" (Permission denied)", " (Read-only file system)"): a missing
+// file, or one that is no regular file, has its own message.
+inline std::string WithReason(FileServices& files, OpenFault fault, const std::string& path) {
+  if (fault != OpenFault::kFailed && fault != OpenFault::kDirectory) return path;
+  std::string reason = files.LastFailure();
+  return reason.empty() ? path : path + " (" + reason + ")";
+}
 
 inline FileKind FileServices::KindOf(const std::string&) { return FileKind::kMissing; }
 

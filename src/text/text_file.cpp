@@ -362,14 +362,13 @@ struct TextWriter::Lines {
     slot.changed.wait(lock, [this] { return !slot.full; });
   }
 
-  // Takes `text` and `newNotes` (giving back empty ones) and processes them
-  // on the thread, or here when there is none.
-  void Take(std::string& text, std::vector<uint64_t>& newNotes) {
+  // Takes a copy of `text` and `newNotes` (giving back an empty one) and
+  // processes them on the thread, or here when there is none.
+  void Take(std::string_view text, std::vector<uint64_t>& newNotes) {
     if (!slot.Running()) {
       notes.insert(notes.end(), newNotes.begin(), newNotes.end());
       newNotes.clear();
       Process(text);
-      text.clear();
       Flush();
       return;
     }
@@ -380,7 +379,6 @@ struct TextWriter::Lines {
     // from the thread's side, to be fetched a cache line at a time.
     in.assign(text);
     inNotes.assign(newNotes.begin(), newNotes.end());
-    text.clear();
     newNotes.clear();
     slot.full = true;
     slot.changed.notify_all();
@@ -398,8 +396,9 @@ void TextWriter::Reset() {
   memory_ = false;
   discard_ = false;
   atLineStart_ = true;
-  pending_.clear();
+  pendingSize_ = 0;
   handedOver_ = 0;
+  handOverAt_ = HandOverSize(0);
   notes_.clear();
 }
 
@@ -424,14 +423,17 @@ void TextWriter::OpenDiscard() {
 
 const std::vector<int32_t>& TextWriter::LineCounts() const { return lines_->counts; }
 
-void TextWriter::Write(std::string_view text) {
-  if (!open_ || text.empty()) return;
-  atLineStart_ = text.back() == '\n';
-  if (discard_) return;
-  // Writes are many and short: they are only gathered here, and looked at
-  // line by line once a block is full.
-  pending_.append(text);
-  if (pending_.size() < HandOverSize(handedOver_)) return;
+void TextWriter::MakeRoom(size_t more) {
+  // Doubled, from a size a small output fills, up to the largest block and
+  // room for the usual text that fills it (a block is handed over once it
+  // is full, so more would stay unused); a longer text gets what it needs.
+  constexpr size_t kFirstRoom = 4096;
+  constexpr size_t kMostRoom = kLargeBlockSize + 4096;
+  const size_t doubled = std::min(pending_.size() * 2, kMostRoom);
+  pending_.resize(std::max({doubled, pendingSize_ + more, kFirstRoom}));
+}
+
+void TextWriter::HandOverBlock() {
   // A file of more than one block is worth a thread: its lines are looked
   // at and written while the next block is being filled.
   if (!memory_ && !lines_->slot.Running()) lines_->Start();
@@ -439,27 +441,29 @@ void TextWriter::Write(std::string_view text) {
 }
 
 void TextWriter::HandOver() {
-  handedOver_ += pending_.size();
-  lines_->Take(pending_, notes_);
+  handedOver_ += pendingSize_;
+  lines_->Take(Pending(), notes_);
+  pendingSize_ = 0;
+  handOverAt_ = HandOverSize(handedOver_);
   // Read here, not at every question: the thread changes the memory next
   // to it all the time.
   failed_ = lines_->failed;
 }
 
 void TextWriter::NoteLineCount() {
-  if (open_ && !discard_) notes_.push_back(handedOver_ + pending_.size());
+  if (open_ && !discard_) notes_.push_back(handedOver_ + pendingSize_);
 }
 
 void TextWriter::ProcessLines() {
   if (!open_ || discard_) return;
-  if (!pending_.empty() || !notes_.empty()) HandOver();
+  if (pendingSize_ > 0 || !notes_.empty()) HandOver();
   lines_->Wait();
   failed_ = lines_->failed;
 }
 
 std::string TextWriter::memory() const {
   std::string all = lines_->block + lines_->partial;
-  AppendWithReturns(pending_, all);
+  AppendWithReturns(Pending(), all);
   return all;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,8 +91,20 @@ class TextWriter {
   // Takes the output and keeps none of it: for an output that nobody reads.
   void OpenDiscard();
   bool IsOpen() const { return open_; }
+  // True for an output opened by OpenDiscard: what is written goes nowhere.
+  bool Discarding() const { return discard_; }
   // Writes `text`, each "\n" as "\r\n". Nothing happens while closed.
-  void Write(std::string_view text);
+  // Writes are many and short: inline, they are only copied to the end of
+  // the pending text, and looked at line by line once a block is full.
+  void Write(std::string_view text) {
+    if (!open_ || text.empty()) return;
+    atLineStart_ = text.back() == '\n';
+    if (discard_) return;
+    if (text.size() > pending_.size() - pendingSize_) MakeRoom(text.size());
+    std::memcpy(pending_.data() + pendingSize_, text.data(), text.size());
+    pendingSize_ += text.size();
+    if (pendingSize_ >= handOverAt_) HandOverBlock();
+  }
   // True when nothing was written yet or the last text written ended a line.
   bool AtLineStart() const { return atLineStart_; }
   // True once a write has failed: nothing more can make the file whole.
@@ -128,13 +141,23 @@ class TextWriter {
   void Reset();
   // Passes the pending text and notes on to the lines' side.
   void HandOver();
+  // A block is full: hands it over, on a thread of its own for a file of
+  // more than one block.
+  void HandOverBlock();
+  // Grows the pending storage to take `more` bytes after the pending text.
+  void MakeRoom(size_t more);
+  std::string_view Pending() const { return std::string_view(pending_.data(), pendingSize_); }
   OpenFault fault_ = OpenFault::kNone;
   bool open_ = false;
   bool memory_ = false;
   bool discard_ = false;
   bool failed_ = false;  // as the lines' side last said
   bool atLineStart_ = true;
-  std::string pending_;          // the text written and not handed over yet
+  // The text written and not handed over yet: the first pendingSize_
+  // bytes of pending_, whose whole size is storage ready for the next.
+  std::string pending_;
+  size_t pendingSize_ = 0;
+  size_t handOverAt_ = 0;        // the pending size at which a block is full
   uint64_t handedOver_ = 0;      // the bytes written before the pending text
   std::vector<uint64_t> notes_;  // offsets of the notes not handed over yet
   std::unique_ptr<Lines> lines_;

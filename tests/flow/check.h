@@ -32,13 +32,12 @@ const char* OutcomeName(Outcome outcome);
 Outcome Classify(bool flagged, const FlowVerdict& verdict);
 
 // How much the differential runs over generated scripts (the flow test and
-// the fuzz target) demand of the converter. Today's structuring marks most
-// of them and gets some wrong without a marker, so only that every
-// conversion ends is demanded; a structurer that handles every jump graph
-// raises kGeneratedDemand to kNoSilentFault (no wrong output with exit 0)
-// or kAllClean (every output clean and equivalent).
+// the fuzz target) demand of the converter: kReport (every conversion
+// ends), kNoSilentFault (no wrong output with exit 0) or kAllClean (every
+// output clean and equivalent). The structurer writes every generated
+// jump graph clean and equivalent, so all of it is demanded.
 enum class Demand { kReport, kNoSilentFault, kAllClean };
-constexpr Demand kGeneratedDemand = Demand::kReport;
+constexpr Demand kGeneratedDemand = Demand::kAllClean;
 
 // Whether `outcome` is what `demand` allows; kFailed never is.
 bool Meets(Outcome outcome, Demand demand);

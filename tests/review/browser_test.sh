@@ -54,7 +54,7 @@ done
 # The laid-out script: source and output side by side, the markers and the
 # messages at their lines.
 grep -q '<h2 id="script">tree/needs_look.yar</h2>' "$tmp/dom.html" || fail "the script is not laid out"
-[ "$(grep -o '<td class="mk">' "$tmp/dom.html" | wc -l)" -eq 5 ] || fail "not 5 marker lines"
+[ "$(grep -o '<td class="mk">' "$tmp/dom.html" | wc -l)" -eq 3 ] || fail "not 3 marker lines"
 grep -q '<tr id="s'"$index"'-7" class="first "><td class="n">7</td><td class="dg">If, a, eq, b, later</td><td class="n">[0-9]*</td><td class="mk">\*\*\* INTERNAL ERROR' "$tmp/dom.html" ||
   fail "line 7 does not stand beside its marker"
 grep -q 'Grüße &lt;b&gt;&amp;amp;&lt;/b&gt; "quoted" &lt;/script&gt;' "$tmp/dom.html" ||

@@ -153,6 +153,59 @@ void FileOperations() {
         "kinds of paths");
 }
 
+// Temporary files are the program's own by their names: one that a killed
+// run left is removed by a holder of the script's lock, one that is in the
+// way gives the writer another of the same form, and paths longer than 260
+// characters work.
+void TemporaryFiles() {
+  std::unique_ptr<Host> host = CreateHost();
+  const std::string folder = CurrentDirectory() + "temporaries\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  DeleteFileA((folder + "s.ya3").c_str());  // an earlier run's
+  wt::WriteFileBytes(folder + "s.yar", "Say, hi\r\n");
+  wt::WriteFileBytes(folder + ".s.ya3.yarshift-tmp", "left by a killed run");
+  wt::WriteFileBytes(folder + ".s.ini.yarshift-tmp", "left by a killed run");
+  OpenFault fault = OpenFault::kNone;
+  {
+    std::unique_ptr<OutputFile> out = host->CreateOutput(folder + "s.ya3", fault);
+    Check(out != nullptr, "an output is started beside a temporary file in the way");
+    Check(FilesIn(folder) == 4, "the writer has a temporary file of its own");
+    Check(out && out->Write("new", 3) && out->Commit(CommitMode::kSynced), "and commits it");
+  }
+  CheckEqual(Bytes(folder + "s.ya3"), "new", "the output is in place");
+  host->RemoveTemporaries(folder + "s.yar");
+  Check(FilesIn(folder) == 2, "what a killed run left is removed");
+
+  // Paths longer than the classic 260 characters are made, written, read and
+  // removed, and leave no temporary file.
+  std::string deep = CurrentDirectory();
+  while (deep.size() < 300) {
+    deep += "d\\";
+    CreateDirectoryW(SystemPath(deep).c_str(), nullptr);
+  }
+  Check(GetFileAttributesW(SystemPath(deep).c_str()) != INVALID_FILE_ATTRIBUTES,
+        "a folder deeper than 260 characters is made");
+  const std::string output = deep + std::string(36, 'n') + ".ya3";
+  {
+    std::unique_ptr<OutputFile> out = host->CreateOutput(output, fault);
+    Check(out && out->Write("long", 4) && out->Commit(CommitMode::kSynced),
+          "an output whose path is longer than 260 characters is written");
+  }
+  Check(host->KindOf(output) == FileKind::kRegular, "the long output is a regular file");
+  Check(host->OpenInput(output, fault) != nullptr, "the long output is read");
+  WIN32_FIND_DATAW found;
+  size_t names = 0;
+  HANDLE search = FindFirstFileW(SystemPath(deep + "*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ++names;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  Check(names == 1, "the long output leaves no temporary file beside it");
+  Check(host->RemoveFile(output), "the long output is removed");
+}
+
 // A second holder of a script's lock waits until the first lets go; the
 // locked script stays readable, as the first phase reads it.
 void ScriptLocks() {
@@ -409,6 +462,7 @@ int main(int argc, char** argv) {
   HostOperations(argv[2]);
   // In the work folder, which HostOperations made the current directory.
   FileOperations();
+  TemporaryFiles();
   ScriptLocks();
   VersionResource(program);
   Placements();

@@ -26,6 +26,10 @@ struct Choice {
 }  // namespace
 
 bool CarriesFaithfully(std::string_view element) {
+  // A quoted argument is read without the blanks at its ends: " a.yar"
+  // would name a.yar, another file.
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (!element.empty() && (blank(element.front()) || blank(element.back()))) return false;
   if (element.find('"') == std::string_view::npos) return true;
   // A quote inside a quoted element ends it early, and an element that
   // begins with a quote is read up to the next quote.

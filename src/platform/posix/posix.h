@@ -21,6 +21,9 @@ std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fau
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
                                            const std::function<void()>& onWait);
+void RemoveTemporaryFiles(const std::string& path);
+// The system's reason for the last refused open or create on this thread.
+std::string LastFailureText();
 
 // The argument text of a program started with `arguments` (argv without
 // the program itself): the elements joined with one blank. An element that
@@ -29,7 +32,8 @@ std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
 // double quotes.
 // False when the argument text cannot carry `element` so that it reads back
 // as that one argument: it holds a double quote and must be quoted, or
-// begins with one.
+// begins with one, or it has a blank or a tab at either end (a quoted
+// argument is read without them).
 bool CarriesFaithfully(std::string_view element);
 
 std::string JoinArguments(const std::vector<std::string>& arguments);

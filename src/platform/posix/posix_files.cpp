@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "platform/posix/posix.h"
@@ -15,11 +17,17 @@ namespace yarshift::posix {
 
 namespace {
 
+// The system's reason for the last refusal on this thread (every Host
+// serves one thread).
+thread_local int lastError = 0;
+
 OpenFault FaultOf(int error) {
+  lastError = error;
   return error == ENOENT || error == ENOTDIR ? OpenFault::kMissing : OpenFault::kFailed;
 }
 
 OpenFault FaultOfMode(mode_t mode) {
+  lastError = S_ISDIR(mode) ? EISDIR : 0;
   return S_ISDIR(mode) ? OpenFault::kDirectory : OpenFault::kNotRegular;
 }
 
@@ -28,6 +36,7 @@ OpenFault FaultOfMode(mode_t mode) {
 // anything is read from it.
 int OpenRegular(const std::string& path, OpenFault& fault) {
   fault = OpenFault::kNone;
+  lastError = 0;
   if (path.empty()) {
     fault = OpenFault::kMissing;
     return -1;
@@ -44,7 +53,7 @@ int OpenRegular(const std::string& path, OpenFault& fault) {
   }
   bool known = ::fstat(fd, &info) == 0;
   if (!known || !S_ISREG(info.st_mode)) {
-    fault = known ? FaultOfMode(info.st_mode) : OpenFault::kFailed;
+    fault = known ? FaultOfMode(info.st_mode) : FaultOf(errno);
     ::close(fd);
     return -1;
   }
@@ -134,15 +143,6 @@ class PosixOutputFile : public OutputFile {
   uint64_t writebackFrom_ = 0;  // where the writing not yet started begins
 };
 
-class PosixScriptLock : public ScriptLock {
- public:
-  explicit PosixScriptLock(int fd) : fd_(fd) {}
-  ~PosixScriptLock() override { ::close(fd_); }
-
- private:
-  int fd_;
-};
-
 // The mode a new file gets, as if created with 0666 through the umask.
 mode_t NewFileMode() {
   mode_t mask = ::umask(0);
@@ -168,6 +168,7 @@ std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fau
 
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault) {
   fault = OpenFault::kNone;
+  lastError = 0;
   if (path.empty() || path.back() == '/') {
     fault = OpenFault::kFailed;
     return nullptr;
@@ -190,34 +191,127 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = folder + "." + name + ".XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  std::string temporary = folder + TemporaryName(name);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // Another run writes into this folder without this script's lock (an
+    // output folder shared by two batches), or a killed run left it: a
+    // name of its own, of the same form.
+    std::string pattern = folder + TemporaryStem(name) + ".XXXXXX" + std::string(kTemporarySuffix);
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    fd = ::mkostemps(buffer.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+    if (fd >= 0) temporary = buffer.data();
+  }
   if (fd < 0) {
+    FaultOf(errno);
     fault = OpenFault::kFailed;
     return nullptr;
   }
-  std::string temporary(buffer.data());
   ::fchmod(fd, mode);
   return std::make_unique<PosixOutputFile>(path, std::move(temporary), fd);
 }
 
-std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
-                                           const std::function<void()>& onWait) {
+namespace {
+
+struct Locked {
+  int fd;
+  dev_t device;
+  ino_t inode;
+};
+
+// The script itself and every other regular file of its folder whose name
+// is its base name with the extension "yar" in another case: they all
+// write the same outputs. Each file once, in the order of the files
+// (device, inode), so that runs that lock overlapping sets never wait for
+// each other in a circle.
+std::vector<Locked> OpenLockSet(const std::string& path) {
+  std::vector<Locked> set;
   OpenFault fault;
-  int fd = OpenRegular(path, fault);
-  if (fd < 0) return nullptr;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK && onWait) onWait();
-    while (::flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
+  auto add = [&set](int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      ::close(fd);
+      return;
+    }
+    for (const Locked& held : set) {
+      if (held.device == info.st_dev && held.inode == info.st_ino) {
         ::close(fd);
-        return nullptr;
+        return;
       }
     }
+    set.push_back({fd, info.st_dev, info.st_ino});
+  };
+  int fd = OpenRegular(path, fault);
+  if (fd < 0) return set;
+  add(fd);
+  size_t slash = path.rfind('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  std::string stem =
+      path.substr(0, dot == std::string::npos || dot < nameStart ? path.size() : dot);
+  for (int variant = 0; variant < 8; ++variant) {
+    std::string sibling = stem + "." + (variant & 1 ? "Y" : "y") + (variant & 2 ? "A" : "a") +
+                          (variant & 4 ? "R" : "r");
+    if (sibling == path) continue;
+    int other = OpenRegular(sibling, fault);
+    if (other >= 0) add(other);
   }
-  return std::make_unique<PosixScriptLock>(fd);
+  std::sort(set.begin(), set.end(), [](const Locked& a, const Locked& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  });
+  return set;
+}
+
+class PosixScriptLock : public ScriptLock {
+ public:
+  explicit PosixScriptLock(std::vector<Locked> set) : set_(std::move(set)) {}
+  ~PosixScriptLock() override {
+    for (const Locked& held : set_) ::close(held.fd);
+  }
+
+ private:
+  std::vector<Locked> set_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
+                                           const std::function<void()>& onWait) {
+  std::vector<Locked> set = OpenLockSet(path);
+  if (set.empty()) return nullptr;
+  auto lock = std::make_unique<PosixScriptLock>(set);
+  bool told = false;
+  for (const Locked& held : set) {
+    if (::flock(held.fd, LOCK_EX | LOCK_NB) == 0) continue;
+    if (errno == EWOULDBLOCK && onWait && !told) onWait();
+    told = true;
+    while (::flock(held.fd, LOCK_EX) != 0) {
+      if (errno != EINTR) return nullptr;
+    }
+  }
+  return lock;
+}
+
+void RemoveTemporaryFiles(const std::string& path) {
+  size_t slash = path.rfind('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  std::string base = path.substr(
+      nameStart, (dot == std::string::npos || dot < nameStart ? path.size() : dot) - nameStart);
+  std::string folder = path.substr(0, nameStart);
+  for (const char* extension : kScriptOutputExtensions) {
+    std::string temporary = folder + TemporaryName(base + "." + extension);
+    struct stat info;
+    if (::lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      ::unlink(temporary.c_str());
+    }
+  }
+}
+
+std::string LastFailureText() {
+  return lastError == 0 ? std::string()
+                        : std::error_code(lastError, std::generic_category()).message();
 }
 
 }  // namespace yarshift::posix

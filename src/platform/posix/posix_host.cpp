@@ -80,6 +80,8 @@ class PosixHost : public Host {
                                          const std::function<void()>& onWait) override {
     return posix::LockScriptFile(path, onWait);
   }
+  void RemoveTemporaries(const std::string& path) override { posix::RemoveTemporaryFiles(path); }
+  std::string LastFailure() override { return posix::LastFailureText(); }
 
  private:
   // The lower-cased names of the variables with a non-empty value.

@@ -257,6 +257,9 @@ class PosixShell : public Shell {
     return yarshift::DefinitionsPlaces(besideProgram);
   }
 
+  // Standard output holds the log in its buffer when it is no terminal.
+  void ShowLog() override { std::fflush(stdout); }
+
   // Waits for Enter or Escape when someone is at the terminal.
   void MessageLoop() override {
     if (!::isatty(STDIN_FILENO)) return;

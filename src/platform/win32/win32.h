@@ -112,10 +112,19 @@ FileKind KindOfPath(const std::string& path);
 // Full path of the running executable; empty when it cannot be read.
 std::string RunningExecutablePath();
 
+// The path to hand to the system's wide calls for `path`, a path in the
+// process's code page (UTF-8 through the manifest): its UTF-16 text, and for a path too long for
+// the classic calls its full form with the \\?\ prefix (\\?\UNC\ for a share), which has no such
+// limit.
+std::wstring SystemPath(const std::string& path);
+
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
                                            const std::function<void()>& onWait);
+void RemoveTemporaryFiles(const std::string& path);
+// The system's reason for the last refused open or create on this thread.
+std::string LastFailureText();
 
 // Splits a Windows path: "C:" drive, directory up to the last "\" or "/"
 // (kept), base name and the extension after the last dot of the name.
@@ -141,7 +150,7 @@ std::string VersionNumbers(uint32_t mostSignificant, uint32_t leastSignificant);
 class WindowShell : public Shell {
  public:
   // Brings the log control up to date with the log.
-  virtual void ShowLog() = 0;
+  void ShowLog() override = 0;
   // Called by the conversion before each script line: now and then takes
   // the window's messages (but no keys, which wait for the end of the run),
   // so that the window repaints, moves and can be closed; true once the

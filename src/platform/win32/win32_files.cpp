@@ -13,7 +13,35 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The system's reason for the last refusal on this thread (every Host
+// serves one thread).
+thread_local DWORD lastError = 0;
+
+}  // namespace
+
+std::wstring SystemPath(const std::string& path) {
+  // Read as the ANSI calls read it: in the process's code page, which the
+  // manifest makes UTF-8.
+  std::wstring wide = DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
+  // Short paths go to the system as they are (relative, with "/"); the
+  // \\?\ form, which lifts the 260-character limit, takes only a full path
+  // with "\" between its names.
+  constexpr size_t kShortEnough = MAX_PATH - 12;  // room for a folder's 8.3 name
+  if (wide.size() < kShortEnough || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return wide;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return wide;
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
+namespace {
+
 OpenFault FaultOfError(DWORD error) {
+  lastError = error;
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OpenFault::kMissing
                                                                         : OpenFault::kFailed;
 }
@@ -23,17 +51,19 @@ OpenFault FaultOfError(DWORD error) {
 // reading them might.
 HANDLE OpenDiskFile(const std::string& path, OpenFault& fault) {
   fault = OpenFault::kNone;
+  lastError = 0;
   if (path.empty()) {
     fault = OpenFault::kMissing;
     return INVALID_HANDLE_VALUE;
   }
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     fault = OpenFault::kDirectory;
+    lastError = ERROR_DIRECTORY;
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     fault = FaultOfError(GetLastError());
     return file;
@@ -85,7 +115,7 @@ class Win32OutputFile : public OutputFile {
     bool ok = !failed_ && (mode == CommitMode::kUnsynced || FlushFileBuffers(file_));
     ok = CloseHandle(file_) && ok;
     file_ = INVALID_HANDLE_VALUE;
-    if (ok && MoveFileExA(temporary_.c_str(), target_.c_str(),
+    if (ok && MoveFileExW(SystemPath(temporary_).c_str(), SystemPath(target_).c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       committed_ = true;
       return true;
@@ -98,7 +128,7 @@ class Win32OutputFile : public OutputFile {
   void Drop() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
-    if (!committed_) DeleteFileA(temporary_.c_str());
+    if (!committed_) DeleteFileW(SystemPath(temporary_).c_str());
     committed_ = true;
   }
 
@@ -132,7 +162,7 @@ OVERLAPPED LockPlace() {
 
 FileKind KindOfPath(const std::string& path) {
   if (path.empty()) return FileKind::kMissing;
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kDirectory;
   OpenFault fault;
@@ -152,11 +182,12 @@ std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fau
 
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault) {
   fault = OpenFault::kNone;
+  lastError = 0;
   if (path.empty()) {
     fault = OpenFault::kFailed;
     return nullptr;
   }
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   // A link (a reparse point) is replaced by the move, whatever it points to.
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -168,20 +199,29 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
       return nullptr;
     }
   }
+  // Named by the target, in its folder, and created only when no file of
+  // that name is there: whatever fails, no file is left that this run
+  // cannot name and remove.
   PathParts parts = SplitWindowsPath(path);
-  const std::string folder = parts.drive.empty() && parts.directory.empty()
-                                 ? std::string(".")
-                                 : parts.drive + parts.directory;
-  std::vector<char> name(MAX_PATH + 1);
-  if (GetTempFileNameA(folder.c_str(), "ya", 0, name.data()) == 0) {
-    fault = OpenFault::kFailed;
-    return nullptr;
-  }
-  std::string temporary(name.data());
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const std::string folder = parts.drive + parts.directory;
+  const std::string name = path.substr(folder.size());
+  std::string temporary = folder + TemporaryName(name);
+  HANDLE file = CreateFileW(SystemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Another writer without this script's lock (an output folder shared by
+  // two batches) has that name, or a killed run left it: a name of the
+  // same form with a number of its own.
+  for (DWORD attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 16; ++attempt) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    char number[16];
+    wsprintfA(number, ".%08lx", (GetTickCount() * 2654435761u + attempt) & 0xFFFFFFFFu);
+    temporary = folder + TemporaryName(name + number);
+    file = CreateFileW(SystemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) {
-    DeleteFileA(temporary.c_str());
+    lastError = GetLastError();
     fault = OpenFault::kFailed;
     return nullptr;
   }
@@ -203,6 +243,33 @@ std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
     }
   }
   return std::make_unique<Win32ScriptLock>(file);
+}
+
+void RemoveTemporaryFiles(const std::string& path) {
+  PathParts parts = SplitWindowsPath(path);
+  for (const char* extension : kScriptOutputExtensions) {
+    PathParts output = parts;
+    output.base = TemporaryName(parts.base + "." + extension);
+    output.extension.clear();
+    // A file that a writer still holds open cannot be deleted: it is left.
+    DeleteFileW(SystemPath(JoinWindowsPath(output)).c_str());
+  }
+}
+
+std::string LastFailureText() {
+  if (lastError == 0) return std::string();
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, lastError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length > 0 && text != nullptr ? std::string(text, length)
+                                                     : "system error " + std::to_string(lastError);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
 }
 
 }  // namespace yarshift::win32

@@ -44,7 +44,9 @@ class Win32Host : public Host {
     return GetEnvironmentVariableA(key.c_str(), value, 1) > 0;
   }
 
-  bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+  bool RemoveFile(const std::string& path) override {
+    return DeleteFileW(win32::SystemPath(path).c_str()) != 0;
+  }
 
   FileKind KindOf(const std::string& path) override { return win32::KindOfPath(path); }
   std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
@@ -57,6 +59,8 @@ class Win32Host : public Host {
                                          const std::function<void()>& onWait) override {
     return win32::LockScriptFile(path, onWait);
   }
+  void RemoveTemporaries(const std::string& path) override { win32::RemoveTemporaryFiles(path); }
+  std::string LastFailure() override { return win32::LastFailureText(); }
 };
 
 }  // namespace

@@ -1,0 +1,251 @@
+// The control-flow model of a whole script: statements classified by their
+// templates, grouped into basic blocks with their edges.
+#include "convert/flow_graph.h"
+
+#include <unordered_map>
+
+#include "text/scanner.h"
+
+namespace yarshift {
+
+namespace {
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+bool TemplatesHold(const StatementDef& def, std::string_view directive) {
+  for (const TemplateLine& line : def.templates) {
+    if (line.text.find(directive) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The first template line begins with the label directive on a digit.
+bool StartsWithLabelDirective(const StatementDef& def) {
+  if (def.templates.empty()) return false;
+  const std::string& text = def.templates.front().text;
+  return text.size() >= 3 && text[0] == '#' && text[1] == '?' && text[2] >= '1' && text[2] <= '9';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool EndsBlock(FlowLineKind kind) {
+  return kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch ||
+         kind == FlowLineKind::kReturn || kind == FlowLineKind::kExit;
+}
+
+FlowEnd EndOf(FlowLineKind kind) {
+  switch (kind) {
+    case FlowLineKind::kJump:
+      return FlowEnd::kJump;
+    case FlowLineKind::kBranch:
+      return FlowEnd::kBranch;
+    case FlowLineKind::kReturn:
+      return FlowEnd::kReturn;
+    case FlowLineKind::kExit:
+      return FlowEnd::kExit;
+    default:
+      return FlowEnd::kFall;
+  }
+}
+
+// Cuts the lines into blocks: a block begins at a label (with the comments
+// and empty lines right before it) and after a line that ends one.
+void CutBlocks(FlowGraph& graph) {
+  const int32_t count = static_cast<int32_t>(graph.lines.size());
+  int32_t start = 0;       // where the block being filled begins
+  int32_t textRun = -1;    // the first of the text lines right before this one
+  bool holdsCode = false;  // the block being filled has a statement or label
+  auto close = [&](int32_t last, FlowEnd end) {
+    graph.blocks.push_back({start, last, end, kNoBlock, kNoBlock});
+    start = last + 1;
+    holdsCode = false;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+    if (line.kind == FlowLineKind::kText) {
+      if (textRun < 0) textRun = i;
+      continue;
+    }
+    if (line.kind == FlowLineKind::kLabel && holdsCode) {
+      close((textRun >= 0 ? textRun : i) - 1, FlowEnd::kFall);
+    }
+    textRun = -1;
+    holdsCode = true;
+    if (line.kind == FlowLineKind::kLabel) {
+      // A label defined twice begins the block of its first definition.
+      int32_t& block = graph.labelBlock[static_cast<size_t>(line.label)];
+      if (block == kNoBlock) block = static_cast<int32_t>(graph.blocks.size());
+    }
+    if (EndsBlock(line.kind)) close(i, EndOf(line.kind));
+  }
+  if (start < count || graph.blocks.empty()) close(count - 1, FlowEnd::kFall);
+}
+
+// Gives every block its edges and lists the labels called, in the order of
+// their definitions.
+void LinkBlocks(FlowGraph& graph) {
+  const int32_t count = static_cast<int32_t>(graph.blocks.size());
+  std::vector<bool> called(graph.labels.size(), false);
+  for (int32_t b = 0; b < count; ++b) {
+    FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
+    if (block.end == FlowEnd::kJump || block.end == FlowEnd::kBranch) {
+      const FlowLine& last = graph.lines[static_cast<size_t>(block.lastLine)];
+      block.target = graph.labelBlock[static_cast<size_t>(last.label)];
+      if (block.target == kNoBlock) {
+        // Nothing after the jump is lost: the script goes on below it.
+        block.end = FlowEnd::kFall;
+        block.undefinedTarget = true;
+      }
+    }
+    if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch) {
+      block.next = b + 1 < count ? b + 1 : kNoBlock;
+    }
+    for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
+      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+      if (line.kind == FlowLineKind::kCall && line.label >= 0) {
+        called[static_cast<size_t>(line.label)] = true;
+      }
+    }
+  }
+  for (int32_t b = 0; b < count; ++b) {
+    const FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
+    for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
+      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+      if (line.kind == FlowLineKind::kLabel && called[static_cast<size_t>(line.label)] &&
+          graph.labelBlock[static_cast<size_t>(line.label)] == b) {
+        graph.functions.push_back(line.label);
+        called[static_cast<size_t>(line.label)] = false;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+FlowLineKind ClassifyStatement(const StatementDef& def, int& labelParameter) {
+  labelParameter = -1;
+  int label = -1;
+  int func = -1;
+  int branch = -1;
+  for (size_t p = 0; p < def.parameters.size(); ++p) {
+    const uint32_t index = def.parameters[p]->index;
+    if (index == kElse && branch < 0) branch = static_cast<int>(p);
+    if (index == kFunc && func < 0) func = static_cast<int>(p);
+    if (index == kLabel && label < 0) label = static_cast<int>(p);
+  }
+  if (branch >= 0) {
+    labelParameter = branch;
+    return FlowLineKind::kBranch;
+  }
+  if (label >= 0 && StartsWithLabelDirective(def)) {
+    labelParameter = label;
+    return FlowLineKind::kJump;
+  }
+  if (func >= 0) {
+    labelParameter = func;
+    return FlowLineKind::kCall;
+  }
+  if (TemplatesHold(def, "#)")) {
+    return TemplatesHold(def, "#R") ? FlowLineKind::kReturn : FlowLineKind::kExit;
+  }
+  return FlowLineKind::kStatement;
+}
+
+std::string_view LabelArgumentOf(std::string_view line, int cursor, int parameter) {
+  size_t at = cursor < 0 ? 0 : static_cast<size_t>(cursor);
+  for (int skipped = 0; skipped < parameter && at < line.size(); ++skipped) {
+    // An argument ends at a comma that no backslash escapes.
+    while (at < line.size() && line[at] != ',') {
+      if (line[at] == '\\') ++at;
+      ++at;
+    }
+    if (at < line.size()) ++at;
+  }
+  if (at >= line.size()) return {};
+  return TrimBlanks(line.substr(at));
+}
+
+size_t FlowGraphBuilder::FoldedHash::operator()(std::string_view name) const {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+bool FlowGraphBuilder::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  return EqualsNoCase(a, b);
+}
+
+int32_t FlowGraphBuilder::LabelOf(std::string_view name) {
+  if (auto at = byName_.find(name); at != byName_.end()) return at->second;
+  const int32_t label = static_cast<int32_t>(graph_.labels.size());
+  byName_.emplace(std::string(name), label);
+  graph_.labels.emplace_back(name);
+  graph_.labelBlock.push_back(kNoBlock);
+  return label;
+}
+
+void FlowGraphBuilder::Add(std::string_view text, const LineSelection& selection) {
+  FlowLine& line = graph_.lines.emplace_back();
+  if (arguments_) {
+    // Whatever it reads like, the statement before takes this line whole.
+    arguments_ = false;
+    line.kind = FlowLineKind::kArguments;
+    return;
+  }
+  size_t first = 0;
+  while (first < text.size() && IsBlankChar(text[first])) ++first;
+  if (first == text.size() || text[first] == ';') return;
+  if (selection.label) {
+    // A label line with text after its colon is no label definition.
+    if (static_cast<size_t>(selection.cursor) < text.size()) {
+      line.kind = FlowLineKind::kStatement;
+      return;
+    }
+    const int32_t label = LabelOf(text.substr(static_cast<size_t>(selection.tokenStart),
+                                              static_cast<size_t>(selection.tokenSize)));
+    graph_.lines.back() = {FlowLineKind::kLabel, label};
+    return;
+  }
+  line.kind = FlowLineKind::kStatement;
+  if (selection.def == nullptr) return;
+  const std::vector<const ParameterType*>& parameters = selection.def->parameters;
+  arguments_ = !parameters.empty() && parameters.front()->index == kNLCommand;
+  auto [at, added] = kinds_.try_emplace(selection.def);
+  if (added) at->second.first = ClassifyStatement(*selection.def, at->second.second);
+  const auto [kind, parameter] = at->second;
+  if (parameter < 0) {
+    line.kind = kind;
+    return;
+  }
+  std::string_view name = LabelArgumentOf(text, selection.cursor, parameter);
+  if (name.empty()) return;  // no label: converted as a statement, with its error
+  const int32_t label = LabelOf(name);
+  graph_.lines.back() = {kind, label};
+  if (kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch) graph_.hasJumps = true;
+}
+
+FlowGraph FlowGraphBuilder::Finish() {
+  FlowGraph graph = std::move(graph_);
+  graph_ = FlowGraph{};
+  byName_.clear();
+  kinds_.clear();
+  CutBlocks(graph);
+  LinkBlocks(graph);
+  return graph;
+}
+
+FlowGraph BuildFlowGraph(const std::vector<std::string>& lines,
+                         const std::vector<LineSelection>& selections) {
+  FlowGraphBuilder builder;
+  for (size_t i = 0; i < lines.size(); ++i) builder.Add(lines[i], selections[i]);
+  return builder.Finish();
+}
+
+}  // namespace yarshift

@@ -1,0 +1,112 @@
+// The control flow of a whole version-2 script: its lines grouped into basic
+// blocks, and the edges between them. Statements are told apart by what
+// their templates do (a label directive on a label argument is a jump, an
+// Else argument a conditional jump, a Func argument a call, the end
+// directive ")" a return when the template writes the function's result
+// and an exit otherwise), never by their names, so any definitions file
+// gives the same model. The graph holds a few numbers per script line:
+// memory linear in the script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "definitions/definitions.h"
+
+namespace yarshift {
+
+// What a script line does to the flow.
+enum class FlowLineKind : uint8_t {
+  kText,       // a comment or an empty line
+  kLabel,      // a label definition
+  kStatement,  // any statement that goes on with the next line
+  kArguments,  // the arguments of the statement before, which reads them from here
+  kCall,       // a statement that calls a subroutine and goes on (`label` is the callee)
+  kJump,       // a jump to `label`
+  kBranch,     // a conditional jump to `label`; goes on with the next line otherwise
+  kReturn,     // the end of a subroutine
+  kExit,       // the end of the script
+};
+
+// How a block ends.
+enum class FlowEnd : uint8_t {
+  kFall,    // on with the next block (the end of the script after the last)
+  kJump,    // to `target`
+  kBranch,  // to `target` when the test holds, else to the next block
+  kReturn,
+  kExit,
+};
+
+inline constexpr int32_t kNoBlock = -1;
+
+struct FlowLine {
+  FlowLineKind kind = FlowLineKind::kText;
+  int32_t label = -1;  // label index: the one defined, jumped to or called
+};
+
+struct FlowBlock {
+  int32_t firstLine = 0;  // the script lines [firstLine, lastLine], indexes from 0
+  int32_t lastLine = 0;
+  FlowEnd end = FlowEnd::kFall;
+  int32_t target = kNoBlock;  // kJump, kBranch: the block jumped to
+  int32_t next = kNoBlock;    // kFall, kBranch: the block after (kNoBlock: the end of the script)
+  // The block ended in a jump to a label the script never defines: it is
+  // taken as going on with the next block, and marked.
+  bool undefinedTarget = false;
+};
+
+struct FlowGraph {
+  std::vector<FlowLine> lines;      // one per script line
+  std::vector<FlowBlock> blocks;    // in script order, covering every line
+  std::vector<std::string> labels;  // label names as first written
+  std::vector<int32_t> labelBlock;  // the block each label begins, kNoBlock when never defined
+  std::vector<int32_t> functions;   // the labels called, in the order of their definitions
+  bool hasJumps = false;            // any jump or conditional jump
+};
+
+// What a statement definition does to the flow, from its parameters and
+// templates: kStatement, kCall, kJump, kBranch, kReturn or kExit; `labelParameter`
+// gets the position of the label argument (or -1).
+FlowLineKind ClassifyStatement(const StatementDef& def, int& labelParameter);
+
+// The label a statement line names in its argument `parameter` (from 0),
+// read from `cursor` (after the statement's name): the arguments before it
+// are skipped up to their commas, and the label is the rest of the line.
+std::string_view LabelArgumentOf(std::string_view line, int cursor, int parameter);
+
+// Builds the graph of a script one line at a time, as it is read: Add for
+// every line in order (its selection is read only for a line that is
+// neither empty nor a comment), then Finish.
+class FlowGraphBuilder {
+ public:
+  void Add(std::string_view text, const LineSelection& selection);
+  FlowGraph Finish();
+
+ private:
+  int32_t LabelOf(std::string_view name);
+  FlowGraph graph_;
+  bool arguments_ = false;  // the next line holds the arguments of the last statement
+  // Label names in any case, found without a lowered copy.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_map<std::string, int32_t, FoldedHash, FoldedEqual> byName_;
+  std::unordered_map<const StatementDef*, std::pair<FlowLineKind, int>> kinds_;
+};
+
+// Builds the graph of a script whose lines are `lines` (as ReadLine gives
+// them) with their selections (`selections[i]` is meaningful only for a line
+// that is neither empty nor a comment).
+FlowGraph BuildFlowGraph(const std::vector<std::string>& lines,
+                         const std::vector<LineSelection>& selections);
+
+}  // namespace yarshift

@@ -1,0 +1,5 @@
+IfEq, a, 1, Jump, done
+Say, not one
+Quit
+done:
+Say, one

@@ -1,0 +1,5 @@
+Say, start
+Jump, later
+Say, skipped
+later:
+Say, later
