@@ -52,6 +52,19 @@ batch_test() {
   local status=0
   (cd "$work" && wine "$build/yarshift-batch.exe" "win tree" >batch.log 2>&1) || status=1
   (cd "$work" && wine "$build/yarshift-batch.exe" --check "win tree" >check.log 2>&1) || status=1
+  # Paths are printed with "\\", and a "\\" in an exclude pattern separates
+  # names.
+  grep -qF 'win tree\sub dir' "$work/check.log" || {
+    echo "test-windows: the batch does not print paths with backslashes:"
+    head -3 "$work/check.log"
+    status=1
+  }
+  (cd "$work" && wine "$build/yarshift-batch.exe" --check --exclude "$sub\\calculator.yar" \
+    "win tree" >exclude.log 2>&1) || true
+  if grep -q "calculator" "$work/exclude.log"; then
+    echo "test-windows: --exclude with a backslash excluded nothing"
+    status=1
+  fi
   # Named on the command line, a folder and a script of any name are found.
   (cd "$work" && wine "$build/yarshift-batch.exe" --check "win tree/$sub" >named.log 2>&1) || {
     echo "test-windows: yarshift-batch.exe --check of a folder named in UTF-16 failed:"

@@ -544,6 +544,8 @@ TEST_F(BatchFolder, BadInputIsReportedWhileTheOthersConvert) {
 
 TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
   WriteFileBytes(Path("bad.dat"), "");
+  const std::string shipped = std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat";
+  Copy(shipped, Path("definitions"));
   struct Case {
     const char* arguments;
     const char* message;
@@ -559,12 +561,20 @@ TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
       {"-d tree/a.yar tree", "is a script, not a definitions file"},
       {"-d missing.dat tree", "cannot load the definitions file"},
       {"--stdout --check tree/a.yar", "excludes"},
+      {"--report tree/a.yar tree", "review page tree/a.yar would replace a script, an output"},
+      {"--report tree/A.YA3 tree", "would replace a script"},
+      {"--report \"tree/sub dir/notes.txt\" \"tree/sub dir/notes.txt\" tree",
+       "would replace a script"},
+      {"-d definitions --report definitions tree", "or the definitions file: nothing converted"},
   };
   for (const Case& c : cases) {
     Outcome run = Batch(c.arguments);
     EXPECT_EQ(run.status, 1) << c.arguments;
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.arguments;
     EXPECT_FALSE(fs::exists(Path("tree/a.ya3"))) << c.arguments;
+    EXPECT_EQ(Bytes(Path("tree/a.yar")), kClean) << c.arguments;
+    EXPECT_EQ(Bytes(Path("tree/sub dir/notes.txt")), "not a script") << c.arguments;
+    EXPECT_EQ(Bytes(Path("definitions")), Bytes(shipped)) << c.arguments;
   }
 }
 
@@ -980,6 +990,22 @@ TEST(BatchGlob, ManyStarsOverALongNameEndQuickly) {
   EXPECT_FALSE(batch::MatchGlob("**a**a**a**a**a**a**ab", name + "/" + name));
   EXPECT_TRUE(batch::MatchGlob("*/**a", name + "/" + name));
   EXPECT_FALSE(batch::MatchGlob("*a", name + "/b"));
+}
+
+// With the Windows separator, the names below a PATH are joined by "\\" and
+// a "\\" in an exclude pattern separates names as "/" does.
+TEST(BatchGlob, WindowsSeparatorJoinsNamesAndReadsPatterns) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path() + "/t/sub dir/deeper");
+  for (const char* name : {"t/a.yar", "t/sub dir/b.yar", "t/sub dir/deeper/c.yar"}) {
+    ASSERT_TRUE(testing::WriteFileBytes(folder.path() + "/" + name, "Say, hi\r\n"));
+  }
+  const std::string root = folder.path() + "/t";
+  std::vector<std::string> paths;
+  for (const batch::ScriptEntry& entry : batch::FindScripts({root}, {"sub dir\\deeper"}, '\\')) {
+    paths.push_back(entry.path);
+  }
+  EXPECT_THAT(paths, ::testing::ElementsAre(root + "\\a.yar", root + "\\sub dir\\b.yar"));
 }
 
 }  // namespace

@@ -104,6 +104,25 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, const 
   return frozen;
 }
 
+// Whether the review page would be written over a script, an output, a
+// reference file or the definitions file: a page named so, or named by a
+// script or the definitions file of the run.
+bool PageReplacesInput(const BatchSetup& setup, Host& host,
+                       const std::vector<ScriptEntry>& scripts) {
+  const BatchOptions& o = setup.options;
+  if (o.reportPath.empty()) return false;
+  for (const char* extension : {"yar", "ya3", "ini", "dat"}) {
+    if (HasExtension(host, o.reportPath, extension)) return true;
+  }
+  if (host.KindOf(o.reportPath) == FileKind::kMissing) return false;
+  const std::string page = host.FullPath(o.reportPath);
+  if (host.SamePath(page, setup.definitionsPath)) return true;
+  for (const ScriptEntry& entry : scripts) {
+    if (host.SamePath(page, host.FullPath(entry.path))) return true;
+  }
+  return false;
+}
+
 // The paths that the --files-from list holds, one a line (a "\r" before
 // the line end dropped, empty lines skipped) or NUL-separated.
 std::vector<std::string> ListedPaths(const std::string& list, bool nulSeparated) {
@@ -244,9 +263,14 @@ int RunBatch(const std::vector<std::string>& arguments,
   if (!LoadSharedDefinitions(setup, *host, places, err))
     return static_cast<int>(ExitStatus::kFailed);
 
-  std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes);
+  std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes, system.PathSeparator());
   if (o.toStdout && scripts.size() != 1) {
     err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  if (PageReplacesInput(setup, *host, scripts)) {
+    err << "yarshift-batch: the review page " << o.reportPath
+        << " would replace a script, an output or the definitions file: nothing converted\n";
     return static_cast<int>(ExitStatus::kFailed);
   }
   // Paths that hold no script convert and check nothing: a wrong PATH, or a
@@ -272,7 +296,9 @@ int RunBatch(const std::vector<std::string>& arguments,
   if (!o.toStdout) {
     setup.manifests = &manifests;
     for (const ScriptEntry& entry : scripts) {
-      manifests.Expect(OutputFolder(*host, TargetPath(*host, o, entry, "ya3")));
+      std::string target = TargetPath(*host, o, entry, "ya3");
+      PathParts shown = host->SplitPath(target);
+      manifests.Expect(OutputFolder(*host, target), shown.drive + shown.directory);
     }
   }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());

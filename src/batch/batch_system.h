@@ -19,6 +19,9 @@ class BatchSystem {
   virtual std::vector<std::string> DefinitionsPlaces(const std::string& besideProgram) = 0;
   // True when standard error is a terminal (the progress bar goes there).
   virtual bool StandardErrorIsTerminal() = 0;
+  // The separator of the names of a path as users of the system write it;
+  // on a system whose names cannot hold "\\" either one is read as one.
+  virtual char PathSeparator() { return '/'; }
 };
 
 std::unique_ptr<BatchSystem> CreateBatchSystem();

@@ -74,8 +74,8 @@ Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
   // a regular file is refused when it is written.
   if (!script.readable) return script.regular ? Edit::kUnreadable : Edit::kNone;
   if (setup.manifests) {
-    std::optional<std::string> recorded =
-        setup.manifests->Recorded(host, OutputFolder(host, script.path), FileName(script.path));
+    std::optional<std::string> recorded = setup.manifests->Recorded(
+        host, OutputFolder(host, script.path), FileName(host, script.path));
     if (recorded) return Sha256Hex(script.current) == *recorded ? Edit::kNone : Edit::kByHand;
   }
   return script.newerThanScript ? Edit::kByHand : Edit::kNone;
@@ -85,7 +85,7 @@ Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
 // already written) in its folder.
 void RecordOutput(const BatchSetup& setup, Host& host, const Target& script) {
   if (!setup.manifests) return;
-  std::string folder = OutputFolder(host, script.path), name = FileName(script.path);
+  std::string folder = OutputFolder(host, script.path), name = FileName(host, script.path);
   std::string digest = Sha256Hex(script.bytes);
   if (setup.manifests->Recorded(host, folder, name) != digest) {
     setup.manifests->Record(folder, name, digest);
@@ -317,13 +317,19 @@ std::optional<ScriptMessage> MessageOf(const LogRecord& record) {
 }
 
 std::string OutputFolder(Host& host, const std::string& path) {
-  PathParts parts = host.SplitPath(path);
+  // Named two ways ("tree" and "./tree/a.yar"), a folder has one manifest:
+  // kept apart, the one written last would lose the other's entries.
+  PathParts parts = host.SplitPath(host.FullPath(path));
   return parts.drive + parts.directory;
 }
 
-std::string FileName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string FileName(Host& host, const std::string& path) {
+  // Split as the host splits paths: on POSIX a backslash is part of a name,
+  // and "x\\a.ya3" must not share the entry of "a.ya3".
+  PathParts parts = host.SplitPath(path);
+  parts.drive.clear();
+  parts.directory.clear();
+  return host.JoinPath(parts);
 }
 
 std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntry& entry,

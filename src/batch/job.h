@@ -90,11 +90,12 @@ int CountMarkers(std::string_view output);
 // nullopt for any other addition to the log.
 std::optional<ScriptMessage> MessageOf(const LogRecord& record);
 
-// The folder of the file at `path`, with its trailing separator.
+// The folder of the file at `path` as a full path, with its trailing
+// separator: the key of the folder's manifest.
 std::string OutputFolder(Host& host, const std::string& path);
 
-// The file name of `path`, without its folder.
-std::string FileName(const std::string& path);
+// The file name of `path`, without its folder, as `host` splits paths.
+std::string FileName(Host& host, const std::string& path);
 
 // The path of a script's output with extension `extension`: beside the
 // script, or under `outputDir` at the script's place below its PATH.

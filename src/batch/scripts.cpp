@@ -175,6 +175,22 @@ void WalkFolder(const std::string& root, const std::vector<std::string>& exclude
   }
 }
 
+// The paths of the entries from `first` on, found below `root`, with their
+// names joined by `separator` (the walk joins them with "/").
+void InSeparator(const std::string& root, char separator, std::vector<ScriptEntry>& found,
+                 size_t first) {
+  for (size_t i = first; i < found.size(); ++i) {
+    std::string relative = found[i].relative;
+    std::replace(relative.begin(), relative.end(), '/', separator);
+    std::string joined = root;
+    if (!relative.empty()) {
+      if (!joined.empty() && joined.back() != '/' && joined.back() != '\\') joined += separator;
+      joined += relative;
+    }
+    found[i].path = std::move(joined);
+  }
+}
+
 }  // namespace
 
 bool MatchGlob(std::string_view pattern, std::string_view name) { return Match(pattern, name); }
@@ -218,22 +234,28 @@ bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relat
 }
 
 std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
-                                     const std::vector<std::string>& excludes) {
+                                     const std::vector<std::string>& excludes, char separator) {
   std::vector<ScriptEntry> found;
+  std::vector<std::string> patterns = excludes;
+  if (separator == '\\') {
+    for (std::string& pattern : patterns) std::replace(pattern.begin(), pattern.end(), '\\', '/');
+  }
   for (const std::string& path : paths) {
     std::error_code error;
     fs::file_status status = fs::status(PathOf(path), error);
     if (fs::is_directory(status)) {
       // A name that cannot be told (no valid UTF-16 on Windows) cannot be
       // converted either; the folder is reported instead of the run ending.
+      const size_t first = found.size();
       try {
-        WalkFolder(path, excludes, found);
+        WalkFolder(path, patterns, found);
       } catch (const std::exception& e) {
         found.push_back({path, "", std::string("cannot read the folder: ") + e.what()});
       }
+      if (separator != '/') InSeparator(path, separator, found, first);
     } else if (fs::exists(status)) {
       std::string name = Generic(PathOf(path).filename());
-      if (!IsExcluded(excludes, name)) found.push_back({path, name, ""});
+      if (!IsExcluded(patterns, name)) found.push_back({path, name, ""});
     } else {
       found.push_back({path, "", "no such script or folder"});
     }

@@ -35,8 +35,11 @@ bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relat
 // recursively for files whose extension is "yar" in any case (links to
 // folders are not followed). The result is sorted by path, each script once;
 // a PATH that does not exist, or cannot be walked, gives an entry with its
-// problem set.
+// problem set. The names found below a PATH are joined to it with
+// `separator`; with "\\" (Windows) a "\\" in a pattern of `excludes` is read
+// as "/".
 std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
-                                     const std::vector<std::string>& excludes);
+                                     const std::vector<std::string>& excludes,
+                                     char separator = '/');
 
 }  // namespace yarshift::batch

@@ -102,7 +102,7 @@ bool ElementReference(VariableSite& site, std::string_view name, VariableKind ki
   array->kind = VariableKind::kArray;
   array->scope = VariableScope::kGlobal;
 
-  if (IsDigits(array->text)) {
+  if (array->dimension && IsDigits(*array->dimension)) {
     element->text = "$" + arrayName + "[$" + indexName + "]";
   } else {
     element->text = "$" + arrayName + "[__idx($" + indexName + ", $" + arrayName + ")]";

@@ -57,6 +57,11 @@ struct VariableEntry {
   // The value a constant parameter captured; nullptr while it has none.
   // Rare, so it is kept apart: the table holds one entry per variable.
   std::unique_ptr<std::string> constantValue;
+  // The dimension that a "[Global]" line of the reference file declared for
+  // an array (digits, "???" or any other text); nullptr for an array that an
+  // element reference made. The array itself is written by its name, as
+  // any variable: the dimension only decides how its elements are indexed.
+  std::unique_ptr<std::string> dimension;
 };
 
 struct ResultBinding {

@@ -31,6 +31,34 @@ std::string CurrentDirectory() {
   return folder;
 }
 
+// The console writer holds back only a UTF-8 sequence that the end of its
+// buffer cuts short, and the arguments come whole from the UTF-16 command
+// line.
+void ConsoleTexts() {
+  struct Case {
+    const char* text;
+    size_t complete;
+  };
+  const Case cases[] = {
+      {"", 0},         {"abc", 3},          {"a\xC3", 1},         {"a\xC3\xA9", 3},
+      {"\xE2\x82", 0}, {"\xE2\x82\xAC", 3}, {"x\xF0\x9F\x98", 1}, {"caf\xE9", 3},
+  };
+  for (const Case& c : cases) {
+    Check(CompleteUtf8Length(c.text) == c.complete,
+          std::string("complete UTF-8 length of \"") + c.text + "\"");
+  }
+  CheckEqual(Utf8FromWide(L"\u00DCn\u00EFc\u00F8d\u00E9 \u65E5\u672C"),
+             "\xC3\x9C"
+             "n"
+             "\xC3\xAF"
+             "c"
+             "\xC3\xB8"
+             "d"
+             "\xC3\xA9"
+             " \xE6\x97\xA5\xE6\x9C\xAC",
+             "UTF-16 to UTF-8");
+}
+
 void PathTexts() {
   struct Case {
     const char* path;
@@ -459,6 +487,7 @@ int main(int argc, char** argv) {
   GetFullPathNameA(argv[1], sizeof program, program, nullptr);
   CreateDirectoryA(argv[2], nullptr);
   PathTexts();
+  ConsoleTexts();
   HostOperations(argv[2]);
   // In the work folder, which HostOperations made the current directory.
   FileOperations();

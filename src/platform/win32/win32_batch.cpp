@@ -20,6 +20,8 @@ class Win32BatchSystem : public BatchSystem {
     return yarshift::DefinitionsPlaces(besideProgram);
   }
 
+  char PathSeparator() override { return '\\'; }
+
   bool StandardErrorIsTerminal() override {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
