@@ -926,8 +926,15 @@ TEST_F(BatchFolder, JobsBoundEveryThreadOfTheRun) {
   for (int i = 0; i < 24; ++i) WriteFileBytes(Path("long/s" + std::to_string(i) + ".yar"), script);
   const int one = PeakThreadsOfBatch(temp_.path(), "1");
   const int two = PeakThreadsOfBatch(temp_.path(), "2");
+  // ThreadSanitizer's runtime starts a thread of its own once the program
+  // starts its second one: in the run on two jobs only.
+#if defined(__SANITIZE_THREAD__)
+  const int sanitizerThreads = 1;
+#else
+  const int sanitizerThreads = 0;
+#endif
   EXPECT_GE(one, 1);
-  EXPECT_LE(two, one + 1);
+  EXPECT_LE(two, one + 1 + sanitizerThreads);
   EXPECT_TRUE(fs::exists(Path("long/s23.ya3")));
 }
 

@@ -71,8 +71,9 @@ std::string Unix(std::string text) {
 class ReferenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/yarshift_ref_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // The temporary folder of the environment (TMPDIR), not always /tmp.
+    std::string pattern = (std::filesystem::temp_directory_path() / "yarshift_ref_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     host_ = std::make_unique<FakeHost>(dir_);
     ctx_ = NewContext();

@@ -44,7 +44,7 @@ class SymbolsTest : public ::testing::Test {
     ASSERT_EQ(table.index.count, table.entries.size());
     for (VariableEntry& e : table.entries) {
       EXPECT_EQ(FindVariable(table, e.name), &e) << e.name;
-      EXPECT_EQ(FindVariable(table, LowerKey(e.name)), &e) << e.name;
+      EXPECT_EQ(FindVariable(table, LowerAscii(e.name)), &e) << e.name;
     }
   }
 

@@ -101,7 +101,7 @@ bool IsOwnScript(Context& ctx, const std::string& referencePath, std::string_vie
 // A definitions file named like a reference file is neither read as one nor
 // replaced or deleted.
 bool IsDefinitionsFile(Context& ctx, const std::string& referencePath) {
-  return !ctx.definitionsPath.empty() && ctx.host.SamePath(referencePath, ctx.definitionsPath);
+  return yarshift::IsDefinitionsFile(ctx.host, referencePath, ctx.definitionsPath);
 }
 
 // True when the file at `filePath` is there and does not read as a
