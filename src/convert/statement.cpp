@@ -98,6 +98,48 @@ void NoteArrayArgument(Context& ctx, const StatementDef& def, const ArgumentLink
   }
 }
 
+// True when a template line of `def` writes argument `number` (#N, or
+// #?AN and the like, whose last character before the digit is no '#').
+bool TemplateUsesArgument(const StatementDef& def, size_t number) {
+  if (number < 1 || number > 9) return false;
+  const char digit = static_cast<char>('0' + number);
+  for (const TemplateLine& line : def.templates) {
+    for (size_t at = line.text.find(digit); at != std::string::npos;
+         at = line.text.find(digit, at + 1)) {
+      if (at >= 1 && line.text[at - 1] == '#') return true;
+      if (at >= 3 && line.text.compare(at - 3, 2, "#?") == 0) return true;
+    }
+  }
+  return false;
+}
+
+// A parameter the line leaves out may stay empty when its type says so: a
+// default, a nested statement or clipboard word, or a table that maps the
+// empty word.
+bool MayBeEmpty(const Definitions& definitions, uint32_t index) {
+  if (index == kDefault || index == kCommand || index == kClipBoard || index == kEOLValue)
+    return true;
+  return index >= kBuiltinTypeCount && HasTypeMapping(definitions, index, "");
+}
+
+// The parameters from `p` on bind nothing because the line ends: each one
+// the template writes and that may not be empty leaves a hole in the
+// written call, which a marker names.
+void MarkMissingArguments(Context& ctx, const StatementDef& def, size_t p, size_t arguments,
+                          std::string_view text) {
+  for (; p < def.parameters.size(); ++p) {
+    const ParameterType& type = *def.parameters[p];
+    if (type.index == kCommand || type.index == kClipBoard) continue;
+    ++arguments;
+    if (MayBeEmpty(ctx.definitions, type.index) || !TemplateUsesArgument(def, arguments)) continue;
+    const std::string message = "Missing argument " + type.name + " :";
+    ReportInOutput(ctx, Severity::kWarning, MessageKind::kMissingArgument, message, text,
+                   "*   Warning " + message + " " + std::string(text) + "\n",
+                   MarkerPlace::kOwnLine);
+    return;
+  }
+}
+
 }  // namespace
 
 void StartArrayStatements(Context& ctx) {
@@ -176,7 +218,10 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   for (size_t p = first; p < def->parameters.size(); ++p) {
     const ParameterType& type = *def->parameters[p];
     if (CharAt(line, cursor) == '\0') {
-      if (type.index != kEOLValue) break;
+      if (type.index != kEOLValue) {
+        MarkMissingArguments(ctx, *def, p, arguments, From(line, start));
+        break;
+      }
       if (CharAt(line, cursor - 1) != ',') {
         ReportInOutput(
             ctx, Severity::kError, MessageKind::kMissingParameter,

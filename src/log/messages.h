@@ -29,6 +29,7 @@ enum class MessageKind : uint16_t {
   kIndentCapped,
   kUnsetVariable,
   kSystemVariableSetLate,
+  kMissingArgument,
   // Labels and jumps (YS3xx).
   kIllegalLabel,
   kUnreferencedLabel,

@@ -1,0 +1,3 @@
+Prompt, name, Who, Your name
+Message, info
+Notice, 
