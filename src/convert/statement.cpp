@@ -140,6 +140,29 @@ void MarkMissingArguments(Context& ctx, const StatementDef& def, size_t p, size_
   }
 }
 
+// True when `text` can stand as a version-3 variable name after a '$'.
+bool IsVariableName(std::string_view text) {
+  return !text.empty() && IsIdentifier(text) && !(text[0] >= '0' && text[0] <= '9');
+}
+
+// A template that writes `$#N` makes argument N a variable name: an
+// argument that is none writes code that cannot run, which an error marks.
+void MarkBadVariableNames(Context& ctx, const StatementDef& def, const ArgumentLink* slot) {
+  for (const TemplateLine& line : def.templates) {
+    for (size_t at = line.text.find("$#"); at != std::string::npos;
+         at = line.text.find("$#", at + 2)) {
+      const char digit = at + 2 < line.text.size() ? line.text[at + 2] : '\0';
+      if (digit < '1' || digit > '9') continue;
+      const std::string name(ArgumentText(slot, digit));
+      if (IsVariableName(name)) continue;
+      ReportInOutput(ctx, Severity::kError, MessageKind::kNotAVariableName,
+                     "Not a variable name :", name,
+                     "*** FATAL ERROR Not a variable name : " + name + "\n", MarkerPlace::kOwnLine);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void StartArrayStatements(Context& ctx) {
@@ -264,6 +287,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
                    Printf("*** FATAL ERROR Too Many parameters : %s\n", line.c_str()));
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  MarkBadVariableNames(ctx, *def, head->next);
   if (!ctx.state.arrayArguments.empty()) NoteArrayArgument(ctx, *def, head->next);
   if (def->includes) MarkMissingIncludes(ctx, *def, head->next);
   ExpandStatement(ctx, head, topLevel);

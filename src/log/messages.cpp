@@ -34,6 +34,7 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kUnsetVariable, "YS208", "variable read but set nowhere"},
     {K::kSystemVariableSetLate, "YS209", "system variable set after it was read"},
     {K::kMissingArgument, "YS210", "argument left out of the line"},
+    {K::kNotAVariableName, "YS211", "argument that is no variable name"},
     {K::kIllegalLabel, "YS301", "illegal label definition"},
     {K::kUnreferencedLabel, "YS302", "label that cannot be referenced"},
     {K::kCrossedJumps, "YS303", "crossed jumps"},

@@ -30,6 +30,7 @@ enum class MessageKind : uint16_t {
   kUnsetVariable,
   kSystemVariableSetLate,
   kMissingArgument,
+  kNotAVariableName,
   // Labels and jumps (YS3xx).
   kIllegalLabel,
   kUnreferencedLabel,
