@@ -64,6 +64,14 @@ void MarkUnsetVariables(Context& ctx) {
   }
 }
 
+void MarkIncludeFromVariable(Context& ctx, std::string_view text) {
+  ReportInOutput(
+      ctx, Severity::kWarning, MessageKind::kIncludeFromVariable,
+      "Included script named by a variable :", text,
+      Printf("*   Warning Included script named by a variable : %s\n", std::string(text).c_str()),
+      MarkerPlace::kOwnLine);
+}
+
 }  // namespace
 
 bool ReadFromEnvironment(Context& ctx, std::string_view name) {
@@ -85,8 +93,14 @@ void MarkMissingIncludes(Context& ctx, const StatementDef& def, const ArgumentLi
       const char digit = at + 3 < line.text.size() ? line.text[at + 3] : '\0';
       if (digit < '0' || digit > '9') continue;
       std::string_view text = ArgumentText(slot, digit);
-      // A name without extension is no script the include directive reads.
-      if (text.find('.') == std::string_view::npos) continue;
+      // A name without extension is no script the include directive reads;
+      // one that is wholly a variable's value is known only when the
+      // script runs, and the directive cannot read it.
+      if (text.find('.') == std::string_view::npos) {
+        if (!text.empty() && text.find_first_of("'\"") == std::string_view::npos)
+          MarkIncludeFromVariable(ctx, text);
+        continue;
+      }
       std::string path = IncludedPath(ctx, text);
       if (path.empty() || ctx.host.KindOf(path) == FileKind::kRegular) continue;
       ReportInOutput(

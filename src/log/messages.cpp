@@ -63,6 +63,7 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kReferenceNotWritten, "YS506", "reference file cannot be written"},
     {K::kReferenceForeign, "YS507", "the .ini is the script's own settings file"},
     {K::kIncludeNotFound, "YS508", "included script not found"},
+    {K::kIncludeFromVariable, "YS509", "included script named by a variable"},
     {K::kScriptCannotOpen, "YS601", "script cannot be opened"},
     {K::kScriptHasOutputExtension, "YS602", "script has the output extension"},
     {K::kDefinitionsHasOutputName, "YS603", "definitions file has the output name"},

@@ -64,6 +64,7 @@ enum class MessageKind : uint16_t {
   kReferenceNotWritten,
   kReferenceForeign,
   kIncludeNotFound,
+  kIncludeFromVariable,
   // The run and its files (YS6xx).
   kScriptCannotOpen,
   kScriptHasOutputExtension,

@@ -1,0 +1,2 @@
+Let, x, lib.yar
+Include, %x%
