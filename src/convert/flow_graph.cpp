@@ -169,39 +169,39 @@ std::string_view LabelArgumentOf(std::string_view line, int cursor, int paramete
   return TrimBlanks(line.substr(at));
 }
 
-size_t FlowGraphBuilder::FoldedHash(std::string_view name) {
-  uint64_t hash = 14695981039346656037ull;
+uint32_t FlowGraphBuilder::FoldedHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
   for (char c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   }
-  return static_cast<size_t>(hash);
+  return hash;
 }
 
 void FlowGraphBuilder::Grow() {
   // Kept at most half full, so a probe ends soon at a free slot.
-  slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, -1);
+  slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, Slot{});
   const size_t mask = slots_.size() - 1;
   for (size_t label = 0; label < hashes_.size(); ++label) {
     size_t at = hashes_[label] & mask;
-    while (slots_[at] >= 0) at = (at + 1) & mask;
-    slots_[at] = static_cast<int32_t>(label);
+    while (slots_[at].label >= 0) at = (at + 1) & mask;
+    slots_[at] = {static_cast<int32_t>(label), hashes_[label]};
   }
 }
 
 int32_t FlowGraphBuilder::LabelOf(std::string_view name) {
   if ((hashes_.size() + 1) * 2 > slots_.size()) Grow();
-  const size_t hash = FoldedHash(name);
+  const uint32_t hash = FoldedHash(name);
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
-  for (; slots_[at] >= 0; at = (at + 1) & mask) {
-    const auto label = static_cast<size_t>(slots_[at]);
-    if (hashes_[label] == hash && EqualsNoCase(graph_.labels[label], name)) {
-      return slots_[at];
+  for (; slots_[at].label >= 0; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.hash == hash && EqualsNoCase(graph_.labels[static_cast<size_t>(slot.label)], name)) {
+      return slot.label;
     }
   }
   const int32_t label = static_cast<int32_t>(graph_.labels.size());
-  slots_[at] = label;
+  slots_[at] = {label, hash};
   hashes_.push_back(hash);
   graph_.labels.emplace_back(name);
   graph_.labelBlock.push_back(kNoBlock);

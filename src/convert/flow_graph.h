@@ -91,12 +91,18 @@ class FlowGraphBuilder {
   FlowGraph graph_;
   bool arguments_ = false;  // the next line holds the arguments of the last statement
   // Label names in any case, found without a lowered copy: an open table
-  // of label indexes (kNoLabel where free) by the folded hash of the name,
+  // of label indexes (-1 where free) by the folded hash of the name,
   // the names themselves in graph_.labels.
-  static size_t FoldedHash(std::string_view name);
+  // A slot holds its label's hash too, so a probe reads a name only when
+  // the hashes agree.
+  struct Slot {
+    int32_t label = -1;
+    uint32_t hash = 0;
+  };
+  static uint32_t FoldedHash(std::string_view name);
   void Grow();
-  std::vector<int32_t> slots_;
-  std::vector<size_t> hashes_;  // per label
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> hashes_;  // per label
   std::unordered_map<const StatementDef*, std::pair<FlowLineKind, int>> kinds_;
 };
 
