@@ -8,8 +8,8 @@
 # Each run starts from a tree without outputs, so every run writes them all.
 # Then `yarshift-batch --check` on 1 and every thread over the converted tree
 # shows the conversions alone, without writing: the difference is what
-# writing every file whole (each flushed to disk before it is renamed over its
-# target) costs. The floor of writing a tree is measured too: `cp -r` of the
+# writing every file whole (flushed to disk in groups before each is renamed
+# over its target) costs. The floor of writing a tree is measured too: `cp -r` of the
 # tree without outputs into a new folder followed by `sync`. Prints the
 # median of the repeats: seconds, scripts per second, the speed-up over the
 # shell loop, the scaling over one thread and the time against the copy.

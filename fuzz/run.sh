@@ -7,7 +7,7 @@
 #   bash fuzz/run.sh [seconds]        (default 60)
 #
 # FUZZ_JOBS targets run at the same time (default 2); FUZZ_TARGETS names the
-# targets to run (default all ten; `flow` feeds the structuring with
+# targets to run (default all eleven; `flow` feeds the structuring with
 # generated jump graphs and demands what tests/flow/check.h says, more with
 # FLOW_FUZZ_DEMAND, see fuzz/fuzz_flow.cpp). A crash, a leak, a
 # sanitizer report or a time-out fails the run; the input that caused it is
@@ -19,7 +19,7 @@ root=$(pwd)
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-2}
 build=${FUZZ_BUILD:-$root/build-fuzz}
-read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip report flow batch_options exclude structurer}"
+read -r -a targets <<<"${FUZZ_TARGETS:-arguments definitions script reference roundtrip report manifest flow batch_options exclude structurer}"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "Installing: clang"
@@ -36,7 +36,7 @@ cmake --build "$build" -- -j4 >/dev/null
 separator=$'\n=====\n'
 seeds=$build/seeds
 rm -rf "$seeds"
-for target in arguments definitions script reference roundtrip report flow batch_options exclude structurer; do
+for target in arguments definitions script reference roundtrip report manifest flow batch_options exclude structurer; do
   mkdir -p "$seeds/$target" "$build/corpus/$target"
 done
 mkdir -p "$build/artifacts"
@@ -91,6 +91,17 @@ done
 printf '\x10tree/caf\xe9.yar\n=====\nB\x80gus\xe9, 1\n=====\n--- a.ya3\n+++ a.ya3\n@@ -1 +1 @@\n-x\r\n+caf\xe9\r\n' \
   >"$seeds/report/cp1252"
 printf '\x36sub dir/n\xc3\xa9.yar\n=====\n\xe2\x82\xac \xf0\x9f\x98\x80\n=====\n' >"$seeds/report/utf8"
+# Manifests and diffs: an output and the output of another script, a
+# manifest with an escaped name, CRLF and damaged lines.
+outputs=(examples/*.ya3)
+for i in 0 2 4; do
+  [ -f "${outputs[$i]}" ] && [ -f "${outputs[$((i + 1))]}" ] || continue
+  { printf 'a.ya3%s' "$separator"; cat "${outputs[$i]}"
+    printf '%s' "$separator"; cat "${outputs[$((i + 1))]}"; } >"$seeds/manifest/outputs$i"
+done
+digest=$(printf '%064d' 7)
+printf 'sub/a b.ya3\n=====\n%s  a.ya3\r\n\\%s  x\\\\y\\n.ya3\nbad line\n=====\n%s  a.ya3\n' \
+  "$digest" "$digest" "$digest" >"$seeds/manifest/lines"
 # The flow target's input is the generator's choices: two phases or one,
 # then a byte a choice.
 for k in $(seq 0 31); do

@@ -26,8 +26,8 @@ cmake -S . -B "$thread_build" -G Ninja -DYARSHIFT_SANITIZE_THREAD=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$thread_build" --target yarshift_tests yarshift -- -j"${SANITIZE_JOBS:-4}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
-"$thread_build/yarshift_tests" \
-  --gtest_filter='TextFileTest.*:ScriptReader.*:SafeFiles.*:SharedDefinitions*:BatchTree.*:BatchFolder.*:LargeOutput.*'
+# The tests that start threads carry the label "threads" (CMakeLists.txt).
+ctest --test-dir "$thread_build" -L threads -j"${SANITIZE_JOBS:-4}" --output-on-failure
 # A conversion whose output fills many of the writer's blocks.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

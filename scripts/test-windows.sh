@@ -103,8 +103,9 @@ batch_test() {
 }
 
 # A script whose path is longer than 260 characters: Yarshift.exe converts
-# it; the batch, whose tree walk cannot reach so deep a folder, names it as a
-# failure with the system's reason (exit 1), never drops it silently.
+# it, and so does the batch when it is named on the command line; the
+# batch's walk of a tree cannot read so deep a folder yet, and names it as a
+# failure with the system's reason (exit 1), never dropping it silently.
 long_path_test() {
   local tree="$build/long tree" deep
   rm -rf "$tree"
@@ -115,13 +116,21 @@ long_path_test() {
   local status=0 code=0
   # Relative to the build folder, with backslashes (winepath cuts long paths).
   local relative="${deep#"$build"/}/calculator.yar"
-  (cd "$build" && wine Yarshift.exe "${relative//\//\\}" /1 /Q Yarshift.dat >/dev/null 2>&1) ||
-    code=$?
+  relative="${relative//\//\\}"
+  (cd "$build" && wine Yarshift.exe "$relative" /1 /Q Yarshift.dat >/dev/null 2>&1) || code=$?
   if [ ! -f "$deep/calculator.ya3" ] || [ $code -eq 1 ]; then
     echo "test-windows: Yarshift.exe did not convert a script at a path of ${#deep} characters"
     status=1
   fi
   rm -f "$deep/calculator.ya3"
+  code=0
+  (cd "$build" && wine yarshift-batch.exe "$relative" >"$build/long.log" 2>&1) || code=$?
+  if [ $code -eq 1 ] || [ ! -f "$deep/calculator.ya3" ]; then
+    echo "test-windows: the batch did not convert a script named at a path of ${#deep}" \
+      "characters (exit $code):"
+    cat "$build/long.log"
+    status=1
+  fi
   code=0
   (cd "$build" && wine yarshift-batch.exe "long tree" >"$build/long.log" 2>&1) || code=$?
   if [ $code -ne 1 ] || ! grep -q "cannot read the folder" "$build/long.log"; then
@@ -129,7 +138,7 @@ long_path_test() {
     cat "$build/long.log"
     status=1
   fi
-  [ $status -eq 0 ] && echo "test-windows: a path of ${#deep} characters is converted or reported"
+  [ $status -eq 0 ] && echo "test-windows: a script at a path of ${#deep} characters is converted"
   return $status
 }
 

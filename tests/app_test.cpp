@@ -358,6 +358,48 @@ TEST(AppRunProgram, DefaultDefinitionsAreTheFirstPlaceThatExists) {
   fs::remove_all(dir);
 }
 
+// Both programs look in the same places: the system's list for the
+// program's folder, or that folder alone when the system names none.
+TEST(AppDefinitionsPlaces, SystemListOrBesideTheProgram) {
+  FakeHost host;
+  std::string asked;
+  auto none = [&asked](const std::string& beside) {
+    asked = beside;
+    return std::vector<std::string>{};
+  };
+  EXPECT_EQ(ShippedDefinitionsPlaces(host, "/opt/yar/bin/yarshift", none),
+            std::vector<std::string>{"/opt/yar/bin/Yarshift.dat"});
+  EXPECT_EQ(asked, "/opt/yar/bin/Yarshift.dat");
+  auto two = [](const std::string& beside) {
+    return std::vector<std::string>{beside, "/usr/share/yarshift/Yarshift.dat"};
+  };
+  EXPECT_EQ(ShippedDefinitionsPlaces(host, "/b/yarshift-batch.exe", two),
+            (std::vector<std::string>{"/b/Yarshift.dat", "/usr/share/yarshift/Yarshift.dat"}));
+}
+
+// One rule tells a definitions file, for a script of a batch and for a
+// reference file alike: its extension, or being the run's own file.
+TEST(AppDefinitionsFiles, NamedAsOneOrTheRunsOwn) {
+  struct Case {
+    const char* path;
+    const char* definitions;
+    bool is;
+  } cases[] = {
+      {"/t/Yarshift.dat", "/d/defs.txt", true},  // a copy in the tree
+      {"/t/copy.DaT", "", true},
+      {"/t/a.ini", "/t/a.ini", true},  // the run's own, named like a reference file
+      {"/t/a.ini", "/t/b.ini", false},
+      {"/t/a.ini", "", false},
+      {"/t/a.yar", "/d/Yarshift.dat", false},
+      {"/t/dat", "", false},  // a name without an extension
+  };
+  FakeHost host;
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsDefinitionsFile(host, c.path, c.definitions), c.is)
+        << c.path << " " << c.definitions;
+  }
+}
+
 // Whatever the argument text, the first phase must convert the script that
 // its parent converts, with the same definitions file: every text of up to
 // six characters made of letters, quotes, blanks, tabs and slashes.

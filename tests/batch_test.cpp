@@ -24,6 +24,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "platform/platform.h"
+#include "support/forwarding_host.h"
 
 namespace yarshift {
 namespace {
@@ -544,6 +545,8 @@ TEST_F(BatchFolder, BadInputIsReportedWhileTheOthersConvert) {
 
 TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
   WriteFileBytes(Path("bad.dat"), "");
+  const std::string shipped = std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat";
+  Copy(shipped, Path("definitions"));
   struct Case {
     const char* arguments;
     const char* message;
@@ -559,12 +562,20 @@ TEST_F(BatchFolder, RefusedCommandLinesAndDefinitionsConvertNothing) {
       {"-d tree/a.yar tree", "is a script, not a definitions file"},
       {"-d missing.dat tree", "cannot load the definitions file"},
       {"--stdout --check tree/a.yar", "excludes"},
+      {"--report tree/a.yar tree", "review page tree/a.yar would replace a script, an output"},
+      {"--report tree/A.YA3 tree", "would replace a script"},
+      {"--report \"tree/sub dir/notes.txt\" \"tree/sub dir/notes.txt\" tree",
+       "would replace a script"},
+      {"-d definitions --report definitions tree", "or the definitions file: nothing converted"},
   };
   for (const Case& c : cases) {
     Outcome run = Batch(c.arguments);
     EXPECT_EQ(run.status, 1) << c.arguments;
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.arguments;
     EXPECT_FALSE(fs::exists(Path("tree/a.ya3"))) << c.arguments;
+    EXPECT_EQ(Bytes(Path("tree/a.yar")), kClean) << c.arguments;
+    EXPECT_EQ(Bytes(Path("tree/sub dir/notes.txt")), "not a script") << c.arguments;
+    EXPECT_EQ(Bytes(Path("definitions")), Bytes(shipped)) << c.arguments;
   }
 }
 
@@ -852,32 +863,13 @@ TEST_F(BatchFolder, FirstPhaseThatFailsIsToldNeverConvertedInSilence) {
 
 // The system's file services, except that taking the lock of a script
 // named "throws" throws.
-class ThrowingHost : public Host {
+class ThrowingHost : public testing::ForwardingHost {
  public:
-  ThrowingHost() : real_(CreateHost()) {}
-  std::string FullPath(std::string_view path) override { return real_->FullPath(path); }
-  PathParts SplitPath(std::string_view path) override { return real_->SplitPath(path); }
-  std::string JoinPath(const PathParts& parts) override { return real_->JoinPath(parts); }
-  bool SamePath(std::string_view a, std::string_view b) override { return real_->SamePath(a, b); }
-  bool EnvironmentHas(std::string_view name) override { return real_->EnvironmentHas(name); }
-  bool RemoveFile(const std::string& path) override { return real_->RemoveFile(path); }
-  FileKind KindOf(const std::string& path) override { return real_->KindOf(path); }
-  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
-    return real_->OpenInput(path, fault);
-  }
-  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
-    return real_->CreateOutput(path, fault);
-  }
   std::unique_ptr<ScriptLock> LockScript(const std::string& path,
                                          const std::function<void()>& onWait) override {
     if (fs::path(path).stem() == "throws") throw std::runtime_error("the lock broke");
-    return real_->LockScript(path, onWait);
+    return ForwardingHost::LockScript(path, onWait);
   }
-  void RemoveTemporaries(const std::string& path) override { real_->RemoveTemporaries(path); }
-  std::string LastFailure() override { return real_->LastFailure(); }
-
- private:
-  std::unique_ptr<Host> real_;
 };
 
 TEST_F(BatchFolder, AJobThatThrowsFailsItsScriptAndTheOthersGoOn) {
@@ -934,8 +926,15 @@ TEST_F(BatchFolder, JobsBoundEveryThreadOfTheRun) {
   for (int i = 0; i < 24; ++i) WriteFileBytes(Path("long/s" + std::to_string(i) + ".yar"), script);
   const int one = PeakThreadsOfBatch(temp_.path(), "1");
   const int two = PeakThreadsOfBatch(temp_.path(), "2");
+  // ThreadSanitizer's runtime starts a thread of its own once the program
+  // starts its second one: in the run on two jobs only.
+#if defined(__SANITIZE_THREAD__)
+  const int sanitizerThreads = 1;
+#else
+  const int sanitizerThreads = 0;
+#endif
   EXPECT_GE(one, 1);
-  EXPECT_LE(two, one + 1);
+  EXPECT_LE(two, one + 1 + sanitizerThreads);
   EXPECT_TRUE(fs::exists(Path("long/s23.ya3")));
 }
 

@@ -81,5 +81,19 @@ TEST(Floors, BatchReadsLogRecordsNotLogText) {
   EXPECT_GT(files, 5u);
 }
 
+// The symbol tables take the tables and the few facts of the conversion
+// their rules use, never the whole context: the context holds the tables,
+// not the other way round.
+TEST(Floors, SymbolTablesTakeWhatTheyUse) {
+  for (const char* name : {"symbols.h", "symbols.cpp"}) {
+    std::ifstream in(fs::path(YARSHIFT_SOURCE_DIR) / "src" / "model" / name);
+    ASSERT_TRUE(in) << name;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      EXPECT_EQ(line.find("Context"), std::string::npos) << name << ":" << number << ": " << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace yarshift

@@ -88,7 +88,7 @@ TEST(NameIndex, EqualsNoCaseAgreesWithLoweredCopies) {
         if (random() % (2 * length + 1) == 0) c = alphabet[random() % alphabet.size()];
         b += c;
       }
-      ASSERT_EQ(EqualsNoCase(a, b), LowerKey(a) == LowerKey(b)) << a << " / " << b;
+      ASSERT_EQ(EqualsNoCase(a, b), LowerAscii(a) == LowerAscii(b)) << a << " / " << b;
       equal += EqualsNoCase(a, b);
     }
   }
@@ -106,7 +106,7 @@ TEST(NameIndex, StaysExactThroughGrowthAndErasing) {
   for (int round = 0; round < 20000; ++round) {
     std::string name = "v" + std::to_string(random() % 3000);
     if (random() % 2) name[0] = 'V';
-    std::string key = LowerKey(name);
+    std::string key = LowerAscii(name);
     if (random() % 4 == 0) {
       EraseName(index, name, names);
       model.erase(key);

@@ -91,8 +91,10 @@ TEST(PosixArguments, ChildRebuildsEveryTextExactly) {
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/yarshift_posix_XXXXXX";
-    path_ = ::mkdtemp(pattern);
+    // The temporary folder of the environment (TMPDIR), not always /tmp.
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "yarshift_posix_XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
   }
   ~TempDir() { std::filesystem::remove_all(path_); }
   std::string File(const std::string& name, const std::string& content) const {

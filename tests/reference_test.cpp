@@ -71,8 +71,9 @@ std::string Unix(std::string text) {
 class ReferenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/yarshift_ref_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // The temporary folder of the environment (TMPDIR), not always /tmp.
+    std::string pattern = (std::filesystem::temp_directory_path() / "yarshift_ref_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     host_ = std::make_unique<FakeHost>(dir_);
     ctx_ = NewContext();
@@ -249,7 +250,10 @@ TEST_F(ReferenceTest, GlobalSectionWritesDeclarations) {
   ASSERT_NE(arr, nullptr);
   EXPECT_EQ(arr->kind, VariableKind::kArray);
   EXPECT_EQ(arr->scope, VariableScope::kGlobal);
-  EXPECT_EQ(arr->text, "10");
+  ASSERT_NE(arr->dimension, nullptr);
+  EXPECT_EQ(*arr->dimension, "10");
+  // The array itself stands for itself, as any variable does.
+  EXPECT_EQ(arr->text, "$arr");
   // References made later in the conversion use what the file declared.
   EXPECT_EQ(FindOrAddVariable(*ctx_, "arr%i%", VariableKind::kUntyped, true)->text, "$arr[$i]");
   EXPECT_EQ(FindOrAddVariable(*ctx_, "a-b", VariableKind::kUntyped, true)->text, "$a_b");
@@ -395,13 +399,15 @@ void FillTables(Context& ctx) {
   ctx.state.returnErrorLines = {10, 30};
 
   FindOrAddVariable(ctx, "Count", VariableKind::kUntyped, true);
-  auto array = [&](const char* name, const char* text) {
+  // A dimension as the reference file declares one; none for an array made
+  // by an element reference.
+  auto array = [&](const char* name, const char* dimension) {
     VariableEntry* entry = FindOrAddVariable(ctx, name, VariableKind::kUntyped, true);
     entry->kind = VariableKind::kArray;
-    entry->text = text;
+    if (dimension) entry->dimension = std::make_unique<std::string>(dimension);
   };
   array("arr", "10");
-  array("Buf", "$Buf");
+  array("Buf", nullptr);
   array("_", "x");
   array("none", "");
   FindOrAddVariable(ctx, "a-b", VariableKind::kUntyped, true)->scope = VariableScope::kGlobal;
@@ -504,8 +510,8 @@ TEST_F(ReferenceTest, WrittenFileReadsBackTheSame) {
   EXPECT_EQ(RoleOf("Guess"), kRoleListedFunction);  // an assumed function comes back listed
   EXPECT_EQ(RoleOf("Level"), 0);
   EXPECT_EQ(Label("Called"), nullptr);
-  EXPECT_EQ(Variable("_")->text, "???");
-  EXPECT_EQ(Variable("Buf")->text, "0");
+  EXPECT_EQ(*Variable("_")->dimension, "???");
+  EXPECT_EQ(*Variable("Buf")->dimension, "0");
   EXPECT_EQ(Output(),
             ";\t\tGlobal variables generation\n"
             "global $Count\n"

@@ -184,8 +184,8 @@ TEST(ScannerTests, IdentifierAndDigits) {
   EXPECT_TRUE(IsDigits("012"));
   EXPECT_FALSE(IsDigits("-1"));
   EXPECT_TRUE(EqualsNoCase("MyVar", "myvAR"));
-  EXPECT_FALSE(EqualsNoCase("a\xc9", "a\xe9"));  // ASCII letters only
-  EXPECT_EQ(LowerKey("AbC_9"), "abc_9");
+  EXPECT_FALSE(EqualsNoCase("a\xc9", "a\xe9"));         // ASCII letters only
+  EXPECT_EQ(LowerAscii("@AbZ[_9\xc9"), "@abz[_9\xc9");  // ASCII capitals only
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ bool IsNamedBlock(const StatementDef& def) { return !def.name.empty() && def.nam
 std::set<std::string> StatementNames() {
   std::set<std::string> names;
   for (const StatementDef& def : Definitions().ctx.definitions.statementDefs) {
-    if (!IsNamedBlock(def)) names.insert(LowerKey(def.name));
+    if (!IsNamedBlock(def)) names.insert(LowerAscii(def.name));
   }
   return names;
 }
@@ -147,8 +147,8 @@ TEST(ShippedDefinitions, EveryStatementIsDocumented) {
   std::set<std::string> defined = StatementNames();
   std::set<std::string> documented;
   for (const std::string& name : DocumentedStatements()) {
-    documented.insert(LowerKey(name));
-    EXPECT_TRUE(defined.count(LowerKey(name)))
+    documented.insert(LowerAscii(name));
+    EXPECT_TRUE(defined.count(LowerAscii(name)))
         << "docs/language.md documents " << name << ", which the definitions do not define";
   }
   for (const std::string& name : defined) {

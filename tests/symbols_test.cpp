@@ -44,7 +44,7 @@ class SymbolsTest : public ::testing::Test {
     ASSERT_EQ(table.index.count, table.entries.size());
     for (VariableEntry& e : table.entries) {
       EXPECT_EQ(FindVariable(table, e.name), &e) << e.name;
-      EXPECT_EQ(FindVariable(table, LowerKey(e.name)), &e) << e.name;
+      EXPECT_EQ(FindVariable(table, LowerAscii(e.name)), &e) << e.name;
     }
   }
 
@@ -152,7 +152,7 @@ TEST_F(SymbolsTest, ElementOfDeclaredArrayIndexesDirectly) {
     // As the reference file declares an array.
     VariableEntry* array = FindOrAddVariable(caseCtx, "arr", VariableKind::kUntyped, false);
     array->kind = VariableKind::kArray;
-    array->text = c.dimension;
+    array->dimension = std::make_unique<std::string>(c.dimension);
     VariableEntry* element = FindOrAddVariable(caseCtx, "Arr%i%", VariableKind::kUntyped, true);
     ASSERT_NE(element, nullptr) << c.dimension;
     EXPECT_EQ(element->text, c.text) << c.dimension;

@@ -164,6 +164,45 @@ TEST(UserFiles, UnreadableOutputIsNotReplaced) {
   EXPECT_EQ(Bytes(dir + "/a.ya3"), "mine\r\n");
 }
 
+// On POSIX a backslash is part of a file name: "x\a.ya3" and "a.ya3" are two
+// outputs with an entry each, and a switch that changes both replaces both.
+TEST(UserFiles, NamesWithBackslashesHaveEntriesOfTheirOwn) {
+  TempFolder temp;
+  const std::string dir = temp.path();
+  WriteFileBytes(dir + "/a.yar", kScript);
+  WriteFileBytes(dir + "/x\\a.yar", "Let, y, 2\r\n");
+  ASSERT_EQ(RunIn(dir, Batch() + ".").status, 0);
+  EXPECT_EQ(RunIn(dir, "sha256sum --quiet -c yarshift.manifest").status, 0);
+  Outcome run = RunIn(dir, Batch() + "--neutral-header .");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("2 scripts: 2 converted, 0 to check, 0 kept")) << run.out;
+  EXPECT_EQ(RunIn(dir, "sha256sum --quiet -c yarshift.manifest").status, 0);
+}
+
+// A folder named two ways in one run ("./tree/a.yar" and "tree") keeps one
+// manifest with every output of the run in it: none of them is taken for a
+// hand edit by the next run.
+TEST(UserFiles, FolderNamedTwoWaysKeepsOneManifest) {
+  TempFolder temp;
+  const std::string dir = temp.path();
+  fs::create_directories(dir + "/tree");
+  std::string named;
+  for (int i = 0; i < 40; ++i) {
+    const std::string script = "tree/s" + std::to_string(i) + ".yar";
+    WriteFileBytes(dir + "/" + script, "Let, x, " + std::to_string(i) + "\r\n");
+    if (i % 2 == 0) named += "./" + script + " ";
+  }
+  ASSERT_EQ(RunIn(dir, Batch() + "tree").status, 0);
+  for (int i = 0; i < 40; ++i) {
+    WriteFileBytes(dir + "/tree/s" + std::to_string(i) + ".yar",
+                   "Let, x, " + std::to_string(i) + "\r\nLet, y, 1\r\n");
+  }
+  ASSERT_EQ(RunIn(dir, Batch() + "-j 8 " + named + "tree").status, 0);
+  EXPECT_EQ(RunIn(dir + "/tree", "sha256sum --quiet -c yarshift.manifest").status, 0);
+  Outcome again = RunIn(dir, Batch() + "--neutral-header tree");
+  EXPECT_THAT(again.out, HasSubstr("40 scripts: 40 converted, 0 to check, 0 kept")) << again.out;
+}
+
 // With --output-dir the reference file lives beside its output: written
 // there, and read from there by the next run (the one beside the script is
 // read only while the output folder has none).

@@ -111,13 +111,24 @@ std::string ChooseDefinitionsPlace(const std::vector<std::string>& places) {
   return places.empty() ? std::string() : places.front();
 }
 
-std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
-                                   std::vector<std::string>* places) {
+std::vector<std::string> ShippedDefinitionsPlaces(
+    Host& host, const std::string& executable,
+    const std::function<std::vector<std::string>(const std::string&)>& placesOf) {
   PathParts parts = host.SplitPath(executable);
   parts.base = "Yarshift";
   parts.extension = "dat";
-  std::vector<std::string> found = shell.DefinitionsPlaces(host.JoinPath(parts));
-  std::string chosen = found.empty() ? host.JoinPath(parts) : ChooseDefinitionsPlace(found);
+  const std::string besideProgram = host.JoinPath(parts);
+  std::vector<std::string> places = placesOf(besideProgram);
+  if (places.empty()) places.push_back(besideProgram);
+  return places;
+}
+
+std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
+                                   std::vector<std::string>* places) {
+  std::vector<std::string> found = ShippedDefinitionsPlaces(
+      host, executable,
+      [&shell](const std::string& beside) { return shell.DefinitionsPlaces(beside); });
+  std::string chosen = ChooseDefinitionsPlace(found);
   if (places) *places = std::move(found);
   return chosen;
 }
@@ -200,8 +211,8 @@ void RunFirstPhase(Context& ctx, Shell& shell, const std::string& executable,
   std::string passed = PassedReferencePath(ctx);
   // A script or definitions file named like the reference file is neither
   // removed nor written by either phase: both refuse it with a warning.
-  bool ownName =
-      ctx.host.SamePath(passed, ctx.sourcePath) || ctx.host.SamePath(passed, ctx.definitionsPath);
+  bool ownName = ctx.host.SamePath(passed, ctx.sourcePath) ||
+                 IsDefinitionsFile(ctx.host, passed, ctx.definitionsPath);
   std::string failure;
   ChildResult child;
   if (!ownName && ctx.host.KindOf(passed) != FileKind::kMissing && !ctx.host.RemoveFile(passed)) {

@@ -82,9 +82,18 @@ class Shell {
 // place when none does; empty for an empty list.
 std::string ChooseDefinitionsPlace(const std::vector<std::string>& places);
 
+// Where the shipped definitions file of the executable at `executable` is
+// looked for, the most wanted place first: what `placesOf` names given
+// Yarshift.dat in the executable's folder (a Shell's or a batch system's
+// DefinitionsPlaces), or that file alone when it names none. Both programs
+// look in the same places.
+std::vector<std::string> ShippedDefinitionsPlaces(
+    Host& host, const std::string& executable,
+    const std::function<std::vector<std::string>(const std::string&)>& placesOf);
+
 // The definitions file to load when none is named, for the executable at
-// `executable`: ChooseDefinitionsPlace of the shell's places. `places`, when
-// given, receives every place in order.
+// `executable`: ChooseDefinitionsPlace of ShippedDefinitionsPlaces with the
+// shell's places. `places`, when given, receives every place in order.
 std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
                                    std::vector<std::string>* places = nullptr);
 

@@ -1,5 +1,6 @@
 #include "batch/batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <istream>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "app/run_control.h"
+#include "batch/group_commit.h"
 #include "batch/html_report.h"
 #include "batch/job.h"
 #include "batch/messages_document.h"
@@ -104,6 +106,25 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, const 
   return frozen;
 }
 
+// Whether the review page would be written over a script, an output, a
+// reference file or the definitions file: a page named so, or named by a
+// script or the definitions file of the run.
+bool PageReplacesInput(const BatchSetup& setup, Host& host,
+                       const std::vector<ScriptEntry>& scripts) {
+  const BatchOptions& o = setup.options;
+  if (o.reportPath.empty()) return false;
+  for (const char* extension : {"yar", "ya3", "ini", "dat"}) {
+    if (HasExtension(host, o.reportPath, extension)) return true;
+  }
+  if (host.KindOf(o.reportPath) == FileKind::kMissing) return false;
+  const std::string page = host.FullPath(o.reportPath);
+  if (host.SamePath(page, setup.definitionsPath)) return true;
+  for (const ScriptEntry& entry : scripts) {
+    if (host.SamePath(page, host.FullPath(entry.path))) return true;
+  }
+  return false;
+}
+
 // The paths that the --files-from list holds, one a line (a "\r" before
 // the line end dropped, empty lines skipped) or NUL-separated.
 std::vector<std::string> ListedPaths(const std::string& list, bool nulSeparated) {
@@ -145,26 +166,87 @@ ExitStatus StatusOf(const BatchOptions& options, const Summary& summary) {
   return ExitStatus::kConverted;
 }
 
+// The scripts each thread gathers into one group commit: the larger the
+// groups, the fewer flushes. Each output of a group holds an open file
+// until the group is in place, as does the script's lock: all threads
+// together keep at most half of `openFiles`.
+size_t GroupSize(unsigned jobs, size_t openFiles) {
+  constexpr size_t kLargest = 64, kFilesPerScript = 3;  // two outputs and a lock
+  return std::clamp<size_t>(openFiles / 2 / kFilesPerScript / jobs, 1, kLargest);
+}
+
+StagedJob FailedJob(const ScriptEntry& entry, const char* what) {
+  StagedJob job;
+  job.report = InternalFailure(entry, what);
+  return job;
+}
+
 // A job that throws fails its script; the others go on.
-ScriptReport GuardedJob(const BatchSetup& setup, const ScriptEntry& entry, Host* host) {
+StagedJob GuardedStage(const BatchSetup& setup, const ScriptEntry& entry, Host* host,
+                       const std::function<void()>& beforeWait) {
   try {
-    if (host == nullptr) return InternalFailure(entry, "no file services for this thread");
-    return RunJob(setup, entry, *host);
+    if (host == nullptr) return FailedJob(entry, "no file services for this thread");
+    return StageJob(setup, entry, *host, beforeWait);
   } catch (const std::exception& e) {
-    return InternalFailure(entry, e.what());
+    return FailedJob(entry, e.what());
   } catch (...) {
-    return InternalFailure(entry, "unknown exception");
+    return FailedJob(entry, "unknown exception");
   }
 }
 
+// Commits the group; when that throws, every script of it that had not
+// failed yet fails (what was not put in place is removed).
+void GuardedCommit(const BatchSetup& setup, Host* host, std::vector<StagedJob>& group,
+                   const std::vector<ScriptEntry>& scripts, const std::vector<size_t>& indexes) {
+  if (host == nullptr) return;
+  const char* what = nullptr;
+  try {
+    CommitGroup(setup, *host, group);
+    return;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "unknown exception";
+  }
+  for (size_t i = 0; i < group.size(); ++i) {
+    group[i].outputs.clear();
+    if (group[i].report.result != Result::kFailed) {
+      group[i].report = InternalFailure(scripts[indexes[i]], what);
+    }
+  }
+}
+
+// Commits the thread's group and reports its scripts.
+void CommitAndReport(const BatchSetup& setup, Host* host, std::vector<StagedJob>& group,
+                     const std::vector<ScriptEntry>& scripts, std::vector<size_t>& indexes,
+                     Reporter& reporter, ReviewPage* review) {
+  GuardedCommit(setup, host, group, scripts, indexes);
+  for (size_t i = 0; i < group.size(); ++i) {
+    ScriptReport& report = group[i].report;
+    if (review) {
+      AddToReview(*review, indexes[i], report);
+      // The page has what it shows; the texts need not wait for the report.
+      report.source = std::string();
+      report.output = std::string();
+    }
+    reporter.Done(indexes[i], std::move(report));
+  }
+  group.clear();
+  indexes.clear();
+}
+
 // Runs the jobs on at most --jobs threads, this one included: the only
-// threads the batch starts (a conversion starts none of its own).
+// threads the batch starts (a conversion starts none of its own). Each
+// thread converts the next script not taken, writes what changes to
+// temporary files and, every GroupSize scripts and at the end, puts its
+// group's outputs in place together.
 void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
              const std::function<std::unique_ptr<Host>()>& makeHost, Reporter& reporter,
-             ReviewPage* review) {
+             ReviewPage* review, size_t openFiles) {
   unsigned jobs = setup.options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, scripts.size()));
+  const size_t groupSize = GroupSize(std::max(1u, jobs), openFiles);
   std::atomic<size_t> next{0};
   auto work = [&] {
     std::unique_ptr<Host> host;
@@ -172,16 +254,22 @@ void RunPool(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
       host = makeHost();
     } catch (...) {
     }
+    std::vector<StagedJob> group;
+    std::vector<size_t> indexes;
+    // A script whose lock is held elsewhere may wait for this group's own
+    // locks (another name of one of its scripts), or another thread may
+    // wait for them while this one waits for its: the group is put in
+    // place first.
+    auto commit = [&] {
+      CommitAndReport(setup, host.get(), group, scripts, indexes, reporter, review);
+    };
     for (size_t i = next++; i < scripts.size(); i = next++) {
-      ScriptReport report = GuardedJob(setup, scripts[i], host.get());
-      if (review) {
-        AddToReview(*review, i, report);
-        // The page has what it shows; the texts need not wait for the report.
-        report.source = std::string();
-        report.output = std::string();
-      }
-      reporter.Done(i, std::move(report));
+      group.push_back(GuardedStage(setup, scripts[i], host.get(), commit));
+      indexes.push_back(i);
+      if (group.size() >= groupSize)
+        CommitAndReport(setup, host.get(), group, scripts, indexes, reporter, review);
     }
+    CommitAndReport(setup, host.get(), group, scripts, indexes, reporter, review);
   };
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < jobs; ++i) {
@@ -244,9 +332,16 @@ int RunBatch(const std::vector<std::string>& arguments,
   if (!LoadSharedDefinitions(setup, *host, places, err))
     return static_cast<int>(ExitStatus::kFailed);
 
-  std::vector<ScriptEntry> scripts = FindScripts(o.paths, o.excludes, system.PathSeparator());
+  std::vector<ScriptEntry> scripts =
+      FindScripts(o.paths, o.excludes, system.PathSeparator(),
+                  [&system](const std::string& path) { return system.SystemPathOf(path); });
   if (o.toStdout && scripts.size() != 1) {
     err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
+    return static_cast<int>(ExitStatus::kFailed);
+  }
+  if (PageReplacesInput(setup, *host, scripts)) {
+    err << "yarshift-batch: the review page " << o.reportPath
+        << " would replace a script, an output or the definitions file: nothing converted\n";
     return static_cast<int>(ExitStatus::kFailed);
   }
   // Paths that hold no script convert and check nothing: a wrong PATH, or a
@@ -272,7 +367,9 @@ int RunBatch(const std::vector<std::string>& arguments,
   if (!o.toStdout) {
     setup.manifests = &manifests;
     for (const ScriptEntry& entry : scripts) {
-      manifests.Expect(OutputFolder(*host, TargetPath(*host, o, entry, "ya3")));
+      std::string target = TargetPath(*host, o, entry, "ya3");
+      PathParts shown = host->SplitPath(target);
+      manifests.Expect(OutputFolder(*host, target), shown.drive + shown.directory);
     }
   }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
@@ -282,7 +379,7 @@ int RunBatch(const std::vector<std::string>& arguments,
     review = std::make_unique<ReviewPage>();
     StartReview(*review, scripts.size());
   }
-  RunPool(setup, scripts, makeHost, reporter, review.get());
+  RunPool(setup, scripts, makeHost, reporter, review.get(), system.OpenFilesAllowed());
   // The patch also brings each manifest to what a run would write, so that
   // the outputs it changes are known for the batch's own afterwards.
   if (o.diff && o.format == ReportFormat::kText) out << manifests.Patch();

@@ -8,6 +8,7 @@
 
 #include "batch/html_report.h"
 #include "batch/report.h"
+#include "text/scanner.h"
 
 namespace yarshift::batch {
 
@@ -271,7 +272,8 @@ void SplitHeading(std::string_view text, MessageEntry& entry) {
   while (letters < text.size() && text[letters] >= 'A' && text[letters] <= 'Z') ++letters;
   size_t digits = letters;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (letters > 0 && digits > letters && (digits == text.size() || !std::isalnum(text[digits]))) {
+  if (letters > 0 && digits > letters &&
+      (digits == text.size() || !std::isalnum(static_cast<unsigned char>(text[digits])))) {
     entry.id = std::string(text.substr(0, digits));
     text = trim(text.substr(digits));
   }
@@ -279,13 +281,7 @@ void SplitHeading(std::string_view text, MessageEntry& entry) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (prefix.size() > text.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  }
-  return true;
+  return prefix.size() <= text.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 // The anchors of the message entries of the page, by key, most frequent

@@ -7,6 +7,7 @@
 
 #include "app/memory_run.h"
 #include "batch/diff.h"
+#include "batch/group_commit.h"
 #include "batch/utf8_paths.h"
 #include "convert/structure_check.h"
 #include "text/digest.h"
@@ -74,8 +75,8 @@ Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
   // a regular file is refused when it is written.
   if (!script.readable) return script.regular ? Edit::kUnreadable : Edit::kNone;
   if (setup.manifests) {
-    std::optional<std::string> recorded =
-        setup.manifests->Recorded(host, OutputFolder(host, script.path), FileName(script.path));
+    std::optional<std::string> recorded = setup.manifests->Recorded(
+        host, OutputFolder(host, script.path), FileName(host, script.path));
     if (recorded) return Sha256Hex(script.current) == *recorded ? Edit::kNone : Edit::kByHand;
   }
   return script.newerThanScript ? Edit::kByHand : Edit::kNone;
@@ -84,35 +85,25 @@ Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
 // Records the version-3 script's bytes as what the batch wrote (or found
 // already written) in its folder.
 void RecordOutput(const BatchSetup& setup, Host& host, const Target& script) {
-  if (!setup.manifests) return;
-  std::string folder = OutputFolder(host, script.path), name = FileName(script.path);
-  std::string digest = Sha256Hex(script.bytes);
-  if (setup.manifests->Recorded(host, folder, name) != digest) {
-    setup.manifests->Record(folder, name, digest);
-  }
+  if (setup.manifests) RecordWritten(setup, host, script.path, Sha256Hex(script.bytes));
 }
 
-// Writes the target whole or not at all; false with the reason in `error`.
-bool Write(Host& host, const Target& target, std::string& error) {
+// Writes the target's bytes to its temporary file; null with the reason in
+// `error` when it cannot be created or written.
+std::unique_ptr<OutputFile> WriteTemporary(Host& host, const Target& target, std::string& error) {
   OpenFault fault = OpenFault::kNone;
   std::unique_ptr<OutputFile> file = host.CreateOutput(target.path, fault);
   if (!file) {
     error = fault == OpenFault::kNotRegular ? "not a regular file" : "cannot be created";
     if (std::string reason = host.LastFailure(); !reason.empty() && fault != OpenFault::kNotRegular)
       error += " (" + reason + ")";
-    return false;
+    return nullptr;
   }
-  if (!file->Write(target.bytes.data(), target.bytes.size()) ||
-      !file->Commit(CommitMode::kSynced)) {
+  if (!file->Write(target.bytes.data(), target.bytes.size())) {
     error = "cannot be written";
-    return false;
+    return nullptr;
   }
-  return true;
-}
-
-void Fail(ScriptReport& report, MessageKind kind, std::string text) {
-  report.result = Result::kFailed;
-  report.messages.push_back({0, true, kind, std::move(text)});
+  return file;
 }
 
 // A definitions file named as a script would be converted as one and its
@@ -163,9 +154,10 @@ void Keep(const Target& script, ScriptReport& report) {
   report.messages.clear();
 }
 
-// Writes every target that differs; false when one failed (reported).
-bool WriteTargets(const BatchSetup& setup, Host& host, const std::vector<Target>& targets,
-                  fs::file_time_type scriptTime, ScriptReport& report) {
+// Writes every target that differs to its temporary file, for the group's
+// commit; when one fails (reported), none is kept.
+void StageTargets(const BatchSetup& setup, Host& host, const std::vector<Target>& targets,
+                  StagedJob& job) {
   std::error_code error;
   for (const Target& target : targets) {
     if (!target.differs) continue;
@@ -173,24 +165,27 @@ bool WriteTargets(const BatchSetup& setup, Host& host, const std::vector<Target>
       fs::create_directories(PathOf(target.path).parent_path(), error);
     }
     std::string reason;
-    if (!Write(host, target, reason)) {
-      Fail(report, MessageKind::kBatchNotWritten, target.path + " " + reason + ", not written");
-      return false;
+    std::unique_ptr<OutputFile> file = WriteTemporary(host, target, reason);
+    if (!file) {
+      Fail(job.report, MessageKind::kBatchNotWritten, target.path + " " + reason + ", not written");
+      job.outputs.clear();
+      return;
     }
-    if (scriptTime != fs::file_time_type()) {
-      fs::last_write_time(PathOf(target.path), scriptTime, error);
-    }
+    job.outputs.push_back({target.path, std::move(file)});
   }
-  return true;
+  if (setup.manifests) job.digest = Sha256Hex(targets.front().bytes);
 }
 
-// Decides and carries out what happens to the outputs.
+// Decides what happens to the outputs, and writes what changes to
+// temporary files for the group's commit.
 void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
-             std::vector<Target>& targets, ScriptReport& report) {
+             std::vector<Target>& targets, StagedJob& job) {
+  ScriptReport& report = job.report;
   const BatchOptions& o = setup.options;
   const bool writing = !o.check && !o.diff;
   std::error_code error;
   fs::file_time_type scriptTime = fs::last_write_time(PathOf(entry.path), error);
+  job.scriptTime = scriptTime;
   bool changes = false, created = false;
   for (Target& target : targets) {
     Inspect(host, target, scriptTime);
@@ -221,15 +216,20 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
     RecordOutput(setup, host, script);
     if (setup.manifests) setup.manifests->NoteChange(OutputFolder(host, script.path));
   }
-  if (!writing) return;
-  if (WriteTargets(setup, host, targets, scriptTime, report)) RecordOutput(setup, host, script);
+  if (writing) StageTargets(setup, host, targets, job);
 }
 
 // Takes the script's lock, the one the single-script program takes, so that
 // neither converts a script while the other writes its files.
-std::unique_ptr<ScriptLock> LockFor(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
-  std::function<void()> onWait;
-  if (setup.onWait) onWait = [&setup, &entry] { setup.onWait(entry.path); };
+// Before it waits, `beforeWait` commits the thread's group, whose locks
+// the wait might otherwise be for (a hard link to a script of the group),
+// or another thread's wait on them.
+std::unique_ptr<ScriptLock> LockFor(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
+                                    const std::function<void()>& beforeWait) {
+  std::function<void()> onWait = [&setup, &entry, &beforeWait] {
+    if (beforeWait) beforeWait();
+    if (setup.onWait) setup.onWait(entry.path);
+  };
   std::unique_ptr<ScriptLock> lock = host.LockScript(entry.path, onWait);
   const BatchOptions& o = setup.options;
   bool writesBeside = o.outputDir.empty() && !o.check && !o.diff && !o.toStdout;
@@ -245,6 +245,19 @@ std::string Folded(std::string text) {
 }
 
 }  // namespace
+
+void Fail(ScriptReport& report, MessageKind kind, std::string text) {
+  report.result = Result::kFailed;
+  report.messages.push_back({0, true, kind, std::move(text)});
+}
+
+void RecordWritten(const BatchSetup& setup, Host& host, const std::string& path,
+                   const std::string& digest) {
+  std::string folder = OutputFolder(host, path), name = FileName(host, path);
+  if (setup.manifests->Recorded(host, folder, name) != digest) {
+    setup.manifests->Record(folder, name, digest);
+  }
+}
 
 std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>& scripts,
                         Host& host) {
@@ -317,13 +330,19 @@ std::optional<ScriptMessage> MessageOf(const LogRecord& record) {
 }
 
 std::string OutputFolder(Host& host, const std::string& path) {
-  PathParts parts = host.SplitPath(path);
+  // Named two ways ("tree" and "./tree/a.yar"), a folder has one manifest:
+  // kept apart, the one written last would lose the other's entries.
+  PathParts parts = host.SplitPath(host.FullPath(path));
   return parts.drive + parts.directory;
 }
 
-std::string FileName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string FileName(Host& host, const std::string& path) {
+  // Split as the host splits paths: on POSIX a backslash is part of a name,
+  // and "x\\a.ya3" must not share the entry of "a.ya3".
+  PathParts parts = host.SplitPath(path);
+  parts.drive.clear();
+  parts.directory.clear();
+  return host.JoinPath(parts);
 }
 
 std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntry& entry,
@@ -341,11 +360,13 @@ std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntr
 
 namespace {
 
-// Converts the script under its lock and carries out what happens to its
-// outputs.
+// Converts the script under its lock and decides what happens to its
+// outputs; what changes is written to temporary files, and the lock is
+// kept with them until the group's commit puts them in place.
 void ConvertAndDeliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
-                       ScriptReport& report) {
-  std::unique_ptr<ScriptLock> lock = LockFor(setup, entry, host);
+                       const std::function<void()>& beforeWait, StagedJob& job) {
+  ScriptReport& report = job.report;
+  job.lock = LockFor(setup, entry, host, beforeWait);
   MemoryConversion conversion;
   if (!Convert(setup, entry, host, report, conversion)) return;
   report.markers = CountMarkers(conversion.output);
@@ -369,32 +390,34 @@ void ConvertAndDeliver(const BatchSetup& setup, const ScriptEntry& entry, Host& 
     reference.path = TargetPath(host, setup.options, entry, "ini");
     reference.bytes = std::move(conversion.reference);
   }
-  Deliver(setup, entry, host, targets, report);
+  Deliver(setup, entry, host, targets, job);
 }
 
 }  // namespace
 
-ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
-  auto start = std::chrono::steady_clock::now();
-  ScriptReport report;
+StagedJob StageJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
+                   const std::function<void()>& beforeWait) {
+  StagedJob job;
+  job.start = std::chrono::steady_clock::now();
+  ScriptReport& report = job.report;
   report.path = entry.path;
+  job.folder = OutputFolder(host, TargetPath(host, setup.options, entry, "ya3"));
   if (!entry.problem.empty()) {
     Fail(report, MessageKind::kBatchNoScript, entry.problem);
   } else if (IsDefinitionsFile(setup, host, entry)) {
     Fail(report, MessageKind::kBatchDefinitionsAsScript,
          "a definitions file, not a script: not converted");
   } else {
-    ConvertAndDeliver(setup, entry, host, report);
+    ConvertAndDeliver(setup, entry, host, beforeWait, job);
   }
-  std::string failed;
-  if (setup.manifests &&
-      !setup.manifests->JobDone(
-          host, OutputFolder(host, TargetPath(host, setup.options, entry, "ya3")), failed)) {
-    Fail(report, MessageKind::kBatchFolderNotRecorded,
-         failed + " cannot be written: the outputs of its folder are not recorded");
-  }
-  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return report;
+  return job;
+}
+
+ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host) {
+  std::vector<StagedJob> group;
+  group.push_back(StageJob(setup, entry, host));
+  CommitGroup(setup, host, group);
+  return std::move(group.front().report);
 }
 
 }  // namespace yarshift::batch

@@ -66,6 +66,7 @@ struct BatchSetup {
 
 // Converts one script and writes (or compares) its outputs as the options
 // say, through `host` (whole or not at all), which this thread alone uses.
+// The outputs are committed alone: a group of one.
 ScriptReport RunJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host);
 
 // Why the outputs of `scripts` cannot all be written: two scripts whose
@@ -77,6 +78,23 @@ std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>&
 // The report of a job that ended with the exception `what` instead of a
 // report: the script failed, the batch goes on.
 ScriptReport InternalFailure(const ScriptEntry& entry, const char* what);
+struct StagedJob;  // batch/group_commit.h
+
+// Converts one script and decides what happens to its outputs, as RunJob
+// does, but only writes what changes to temporary files: CommitGroup puts
+// them in place, with the outputs of other jobs.
+// `beforeWait` is called when the script's lock is held elsewhere, before
+// the wait for it.
+StagedJob StageJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
+                   const std::function<void()>& beforeWait = {});
+
+// Marks the script failed, for the reason `text`.
+void Fail(ScriptReport& report, MessageKind kind, std::string text);
+
+// Records in the manifest of its folder that the output at `path` now
+// holds the bytes with `digest`. Only with manifests.
+void RecordWritten(const BatchSetup& setup, Host& host, const std::string& path,
+                   const std::string& digest);
 
 // The bytes of the regular file at `path`, read through `files` (never
 // blocking on a FIFO or device); false when it is not a readable file.
@@ -90,11 +108,12 @@ int CountMarkers(std::string_view output);
 // nullopt for any other addition to the log.
 std::optional<ScriptMessage> MessageOf(const LogRecord& record);
 
-// The folder of the file at `path`, with its trailing separator.
+// The folder of the file at `path` as a full path, with its trailing
+// separator: the key of the folder's manifest.
 std::string OutputFolder(Host& host, const std::string& path);
 
-// The file name of `path`, without its folder.
-std::string FileName(const std::string& path);
+// The file name of `path`, without its folder, as `host` splits paths.
+std::string FileName(Host& host, const std::string& path);
 
 // The path of a script's output with extension `extension`: beside the
 // script, or under `outputDir` at the script's place below its PATH.

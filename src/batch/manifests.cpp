@@ -5,9 +5,10 @@
 
 namespace yarshift::batch {
 
-void Manifests::Expect(const std::string& folder) {
+void Manifests::Expect(const std::string& folder, const std::string& shown) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ++folders_[folder].pending;
+  Folder& entry = folders_[folder];
+  if (entry.pending++ == 0) entry.shown = shown;
 }
 
 Manifests::Folder& Manifests::Load(FileServices& files, const std::string& folder) {
@@ -52,7 +53,7 @@ bool Manifests::JobDone(FileServices& files, const std::string& folder, std::str
   if (!writing_) return true;
   found->second.changed = false;
   if (WriteManifest(files, folder + kManifestName, found->second.manifest)) return true;
-  failed = folder + kManifestName;
+  failed = found->second.shown + kManifestName;
   return false;
 }
 
@@ -64,7 +65,7 @@ std::string Manifests::Patch() {
     // says; the next run that writes records what is there.
     if (!entry.changed || !entry.outputsChange) continue;
     patch += UnifiedDiff(entry.bytes.value_or(""), FormatManifest(entry.manifest),
-                         folder + kManifestName, !entry.bytes);
+                         entry.shown + kManifestName, !entry.bytes);
   }
   return patch;
 }

@@ -20,9 +20,11 @@ class Manifests {
   // Patch.
   explicit Manifests(bool writing = true) : writing_(writing) {}
 
-  // Counts one more job whose outputs go to `folder` (with its trailing
-  // separator). Called for every job before the jobs start.
-  void Expect(const std::string& folder);
+  // Counts one more job whose outputs go to `folder` (OutputFolder, a full
+  // path), which patches and messages name `shown` (the folder as the
+  // command line named it, for the first job). Called for every job before
+  // the jobs start.
+  void Expect(const std::string& folder, const std::string& shown);
 
   // The digest recorded for the output `name` in `folder`, read from the
   // folder's manifest the first time it is asked for.
@@ -48,6 +50,7 @@ class Manifests {
  private:
   struct Folder {
     int pending = 0;
+    std::string shown;
     bool loaded = false;
     bool changed = false;
     bool outputsChange = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/run_control.h"
+#include "text/case_fold.h"
 #include "version.h"
 
 namespace yarshift::batch {
@@ -103,9 +104,8 @@ void Define(CLI::App& app, BatchOptions& o, Flags& flags) {
 
 // The format named `name` (its exact name, in any case); false for any
 // other word.
-bool FormatNamed(std::string name, ReportFormat& format) {
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+bool FormatNamed(std::string_view given, ReportFormat& format) {
+  const std::string name = LowerAscii(given);
   static const std::pair<const char*, ReportFormat> kFormats[] = {
       {"text", ReportFormat::kText},
       {"json", ReportFormat::kJson},

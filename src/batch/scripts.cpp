@@ -165,9 +165,11 @@ void ReadFolder(const std::string& root, const Pending& folder,
   }
 }
 
-void WalkFolder(const std::string& root, const std::vector<std::string>& excludes,
-                std::vector<ScriptEntry>& found) {
-  std::vector<Pending> folders{{PathOf(root), ""}};
+// Walks the folder at `where` (the system's form of `root`), naming what it
+// finds below `root`.
+void WalkFolder(const std::string& root, const fs::path& where,
+                const std::vector<std::string>& excludes, std::vector<ScriptEntry>& found) {
+  std::vector<Pending> folders{{where, ""}};
   while (!folders.empty()) {
     Pending folder = std::move(folders.back());
     folders.pop_back();
@@ -233,8 +235,9 @@ bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relat
   return false;
 }
 
-std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
-                                     const std::vector<std::string>& excludes, char separator) {
+std::vector<ScriptEntry> FindScripts(
+    const std::vector<std::string>& paths, const std::vector<std::string>& excludes, char separator,
+    const std::function<std::string(const std::string&)>& systemPath) {
   std::vector<ScriptEntry> found;
   std::vector<std::string> patterns = excludes;
   if (separator == '\\') {
@@ -242,13 +245,14 @@ std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
   }
   for (const std::string& path : paths) {
     std::error_code error;
-    fs::file_status status = fs::status(PathOf(path), error);
+    const fs::path where = PathOf(systemPath ? systemPath(path) : path);
+    fs::file_status status = fs::status(where, error);
     if (fs::is_directory(status)) {
       // A name that cannot be told (no valid UTF-16 on Windows) cannot be
       // converted either; the folder is reported instead of the run ending.
       const size_t first = found.size();
       try {
-        WalkFolder(path, patterns, found);
+        WalkFolder(path, where, patterns, found);
       } catch (const std::exception& e) {
         found.push_back({path, "", std::string("cannot read the folder: ") + e.what()});
       }

@@ -2,6 +2,7 @@
 // list of scripts, each with where its outputs go.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,12 @@ bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relat
 // problem set. The names found below a PATH are joined to it with
 // `separator`; with "\\" (Windows) a "\\" in a pattern of `excludes` is read
 // as "/".
-std::vector<ScriptEntry> FindScripts(const std::vector<std::string>& paths,
-                                     const std::vector<std::string>& excludes,
-                                     char separator = '/');
+// `systemPath`, when given, makes each PATH into the form the system's calls
+// take (BatchSystem::SystemPathOf) before it is looked at or walked; the
+// entries keep the PATH as it was written.
+std::vector<ScriptEntry> FindScripts(
+    const std::vector<std::string>& paths, const std::vector<std::string>& excludes,
+    char separator = '/',
+    const std::function<std::string(const std::string&)>& systemPath = nullptr);
 
 }  // namespace yarshift::batch

@@ -48,13 +48,14 @@ void WriteHeader(Context& ctx) {
 
 // Variables that the process environment holds, or that are standard
 // environment variables, become environment bindings, except command-line
-// parameters, defined variables, substituted names and variables that the
-// script assigns: those are the script's own (an environment binding
-// would write the assignment to EnvGet('temp')).
+// parameters, defined variables, substituted names, arrays and variables
+// that the script assigns: those are the script's own (an environment
+// binding would write the assignment to EnvGet('temp'), and an array that
+// a Split fills would lose its declaration).
 void CheckEnvironment(Context& ctx) {
   for (VariableEntry& v : ctx.symbols.variables.entries) {
     if (v.kind == VariableKind::kMacro || v.kind == VariableKind::kDefined ||
-        v.kind == VariableKind::kSubstituted || v.assigned)
+        v.kind == VariableKind::kSubstituted || v.kind == VariableKind::kArray || v.assigned)
       continue;
     if (v.name.empty()) continue;
     if (ReadFromEnvironment(ctx, v.name)) v.scope = VariableScope::kEnvironment;

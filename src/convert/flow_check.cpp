@@ -654,11 +654,11 @@ FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
   // The first output function of each name, any case.
   std::unordered_map<std::string, int32_t> entries;
   for (const OutputFunction& f : compiler.functions) {
-    if (!f.name.empty()) entries.emplace(LowerKey(f.name), f.entry);
+    if (!f.name.empty()) entries.emplace(LowerAscii(f.name), f.entry);
   }
   for (int32_t label : graph.functions) {
     const std::string& name = graph.labels[static_cast<size_t>(label)];
-    const auto function = entries.find(LowerKey(name));
+    const auto function = entries.find(LowerAscii(name));
     const int32_t start = walker.LabelLine(label);
     if (function == entries.end()) {
       return {true, start + 1, 0, "the function " + name + " is not written"};

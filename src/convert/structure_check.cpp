@@ -4,19 +4,11 @@
 #include <map>
 #include <utility>
 
+#include "text/case_fold.h"
+
 namespace yarshift {
 
 namespace {
-
-// The program never changes the C library's locale: in the "C" locale
-// these are the ASCII rules, here without a library call per character.
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = LowerAscii(c);
-  return out;
-}
 
 bool IsWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -63,7 +55,7 @@ std::string CodeOf(std::string_view line) {
 std::string FirstWord(std::string_view code) {
   size_t end = 0;
   while (end < code.size() && IsWordChar(code[end])) ++end;
-  return Lower(code.substr(0, end));
+  return LowerAscii(code.substr(0, end));
 }
 
 bool EndsWithWord(std::string_view code, std::string_view word) {
@@ -143,7 +135,7 @@ void FuncLine(Walk& w, int line, const std::string& code) {
   while (at < code.size() && (code[at] == ' ' || code[at] == '\t')) ++at;
   size_t nameEnd = at;
   while (nameEnd < code.size() && IsWordChar(code[nameEnd])) ++nameEnd;
-  w.defined.insert(Lower(std::string_view(code).substr(at, nameEnd - at)));
+  w.defined.insert(LowerAscii(std::string_view(code).substr(at, nameEnd - at)));
 }
 
 void ElseLine(Walk& w, int line) {
@@ -167,7 +159,7 @@ void CollectCalls(Walk& w, int line, const std::string& code) {
     while (nameEnd < code.size() && IsWordChar(code[nameEnd])) ++nameEnd;
     size_t after = nameEnd;
     while (after < code.size() && (code[after] == ' ' || code[after] == '\t')) ++after;
-    std::string name = Lower(std::string_view(code).substr(i, nameEnd - i));
+    std::string name = LowerAscii(std::string_view(code).substr(i, nameEnd - i));
     if (after < code.size() && code[after] == '(' &&
         !std::isdigit(static_cast<unsigned char>(name[0])) && !Keywords().count(name)) {
       w.called.emplace(name, line);

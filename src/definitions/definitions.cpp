@@ -19,6 +19,14 @@ const char* const kBuiltinTypeNames[kBuiltinTypeCount] = {
 
 namespace {
 
+// The names the indexes of types and of a type's mappings file.
+auto TypeNames(const Definitions& defs) {
+  return [&defs](size_t n) -> std::string_view { return defs.parameterTypes[n].name; };
+}
+auto MappingKeys(const ParameterType& type) {
+  return [&type](size_t n) -> std::string_view { return type.mappings[n].key; };
+}
+
 // A statement name token taken apart. `carries`: the token ends with "?";
 // `usable`: it also holds discriminator text to split off.
 struct DiscriminatorSplit {
@@ -102,13 +110,14 @@ ParameterType& AddParameterType(Definitions& defs, std::string_view name) {
   ParameterType& type = defs.parameterTypes.emplace_back();
   type.name.assign(name);
   type.index = static_cast<uint32_t>(defs.parameterTypes.size() - 1);
-  defs.typeByName.try_emplace(LowerKey(name), &type);
+  InsertName(defs.typeByName, type.name, type.index, TypeNames(defs));
   return type;
 }
 
 void AddTypeMapping(ParameterType& type, std::string_view key, std::string_view value) {
   type.mappings.push_back(TypeMapping{std::string(value), std::string(key)});
-  type.mappingIndex.try_emplace(LowerKey(key), type.mappings.size() - 1);
+  InsertName(type.mappingIndex, type.mappings.back().key,
+             static_cast<uint32_t>(type.mappings.size() - 1), MappingKeys(type));
 }
 
 StatementDef& AddStatementDef(Definitions& defs, std::string_view nameToken) {
@@ -168,21 +177,22 @@ std::vector<TemplatePiece> SplitTemplate(std::string_view text) {
 }
 
 const ParameterType* FindParameterType(const Definitions& defs, std::string_view name) {
-  auto it = defs.typeByName.find(LowerKey(name));
-  return it == defs.typeByName.end() ? nullptr : it->second;
+  int64_t found = FindName(defs.typeByName, name, TypeNames(defs));
+  return found < 0 ? nullptr : &defs.parameterTypes[static_cast<size_t>(found)];
 }
 
 std::string MapTypeValue(const Definitions& defs, uint32_t typeIndex, std::string_view text) {
   // A type's index is its position in the list.
   if (typeIndex >= defs.parameterTypes.size()) return {};
   const ParameterType& type = defs.parameterTypes[typeIndex];
-  auto it = type.mappingIndex.find(LowerKey(text));
-  return it == type.mappingIndex.end() ? std::string() : type.mappings[it->second].value;
+  int64_t found = FindName(type.mappingIndex, text, MappingKeys(type));
+  return found < 0 ? std::string() : type.mappings[static_cast<size_t>(found)].value;
 }
 
 bool HasTypeMapping(const Definitions& defs, uint32_t typeIndex, std::string_view text) {
   if (typeIndex >= defs.parameterTypes.size()) return false;
-  return defs.parameterTypes[typeIndex].mappingIndex.count(LowerKey(text)) > 0;
+  const ParameterType& type = defs.parameterTypes[typeIndex];
+  return FindName(type.mappingIndex, text, MappingKeys(type)) >= 0;
 }
 
 const NameSelection* FindSelection(const Definitions& defs, std::string_view name) {

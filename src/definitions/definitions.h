@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "text/name_index.h"
@@ -54,8 +53,8 @@ struct ParameterType {
   std::string name;
   uint32_t index = 0;                 // position in parameterTypes
   std::vector<TypeMapping> mappings;  // file order; mappingCount is its size
-  // First mapping for each lower-cased key.
-  std::unordered_map<std::string, size_t> mappingIndex;
+  // Files each key (any case) under the position of its first mapping.
+  NameIndex mappingIndex;
 };
 
 // A piece of a template line: literal text and the "#" directive after it.
@@ -118,8 +117,8 @@ struct Definitions {
   std::deque<ParameterType> parameterTypes;
   std::deque<StatementDef> statementDefs;
   std::string definitionsTitle;
-  // The first type of each lower-cased name.
-  std::unordered_map<std::string, ParameterType*> typeByName;
+  // Files each name (any case) under the index of its first type.
+  NameIndex typeByName;
   // One entry per statement name, with every definition of the name in file
   // order; `selectionIndex` files each name (any case) under its entry's
   // number.

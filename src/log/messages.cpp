@@ -77,6 +77,7 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kBatchOutputUnreadable, "YS705", "output cannot be read, not replaced"},
     {K::kBatchFolderNotRecorded, "YS706", "outputs of a folder not recorded"},
     {K::kBatchInternalError, "YS707", "internal error in a script's job"},
+    {K::kBatchNotDurable, "YS708", "output in place, not made durable"},
 }};
 
 constexpr bool InOrder() {

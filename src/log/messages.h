@@ -80,6 +80,7 @@ enum class MessageKind : uint16_t {
   kBatchOutputUnreadable,
   kBatchFolderNotRecorded,
   kBatchInternalError,
+  kBatchNotDurable,
   kCount,  // not a kind: the number of kinds
 };
 

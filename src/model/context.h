@@ -78,4 +78,17 @@ struct Context {
   std::function<bool()> stopRequested;
 };
 
+// The symbol tables' operations (model/symbols.h) on the tables of `ctx`,
+// where its conversion stands; each promises what its table operation does.
+VariableSite VariableSiteOf(Context& ctx);
+VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKind kind,
+                                 bool returnExisting);
+// The variables of the definitions the context converts with.
+void AddDefinedVariables(Context& ctx);
+LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExisting);
+TextEntry* AddText(Context& ctx, std::string_view text);
+void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int position);
+// With the context's /G.
+std::string RenderSignature(const Context& ctx, const LabelEntry& label, SignatureForm form);
+
 }  // namespace yarshift

@@ -44,4 +44,10 @@ class Host : public FileServices {
   virtual bool RemoveFile(const std::string& path) = 0;
 };
 
+// True when `path` (a full path) is a definitions file: one named as such
+// (the extension "dat", in any case), or the file at `definitionsPath`, the
+// run's own, whatever its name. Neither program converts one as a script,
+// nor reads, replaces or deletes one as a reference file.
+bool IsDefinitionsFile(Host& host, const std::string& path, const std::string& definitionsPath);
+
 }  // namespace yarshift

@@ -1,6 +1,6 @@
 #include "model/symbols.h"
 
-#include "model/context.h"
+#include "definitions/definitions.h"
 #include "text/names.h"
 #include "text/scanner.h"
 
@@ -26,35 +26,30 @@ VariableEntry& AppendVariable(VariableTable& table, std::string_view name) {
   return entry;
 }
 
-// The function the conversion stands in; nullptr for the main part.
-const LabelEntry* CurrentFunction(const Context& ctx) {
-  return ctx.state.inFunction ? ctx.state.currentFunction : nullptr;
-}
-
 // Version-2 variables are all global, while a version-3 variable first
 // given a value in a function is local there: a local script variable met
 // again in another function than its first one (the main part counts as
 // one) is made global, so that both read the same variable. Signature
 // variables, declared locals and the definitions file's variables keep
 // their scope.
-void NoteUse(Context& ctx, VariableEntry& entry) {
+void NoteUse(const VariableSite& site, VariableEntry& entry) {
   if (entry.scope != VariableScope::kLocal) return;
   const bool scriptVariable =
       entry.kind == VariableKind::kSubstituted ||
       (entry.kind == VariableKind::kPlain && entry.text.size() == entry.name.size() + 1 &&
        entry.text.compare(1, std::string::npos, entry.name) == 0);
-  if (scriptVariable && entry.function != CurrentFunction(ctx)) {
+  if (scriptVariable && entry.function != site.function) {
     entry.scope = VariableScope::kGlobal;
   }
 }
 
 // Step 6 of the name rules: a new entry whose kind and text follow from the
 // requested kind; only plain variables met outside a function are global.
-VariableEntry* CreateVariable(Context& ctx, std::string_view name, VariableKind kind) {
-  VariableEntry& entry = AppendVariable(ctx.symbols.variables, name);
-  entry.scope = (kind == VariableKind::kUntyped && !ctx.state.inFunction) ? VariableScope::kGlobal
-                                                                          : VariableScope::kLocal;
-  entry.function = CurrentFunction(ctx);
+VariableEntry* CreateVariable(VariableSite& site, std::string_view name, VariableKind kind) {
+  VariableEntry& entry = AppendVariable(site.table, name);
+  entry.scope = (kind == VariableKind::kUntyped && !site.inFunction) ? VariableScope::kGlobal
+                                                                     : VariableScope::kLocal;
+  entry.function = site.function;
   switch (kind) {
     case VariableKind::kUntyped:
       entry.kind = VariableKind::kPlain;
@@ -75,8 +70,8 @@ VariableEntry* CreateVariable(Context& ctx, std::string_view name, VariableKind 
 // An element reference such as arr%i%. Returns false when the name is not
 // built like one, so that the substitution rule gets its turn; otherwise
 // `result` is the element entry or nullptr when the reference is refused.
-bool ElementReference(Context& ctx, std::string_view name, VariableKind kind, bool returnExisting,
-                      VariableEntry*& result) {
+bool ElementReference(VariableSite& site, std::string_view name, VariableKind kind,
+                      bool returnExisting, VariableEntry*& result) {
   std::string arrayName;
   std::string indexName;
   bool complete = false;
@@ -84,18 +79,18 @@ bool ElementReference(Context& ctx, std::string_view name, VariableKind kind, bo
 
   result = nullptr;
   if (!complete) return true;
-  if (!FindOrAddVariable(ctx, indexName, VariableKind::kUntyped, returnExisting)) return true;
+  if (!FindOrAddVariable(site, indexName, VariableKind::kUntyped, returnExisting)) return true;
   if (kind == VariableKind::kMacro) {
-    result = CreateVariable(ctx, name, kind);
+    result = CreateVariable(site, name, kind);
     return true;
   }
 
-  VariableTable& table = ctx.symbols.variables;
+  VariableTable& table = site.table;
   VariableEntry* element = &AppendVariable(table, name);
   element->kind = kind;
   element->scope = VariableScope::kLocal;
 
-  VariableEntry* array = FindOrAddVariable(ctx, arrayName, VariableKind::kUntyped, true);
+  VariableEntry* array = FindOrAddVariable(site, arrayName, VariableKind::kUntyped, true);
   if (!array) {
     // A refused array name appends nothing (it holds no "%", so it is no
     // element reference, and an accepted substitution would not be refused),
@@ -107,11 +102,11 @@ bool ElementReference(Context& ctx, std::string_view name, VariableKind kind, bo
   array->kind = VariableKind::kArray;
   array->scope = VariableScope::kGlobal;
 
-  if (IsDigits(array->text)) {
+  if (array->dimension && IsDigits(*array->dimension)) {
     element->text = "$" + arrayName + "[$" + indexName + "]";
   } else {
     element->text = "$" + arrayName + "[__idx($" + indexName + ", $" + arrayName + ")]";
-    ctx.state.usesIdx = true;
+    site.usesIdx = true;
   }
   result = element;
   return true;
@@ -120,23 +115,23 @@ bool ElementReference(Context& ctx, std::string_view name, VariableKind kind, bo
 // A name such as part2, the array part of a split followed by the number
 // of an element: that element of the array (part0 is the count). nullptr
 // for any other name.
-VariableEntry* NamedPart(Context& ctx, std::string_view name, VariableKind kind) {
+VariableEntry* NamedPart(VariableSite& site, std::string_view name, VariableKind kind) {
   if (kind != VariableKind::kUntyped && kind != VariableKind::kDefined) return nullptr;
   size_t digits = name.size();
   while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
   if (digits == 0 || digits == name.size()) return nullptr;
   std::string_view arrayName = name.substr(0, digits);
   bool filled = false;
-  for (const std::string& known : ctx.state.partsArrays) filled |= EqualsNoCase(known, arrayName);
+  for (const std::string& known : site.partsArrays) filled |= EqualsNoCase(known, arrayName);
   if (!filled) return nullptr;
-  VariableEntry* array = FindOrAddVariable(ctx, arrayName, VariableKind::kUntyped, true);
+  VariableEntry* array = FindOrAddVariable(site, arrayName, VariableKind::kUntyped, true);
   if (array == nullptr || array->kind == VariableKind::kMacro) return nullptr;
   array->kind = VariableKind::kArray;
   array->scope = VariableScope::kGlobal;
-  VariableEntry& element = AppendVariable(ctx.symbols.variables, name);
+  VariableEntry& element = AppendVariable(site.table, name);
   element.kind = VariableKind::kUntyped;
   element.scope = VariableScope::kLocal;
-  element.function = CurrentFunction(ctx);
+  element.function = site.function;
   element.text = "$" + std::string(arrayName) + "[" + std::string(name.substr(digits)) + "]";
   return &element;
 }
@@ -160,34 +155,34 @@ LabelEntry* FindLabel(LabelTable& table, std::string_view name) {
   return found < 0 ? nullptr : &table.entries[static_cast<size_t>(found)];
 }
 
-VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKind kind,
+VariableEntry* FindOrAddVariable(VariableSite& site, std::string_view name, VariableKind kind,
                                  bool returnExisting) {
   name = CutAtNul(name);
-  if (VariableEntry* existing = FindVariable(ctx.symbols.variables, name)) {
+  if (VariableEntry* existing = FindVariable(site.table, name)) {
     if (!returnExisting) return nullptr;
-    NoteUse(ctx, *existing);
+    NoteUse(site, *existing);
     return existing;
   }
-  if (kind == VariableKind::kSubstituted) return CreateVariable(ctx, name, kind);
+  if (kind == VariableKind::kSubstituted) return CreateVariable(site, name, kind);
   if (IsIdentifier(name)) {
-    if (VariableEntry* part = NamedPart(ctx, name, kind)) return part;
-    return CreateVariable(ctx, name, kind);
+    if (VariableEntry* part = NamedPart(site, name, kind)) return part;
+    return CreateVariable(site, name, kind);
   }
 
   VariableEntry* element = nullptr;
-  if (ElementReference(ctx, name, kind, returnExisting, element)) return element;
+  if (ElementReference(site, name, kind, returnExisting, element)) return element;
 
   bool replaced = false;
   std::string made = MakeVariableName(name, replaced);
   if (!replaced) return nullptr;
-  VariableEntry* substitute = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, true);
+  VariableEntry* substitute = FindOrAddVariable(site, name, VariableKind::kSubstituted, true);
   substitute->text = std::move(made);
   return substitute;
 }
 
-void AddDefinedVariables(Context& ctx) {
-  for (const VariableDefinition& definition : ctx.definitions.variableDefinitions) {
-    VariableEntry* variable = FindOrAddVariable(ctx, definition.name, VariableKind::kMacro, true);
+void AddDefinedVariables(VariableSite& site, const std::vector<VariableDefinition>& definitions) {
+  for (const VariableDefinition& definition : definitions) {
+    VariableEntry* variable = FindOrAddVariable(site, definition.name, VariableKind::kMacro, true);
     // Loading let through only names the table accepts.
     if (variable == nullptr) continue;
     if (!definition.value.empty() && definition.value[0] == '$')
@@ -203,9 +198,8 @@ std::string MakeVariableName(std::string_view name, bool& replaced) {
   return made;
 }
 
-LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExisting) {
+LabelEntry* FindOrAddLabel(LabelTable& table, std::string_view name, bool returnExisting) {
   name = CutAtNul(name);
-  LabelTable& table = ctx.symbols.labels;
   // Only identifiers are ever filed, so a name found is one.
   if (LabelEntry* found = FindLabel(table, name)) return returnExisting ? found : nullptr;
   if (name.empty() || !IsIdentifier(name)) return nullptr;
@@ -216,8 +210,7 @@ LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExist
   return &entry;
 }
 
-TextEntry* AddText(Context& ctx, std::string_view text) {
-  TextPool& pool = ctx.symbols.texts;
+TextEntry* AddText(TextPool& pool, std::string_view text) {
   if (pool.used == pool.entries.size()) pool.entries.emplace_back();
   TextEntry& entry = pool.entries[pool.used++];
   entry.text.assign(text);
@@ -230,7 +223,7 @@ void DropLastText(TextPool& pool) {
 
 void ResetTexts(TextPool& pool) { pool.used = 0; }
 
-void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int position) {
+void ParseSignature(VariableSite& site, LabelEntry& label, std::string_view line, int position) {
   line = CutAtNul(line);
   if (!label.signature) label.signature = std::make_unique<FunctionSignature>();
   FunctionSignature& signature = *label.signature;
@@ -243,9 +236,9 @@ void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int 
     VariableEntry* parameter;
     if (token[0] == '$') {
       parameter =
-          FindOrAddVariable(ctx, std::string_view(token).substr(1), VariableKind::kDefined, true);
+          FindOrAddVariable(site, std::string_view(token).substr(1), VariableKind::kDefined, true);
     } else {
-      parameter = FindOrAddVariable(ctx, token, VariableKind::kDefined, true);
+      parameter = FindOrAddVariable(site, token, VariableKind::kDefined, true);
       if (parameter) {
         parameter->kind = VariableKind::kConstant;
         parameter->scope = VariableScope::kLocal;
@@ -266,13 +259,13 @@ void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int 
   std::string prefix;
   VariableEntry* variable;
   if (CharAt(line, cursor) == '$') {
-    variable = FindOrAddVariable(ctx, line.substr(static_cast<size_t>(cursor) + 1),
+    variable = FindOrAddVariable(site, line.substr(static_cast<size_t>(cursor) + 1),
                                  VariableKind::kDefined, true);
   } else {
     // Without a "$" no variable is named, and the line has no result.
     if (line.find('$', static_cast<size_t>(cursor)) == std::string_view::npos) return;
     ScanToken(prefix, line, cursor, "$");
-    variable = FindOrAddVariable(ctx, line.substr(static_cast<size_t>(cursor)),
+    variable = FindOrAddVariable(site, line.substr(static_cast<size_t>(cursor)),
                                  VariableKind::kDefined, true);
     if (variable) {
       variable->kind = VariableKind::kConstant;
@@ -283,7 +276,7 @@ void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int 
   signature.result = ResultBinding{std::move(prefix), variable};
 }
 
-std::string RenderSignature(const Context& ctx, const LabelEntry& label, SignatureForm form) {
+std::string RenderSignature(const LabelEntry& label, SignatureForm form, bool forceErrorLevel) {
   static const FunctionSignature kNone;
   const FunctionSignature& signature = label.signature ? *label.signature : kNone;
   const ResultBinding* result =
@@ -325,7 +318,7 @@ std::string RenderSignature(const Context& ctx, const LabelEntry& label, Signatu
       out += parameter->text;
     } else if (form == SignatureForm::ReferenceForm) {
       out += parameter->name;
-    } else if (ctx.options.forceErrorLevel) {
+    } else if (forceErrorLevel) {
       out += parameter->text;
     } else {
       out += parameter->constantValue ? std::string_view(*parameter->constantValue) : "''";

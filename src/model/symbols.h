@@ -14,7 +14,7 @@
 
 namespace yarshift {
 
-struct Context;
+struct VariableDefinition;
 struct LabelEntry;
 
 // The kind of a variable, stored as its letter (the letters are part of no
@@ -57,6 +57,11 @@ struct VariableEntry {
   // The value a constant parameter captured; nullptr while it has none.
   // Rare, so it is kept apart: the table holds one entry per variable.
   std::unique_ptr<std::string> constantValue;
+  // The dimension that a "[Global]" line of the reference file declared for
+  // an array (digits, "???" or any other text); nullptr for an array that an
+  // element reference made. The array itself is written by its name, as
+  // any variable: the dimension only decides how its elements are indexed.
+  std::unique_ptr<std::string> dimension;
 };
 
 struct ResultBinding {
@@ -117,18 +122,32 @@ LabelEntry* FindLabel(LabelTable& table, std::string_view name);
 
 enum class SignatureForm { ReferenceForm = 0, CallForm = 1, ReturnForm = 2, DefinitionForm = 3 };
 
+// What the variable rules use beside the table: where the conversion
+// stands (a variable met first in a function is local there, one met again
+// in another is made global), the arrays a split has filled (whose
+// numbered names are their elements), and the flag that an element of an
+// array without a digit dimension sets, since it needs the index helper.
+struct VariableSite {
+  VariableTable& table;
+  bool inFunction;
+  const LabelEntry* function;  // the function the conversion stands in; nullptr in the main part
+  const std::vector<std::string>& partsArrays;
+  bool& usesIdx;
+};
+
 // Finds (when returnExisting) or creates the variable `name` requested with
 // `kind` (' ', 'D', '@' or 'R'), applying the name rules: identifiers,
 // element references such as arr%i%, substituted names such as my-var.
 // nullptr when the name is refused, or when it exists and !returnExisting.
-VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKind kind,
+VariableEntry* FindOrAddVariable(VariableSite& site, std::string_view name, VariableKind kind,
                                  bool returnExisting);
 
-// Creates the variables that ctx.definitions defines (its "%" keys), in
-// file order, as FindOrAddVariable with kind "@" would: a value beginning
-// with "$" makes the entry's kind "$", and the value becomes its text. A
-// conversion does this first, so these entries come first in the table.
-void AddDefinedVariables(Context& ctx);
+// Creates the variables of `definitions` (the definitions file's "%"
+// keys), in file order, as FindOrAddVariable with kind "@" would: a value
+// beginning with "$" makes the entry's kind "$", and the value becomes its
+// text. A conversion does this first, so these entries come first in the
+// table.
+void AddDefinedVariables(VariableSite& site, const std::vector<VariableDefinition>& definitions);
 
 // "$" and `name` with every "-" and "$" replaced by "_"; `replaced` tells
 // whether any character was.
@@ -136,10 +155,10 @@ std::string MakeVariableName(std::string_view name, bool& replaced);
 
 // Finds (when returnExisting) or creates the label `name`; nullptr when the
 // name is empty or no identifier, or exists and !returnExisting.
-LabelEntry* FindOrAddLabel(Context& ctx, std::string_view name, bool returnExisting);
+LabelEntry* FindOrAddLabel(LabelTable& table, std::string_view name, bool returnExisting);
 
 // Appends a new text entry holding a copy of `text`.
-TextEntry* AddText(Context& ctx, std::string_view text);
+TextEntry* AddText(TextPool& pool, std::string_view text);
 
 // Gives the entry appended last back to the pool (its storage kept for the
 // next one); nothing happens when the pool is empty.
@@ -151,9 +170,11 @@ void ResetTexts(TextPool& pool);
 
 // Reads the signature after the label name of a reference-file function
 // line; `position` is the index of "(" in `line`.
-void ParseSignature(Context& ctx, LabelEntry& label, std::string_view line, int position);
+void ParseSignature(VariableSite& site, LabelEntry& label, std::string_view line, int position);
 
-// The text of a function head, call, return value or reference line.
-std::string RenderSignature(const Context& ctx, const LabelEntry& label, SignatureForm form);
+// The text of a function head, call, return value or reference line; with
+// `forceErrorLevel` (/G) a call passes a constant parameter by its
+// variable, not by its value.
+std::string RenderSignature(const LabelEntry& label, SignatureForm form, bool forceErrorLevel);
 
 }  // namespace yarshift

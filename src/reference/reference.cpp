@@ -101,7 +101,7 @@ bool IsOwnScript(Context& ctx, const std::string& referencePath, std::string_vie
 // A definitions file named like a reference file is neither read as one nor
 // replaced or deleted.
 bool IsDefinitionsFile(Context& ctx, const std::string& referencePath) {
-  return !ctx.definitionsPath.empty() && ctx.host.SamePath(referencePath, ctx.definitionsPath);
+  return yarshift::IsDefinitionsFile(ctx.host, referencePath, ctx.definitionsPath);
 }
 
 // True when the file at `filePath` is there and does not read as a
@@ -184,7 +184,7 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
       dimension = Trim(std::string_view(line).substr(
           open, close == std::string::npos ? std::string::npos : close - open));
       entry->kind = VariableKind::kArray;
-      entry->text = dimension;
+      entry->dimension = std::make_unique<std::string>(dimension);
     }
   } else if (equals != std::string::npos) {
     form = kSubstitute;
@@ -447,9 +447,10 @@ void WriteReturnErrorSection(const ConversionState& state, TextWriter& file) {
 // their version-3 name, plain variables by name.
 void WriteGlobalLine(const VariableEntry& entry, TextWriter& file) {
   if (entry.kind == VariableKind::kArray) {
-    const char* dimension = IsDigits(entry.text) ? entry.text.c_str()
-                            : entry.name == "_"  ? "???"
-                                                 : "0";
+    const std::string* declared = entry.dimension.get();
+    const char* dimension = declared && IsDigits(*declared) ? declared->c_str()
+                            : entry.name == "_"             ? "???"
+                                                            : "0";
     file.Write(Printf("%s[%s]\n", entry.name.c_str(), dimension));
   } else if (entry.kind == VariableKind::kSubstituted) {
     std::string_view text = entry.text;

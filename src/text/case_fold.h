@@ -5,8 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace yarshift {
+
+// `c` with an ASCII capital made its small letter; every other byte as it
+// is. Names compare this way everywhere, whatever the locale.
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// `text` with every ASCII capital made its small letter.
+inline std::string LowerAscii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = LowerAscii(c);
+  return lowered;
+}
 
 // Eight characters of a name with every ASCII capital made its small
 // letter (bytes from 0x80 on are left as they are).

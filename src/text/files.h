@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace yarshift {
 
@@ -65,8 +66,10 @@ class InputFile {
 
 // Whether a file is flushed to the disk before it is put in place: every
 // file a user keeps is; a file that only hands data from one process to
-// the next, and that no run reads after a crash, need not be.
-enum class CommitMode { kSynced, kUnsynced };
+// the next, and that no run reads after a crash, need not be. A file of a
+// group was flushed with its group already (FileServices::FlushOutputs)
+// and is only put in place.
+enum class CommitMode { kSynced, kUnsynced, kFlushed };
 
 // A file written whole or not at all: the bytes go to a new temporary file in
 // the target's folder, which Commit renames over the target. Whatever stood
@@ -83,6 +86,14 @@ class OutputFile {
   // the target. False when any write, the flush or the rename failed: the
   // temporary file is removed and the target is untouched.
   virtual bool Commit(CommitMode mode) = 0;
+  // The two halves of the flush, for a group of files made durable
+  // together: StartFlush asks the system to begin writing the file to the
+  // disk and returns at once; Flush waits until the file's bytes and
+  // everything needed to read them back are on the disk. False when a write
+  // or the flush failed; either way the file is still to be committed (or
+  // dropped).
+  virtual bool StartFlush() { return true; }
+  virtual bool Flush() = 0;
 };
 
 // The exclusive right to convert one script, held until destroyed.
@@ -125,6 +136,16 @@ class FileServices {
   // The system's reason for the last refused OpenInput or CreateOutput of
   // these services ("Permission denied", ...), empty when it gave none.
   virtual std::string LastFailure() { return std::string(); }
+  // Makes every file of `group` (written, none committed yet) durable in one
+  // pass, each then committed with CommitMode::kFlushed: the system is asked
+  // to write them all before the first is waited for, so the group costs
+  // about one flush of the disk instead of one per file. False when any of
+  // them could not be flushed.
+  virtual bool FlushOutputs(const std::vector<OutputFile*>& group);
+  // Makes the names in each of `folders` (the renames of a group) durable,
+  // where the system needs that asked for, in one pass; an empty folder is
+  // the current one. False when it could not be done for any of them.
+  virtual bool SyncFolders(const std::vector<std::string>& folders);
 };
 
 inline void FileServices::RemoveTemporaries(const std::string&) {}
@@ -156,5 +177,14 @@ inline std::unique_ptr<ScriptLock> FileServices::LockScript(const std::string&,
                                                             const std::function<void()>&) {
   return nullptr;
 }
+
+inline bool FileServices::FlushOutputs(const std::vector<OutputFile*>& group) {
+  bool ok = true;
+  for (OutputFile* file : group) ok = file->StartFlush() && ok;
+  for (OutputFile* file : group) ok = file->Flush() && ok;
+  return ok;
+}
+
+inline bool FileServices::SyncFolders(const std::vector<std::string>&) { return false; }
 
 }  // namespace yarshift

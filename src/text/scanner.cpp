@@ -189,14 +189,4 @@ bool IsDigits(std::string_view text) {
   return true;
 }
 
-namespace {
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-}  // namespace
-
-std::string LowerKey(std::string_view text) {
-  std::string key(text);
-  for (char& c : key) c = Lower(c);
-  return key;
-}
-
 }  // namespace yarshift

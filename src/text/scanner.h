@@ -81,7 +81,4 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
   return tailA == tailB || FoldCase8(tailA) == FoldCase8(tailB);
 }
 
-// The lower-case key used by indexes.
-std::string LowerKey(std::string_view text);
-
 }  // namespace yarshift

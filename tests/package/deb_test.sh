@@ -44,7 +44,9 @@ if ! command -v lintian >/dev/null 2>&1; then
   "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends lintian >/dev/null
 fi
-lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
+# lintian leaves a file of its own in the temporary folder: it is given this
+# test's, which goes at exit.
+TMPDIR="$tmp" lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
 grep -v '^running with root privileges' "$tmp/lintian.log" || true
 ! grep -q '^E: ' "$tmp/lintian.log" || fail "lintian errors: $(grep '^E: ' "$tmp/lintian.log")"
 

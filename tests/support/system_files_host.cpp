@@ -29,4 +29,12 @@ std::unique_ptr<ScriptLock> SystemFilesHost::LockScript(const std::string& path,
   return SystemHost().LockScript(path, onWait);
 }
 
+bool SystemFilesHost::FlushOutputs(const std::vector<OutputFile*>& group) {
+  return SystemHost().FlushOutputs(group);
+}
+
+bool SystemFilesHost::SyncFolders(const std::vector<std::string>& folders) {
+  return SystemHost().SyncFolders(folders);
+}
+
 }  // namespace yarshift

@@ -14,6 +14,8 @@ class SystemFilesHost : public Host {
   std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override;
   std::unique_ptr<ScriptLock> LockScript(const std::string& path,
                                          const std::function<void()>& onWait) override;
+  bool FlushOutputs(const std::vector<OutputFile*>& group) override;
+  bool SyncFolders(const std::vector<std::string>& folders) override;
 };
 
 }  // namespace yarshift

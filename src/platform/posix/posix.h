@@ -24,6 +24,8 @@ std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
 void RemoveTemporaryFiles(const std::string& path);
 // The system's reason for the last refused open or create on this thread.
 std::string LastFailureText();
+bool FlushOutputGroup(const std::vector<OutputFile*>& group);
+bool SyncFolderNames(const std::vector<std::string>& folders);
 
 // The argument text of a program started with `arguments` (argv without
 // the program itself): the elements joined with one blank. An element that

@@ -102,9 +102,35 @@ class PosixOutputFile : public OutputFile {
     return !failed_;
   }
 
+  // The rest of the file, from where the writing not yet started begins to
+  // its end, goes to the disk now.
+  bool StartFlush() override {
+    if (fd_ < 0 || failed_) return false;
+    ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), 0, SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = written_;
+    return true;
+  }
+
+  // The data and the size and blocks that read it back; the file's times
+  // need not be on the disk, so fdatasync suffices.
+  bool Flush() override {
+    if (fd_ < 0 || failed_) return false;
+    return Flushed(::fdatasync(fd_) == 0);
+  }
+
+  // What the flush of a group (FlushOutputGroup) needs of the file.
+  int fd() const { return failed_ ? -1 : fd_; }
+  bool Flushed(bool ok) {
+    flushed_ = ok;
+    if (!ok) failed_ = true;
+    return ok;
+  }
+
   bool Commit(CommitMode mode) override {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && (mode == CommitMode::kUnsynced || ::fsync(fd_) == 0);
+    // A file said to be flushed that was not is flushed here all the same.
+    bool synced = mode == CommitMode::kUnsynced || (mode == CommitMode::kFlushed && flushed_);
+    bool ok = !failed_ && (synced || ::fsync(fd_) == 0);
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
     if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
@@ -138,6 +164,7 @@ class PosixOutputFile : public OutputFile {
   std::string temporary_;
   int fd_;
   bool failed_ = false;
+  bool flushed_ = false;
   bool committed_ = false;
   uint64_t written_ = 0;        // bytes written to the file
   uint64_t writebackFrom_ = 0;  // where the writing not yet started begins
@@ -210,6 +237,54 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault&
   }
   ::fchmod(fd, mode);
   return std::make_unique<PosixOutputFile>(path, std::move(temporary), fd);
+}
+
+// Each fdatasync of a file whose blocks another one's journal commit
+// already carried still waits for a flush of the disk's cache of its own;
+// syncfs writes and waits for every file of the file system once, with one
+// journal commit and one cache flush, and reports any write error since
+// the file was opened. Files not of this backend are flushed one by one.
+bool FlushOutputGroup(const std::vector<OutputFile*>& group) {
+  std::vector<PosixOutputFile*> files;
+  for (OutputFile* file : group) {
+    auto* own = dynamic_cast<PosixOutputFile*>(file);
+    if (!own) return group.empty() || FileServices().FlushOutputs(group);
+    files.push_back(own);
+  }
+  bool ok = true;
+  std::vector<dev_t> devices;
+  for (PosixOutputFile* file : files) {
+    struct stat info;
+    if (!file->StartFlush() || ::fstat(file->fd(), &info) != 0) {
+      ok = false;
+      continue;
+    }
+    if (std::find(devices.begin(), devices.end(), info.st_dev) != devices.end()) continue;
+    devices.push_back(info.st_dev);
+    ok = ::syncfs(file->fd()) == 0 && ok;
+  }
+  for (PosixOutputFile* file : files) file->Flushed(ok);
+  return ok;
+}
+
+// The renames are in the file system's journal: one syncfs of each file
+// system commits them all, where an fsync of each folder would commit it
+// once a folder.
+bool SyncFolderNames(const std::vector<std::string>& folders) {
+  bool ok = true;
+  std::vector<dev_t> devices;
+  for (const std::string& folder : folders) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+      ok = false;
+    } else if (std::find(devices.begin(), devices.end(), info.st_dev) == devices.end()) {
+      devices.push_back(info.st_dev);
+      ok = ::syncfs(fd) == 0 && ok;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  return ok;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "model/paths.h"
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
+#include "text/case_fold.h"
 
 extern char** environ;
 
@@ -26,8 +27,6 @@ std::string CurrentDirectory() {
   }
   return buffer.data();
 }
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 class PosixHost : public Host {
  public:
@@ -64,7 +63,7 @@ class PosixHost : public Host {
     if (name.empty()) return false;
     if (!environmentRead_) ReadEnvironment();
     lowered_.assign(name);
-    for (char& c : lowered_) c = Lower(c);
+    for (char& c : lowered_) c = LowerAscii(c);
     return environment_.count(lowered_) != 0;
   }
 
@@ -83,6 +82,12 @@ class PosixHost : public Host {
   }
   void RemoveTemporaries(const std::string& path) override { posix::RemoveTemporaryFiles(path); }
   std::string LastFailure() override { return posix::LastFailureText(); }
+  bool FlushOutputs(const std::vector<OutputFile*>& group) override {
+    return posix::FlushOutputGroup(group);
+  }
+  bool SyncFolders(const std::vector<std::string>& folders) override {
+    return posix::SyncFolderNames(folders);
+  }
 
  private:
   // The lower-cased names of the variables with a non-empty value.
@@ -94,9 +99,7 @@ class PosixHost : public Host {
       if (equals == 0 || equals == std::string_view::npos || equals + 1 >= variable.size()) {
         continue;
       }
-      std::string key(variable.substr(0, equals));
-      for (char& c : key) c = Lower(c);
-      environment_.insert(std::move(key));
+      environment_.insert(LowerAscii(variable.substr(0, equals)));
     }
   }
 

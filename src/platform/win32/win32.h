@@ -115,8 +115,9 @@ std::string RunningExecutablePath();
 // The path to hand to the system's wide calls for `path`, a path in the
 // process's code page (UTF-8 through the manifest): its UTF-16 text, and for a path too long for
 // the classic calls its full form with the \\?\ prefix (\\?\UNC\ for a share), which has no such
-// limit.
-std::wstring SystemPath(const std::string& path);
+// limit; with `always`, that form whatever the length (for a folder whose
+// names below it may make longer paths).
+std::wstring SystemPath(const std::string& path, bool always = false);
 
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path, OpenFault& fault);
 std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, OpenFault& fault);

@@ -22,10 +22,19 @@ class Win32BatchSystem : public BatchSystem {
 
   char PathSeparator() override { return '\\'; }
 
+  std::string SystemPathOf(const std::string& path) override {
+    // The full form even for a short path: the walk below a folder makes
+    // longer ones from it.
+    return win32::Utf8FromWide(win32::SystemPath(path, true));
+  }
+
   bool StandardErrorIsTerminal() override {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
   }
+
+  // Handles of Win32 files have no limit of the C runtime's kind.
+  size_t OpenFilesAllowed() override { return 16384; }
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ thread_local DWORD lastError = 0;
 
 }  // namespace
 
-std::wstring SystemPath(const std::string& path) {
+std::wstring SystemPath(const std::string& path, bool always) {
   // Read as the ANSI calls read it: in the process's code page, which the
   // manifest makes UTF-8.
   std::wstring wide = DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
@@ -27,7 +27,9 @@ std::wstring SystemPath(const std::string& path) {
   // \\?\ form, which lifts the 260-character limit, takes only a full path
   // with "\" between its names.
   constexpr size_t kShortEnough = MAX_PATH - 12;  // room for a folder's 8.3 name
-  if (wide.size() < kShortEnough || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  if ((!always && wide.size() < kShortEnough) || wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) {
+    return wide;
+  }
   DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (length == 0) return wide;
   std::wstring full(length, L'\0');
@@ -110,9 +112,20 @@ class Win32OutputFile : public OutputFile {
     return !failed_;
   }
 
+  // Windows has no way to start a flush without waiting for it: the batch
+  // flushes the files of its groups on each of its threads at once.
+  bool Flush() override {
+    if (file_ == INVALID_HANDLE_VALUE || failed_) return false;
+    flushed_ = FlushFileBuffers(file_) != 0;
+    if (!flushed_) failed_ = true;
+    return flushed_;
+  }
+
   bool Commit(CommitMode mode) override {
     if (file_ == INVALID_HANDLE_VALUE) return false;
-    bool ok = !failed_ && (mode == CommitMode::kUnsynced || FlushFileBuffers(file_));
+    // A file said to be flushed that was not is flushed here all the same.
+    bool synced = mode == CommitMode::kUnsynced || (mode == CommitMode::kFlushed && flushed_);
+    bool ok = !failed_ && (synced || FlushFileBuffers(file_));
     ok = CloseHandle(file_) && ok;
     file_ = INVALID_HANDLE_VALUE;
     if (ok && MoveFileExW(SystemPath(temporary_).c_str(), SystemPath(target_).c_str(),
@@ -136,6 +149,7 @@ class Win32OutputFile : public OutputFile {
   std::string temporary_;
   HANDLE file_;
   bool failed_ = false;
+  bool flushed_ = false;
   bool committed_ = false;
 };
 

@@ -61,6 +61,9 @@ class Win32Host : public Host {
   }
   void RemoveTemporaries(const std::string& path) override { win32::RemoveTemporaryFiles(path); }
   std::string LastFailure() override { return win32::LastFailureText(); }
+  // MoveFileExA with MOVEFILE_WRITE_THROUGH returns only when the rename is
+  // on the disk: nothing is left to make durable.
+  bool SyncFolders(const std::vector<std::string>&) override { return true; }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/win32/win32.h"
+#include "text/case_fold.h"
 
 namespace yarshift::win32 {
 
@@ -11,10 +12,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char Folded(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
-  return c == '/' ? '\\' : c;
-}
+char Folded(char c) { return c == '/' ? '\\' : LowerAscii(c); }
 
 }  // namespace
 

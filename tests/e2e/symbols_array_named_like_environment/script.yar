@@ -1,0 +1,3 @@
+Let, line, a;b
+Split, line, ;, temp
+Say, %temp1% of %temp0%
