@@ -132,6 +132,9 @@ void MarkMissingArguments(Context& ctx, const StatementDef& def, size_t p, size_
     if (type.index == kCommand || type.index == kClipBoard) continue;
     ++arguments;
     if (MayBeEmpty(ctx.definitions, type.index) || !TemplateUsesArgument(def, arguments)) continue;
+    // A statement that read its arguments from a next line that is not
+    // there has no text left to show: its name stands for it.
+    if (text.empty()) text = def.name;
     const std::string message = "Missing argument " + type.name + " :";
     ReportInOutput(ctx, Severity::kWarning, MessageKind::kMissingArgument, message, text,
                    "*   Warning " + message + " " + std::string(text) + "\n",
