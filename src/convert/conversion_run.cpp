@@ -110,6 +110,18 @@ int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& o
   return 1;
 }
 
+// Ends a run whose script could not be read to its end: the lines read
+// would pass for the whole script. The old output stays.
+int FailInput(Context& ctx, const std::string& scriptPath) {
+  std::string reason = ctx.input.Failure();
+  ctx.output.Abort();
+  ctx.input.Close();
+  RemovePassedReferenceFile(ctx, scriptPath);
+  ReportError(ctx.log, MessageKind::kScriptCannotRead, "Cannot read script file : ",
+              reason.empty() ? scriptPath : scriptPath + " (" + reason + ")");
+  return 1;
+}
+
 // The source line whose conversion wrote output line `outputLine` (from 1),
 // by the line counts noted before each source line; 0 for the header before
 // the first source line.
@@ -522,6 +534,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
   if (stopped) return StopConversion(ctx, scriptPath, outputPath);
+  if (ctx.input.ReadFailed()) return FailInput(ctx, scriptPath);
   // A function the script runs into its end is still open: without its
   // EndFunc the support functions would stand inside it.
   if (mode == PassMode::kLabelsOrStructure && ctx.state.inFunction && !ctx.state.functionClosed) {
