@@ -113,12 +113,11 @@ int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& o
 // Ends a run whose script could not be read to its end: the lines read
 // would pass for the whole script. The old output stays.
 int FailInput(Context& ctx, const std::string& scriptPath) {
-  std::string reason = ctx.input.Failure();
+  const std::string name = WithReadFailure(scriptPath, ctx.input.Failure());
   ctx.output.Abort();
   ctx.input.Close();
   RemovePassedReferenceFile(ctx, scriptPath);
-  ReportError(ctx.log, MessageKind::kScriptCannotRead, "Cannot read script file : ",
-              reason.empty() ? scriptPath : scriptPath + " (" + reason + ")");
+  ReportError(ctx.log, MessageKind::kScriptCannotRead, "Cannot read script file : ", name);
   return 1;
 }
 

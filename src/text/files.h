@@ -177,6 +177,12 @@ inline std::string WithReason(FileServices& files, OpenFault fault, const std::s
   return reason.empty() ? path : path + " (" + reason + ")";
 }
 
+// `path` for a message about a file whose read failed, followed by the
+// system's `reason` (" (Input/output error)") when it gave one.
+inline std::string WithReadFailure(const std::string& path, const std::string& reason) {
+  return reason.empty() ? path : path + " (" + reason + ")";
+}
+
 inline FileKind FileServices::KindOf(const std::string&) { return FileKind::kMissing; }
 
 inline std::unique_ptr<InputFile> FileServices::OpenInput(const std::string&, OpenFault& fault) {
