@@ -169,23 +169,40 @@ std::string_view LabelArgumentOf(std::string_view line, int cursor, int paramete
   return TrimBlanks(line.substr(at));
 }
 
-size_t FlowGraphBuilder::FoldedHash::operator()(std::string_view name) const {
-  uint64_t hash = 14695981039346656037ull;
+uint32_t FlowGraphBuilder::FoldedHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
   for (char c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   }
-  return static_cast<size_t>(hash);
+  return hash;
 }
 
-bool FlowGraphBuilder::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
-  return EqualsNoCase(a, b);
+void FlowGraphBuilder::Grow() {
+  // Kept at most half full, so a probe ends soon at a free slot.
+  slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (size_t label = 0; label < hashes_.size(); ++label) {
+    size_t at = hashes_[label] & mask;
+    while (slots_[at].label >= 0) at = (at + 1) & mask;
+    slots_[at] = {static_cast<int32_t>(label), hashes_[label]};
+  }
 }
 
 int32_t FlowGraphBuilder::LabelOf(std::string_view name) {
-  if (auto at = byName_.find(name); at != byName_.end()) return at->second;
+  if ((hashes_.size() + 1) * 2 > slots_.size()) Grow();
+  const uint32_t hash = FoldedHash(name);
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  for (; slots_[at].label >= 0; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.hash == hash && EqualsNoCase(graph_.labels[static_cast<size_t>(slot.label)], name)) {
+      return slot.label;
+    }
+  }
   const int32_t label = static_cast<int32_t>(graph_.labels.size());
-  byName_.emplace(std::string(name), label);
+  slots_[at] = {label, hash};
+  hashes_.push_back(hash);
   graph_.labels.emplace_back(name);
   graph_.labelBlock.push_back(kNoBlock);
   return label;
@@ -234,7 +251,8 @@ void FlowGraphBuilder::Add(std::string_view text, const LineSelection& selection
 FlowGraph FlowGraphBuilder::Finish() {
   FlowGraph graph = std::move(graph_);
   graph_ = FlowGraph{};
-  byName_.clear();
+  slots_.clear();
+  hashes_.clear();
   kinds_.clear();
   CutBlocks(graph);
   LinkBlocks(graph);

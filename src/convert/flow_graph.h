@@ -90,16 +90,19 @@ class FlowGraphBuilder {
   int32_t LabelOf(std::string_view name);
   FlowGraph graph_;
   bool arguments_ = false;  // the next line holds the arguments of the last statement
-  // Label names in any case, found without a lowered copy.
-  struct FoldedHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const;
+  // Label names in any case, found without a lowered copy: an open table
+  // of label indexes (-1 where free) by the folded hash of the name,
+  // the names themselves in graph_.labels.
+  // A slot holds its label's hash too, so a probe reads a name only when
+  // the hashes agree.
+  struct Slot {
+    int32_t label = -1;
+    uint32_t hash = 0;
   };
-  struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-  std::unordered_map<std::string, int32_t, FoldedHash, FoldedEqual> byName_;
+  static uint32_t FoldedHash(std::string_view name);
+  void Grow();
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> hashes_;  // per label
   std::unordered_map<const StatementDef*, std::pair<FlowLineKind, int>> kinds_;
 };
 

@@ -49,8 +49,11 @@ struct Plan {
   bool main = true;
   int32_t entry = 0;            // the position of the block the function is entered at
   std::vector<int32_t> blocks;  // graph blocks by position
-  std::unordered_map<int32_t, int32_t> position;  // graph block to position
-  std::vector<int32_t> jumpTo, fallTo;            // per position: targets (kEnd, kNone)
+  // Graph block to position (-1: not in the function), while the plan is
+  // made: room for every block of the graph, shared by the plans of a
+  // script and given back unmarked, so a function costs only its own blocks.
+  std::vector<int32_t>* position = nullptr;
+  std::vector<int32_t> jumpTo, fallTo;  // per position: targets (kEnd, kNone)
   std::vector<Loop> loops;
   std::vector<int32_t> inLoop, loopAt;
   std::vector<Act> jumpAct, fallAct;
@@ -90,8 +93,8 @@ void CollectBlocks(Plan& plan, const FlowGraph& graph, int32_t entry) {
   while (!stack.empty()) {
     const int32_t b = stack.back();
     stack.pop_back();
-    if (b < 0 || plan.position.count(b) != 0) continue;
-    plan.position[b] = 0;
+    if (b < 0 || (*plan.position)[static_cast<size_t>(b)] >= 0) continue;
+    (*plan.position)[static_cast<size_t>(b)] = 0;
     blocks.push_back(b);
     const FlowBlock& block = graph.blocks[static_cast<size_t>(b)];
     if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch) stack.push_back(block.next);
@@ -100,7 +103,9 @@ void CollectBlocks(Plan& plan, const FlowGraph& graph, int32_t entry) {
     }
   }
   std::sort(blocks.begin(), blocks.end());
-  for (size_t p = 0; p < blocks.size(); ++p) plan.position[blocks[p]] = static_cast<int32_t>(p);
+  for (size_t p = 0; p < blocks.size(); ++p) {
+    (*plan.position)[static_cast<size_t>(blocks[p])] = static_cast<int32_t>(p);
+  }
 }
 
 void CollectEdges(Plan& plan, const FlowGraph& graph) {
@@ -108,7 +113,7 @@ void CollectEdges(Plan& plan, const FlowGraph& graph) {
   plan.jumpTo.assign(n, kNone);
   plan.fallTo.assign(n, kNone);
   plan.preds.assign(n, {});
-  auto at = [&](int32_t b) { return b < 0 ? kEnd : plan.position.at(b); };
+  auto at = [&](int32_t b) { return b < 0 ? kEnd : (*plan.position)[static_cast<size_t>(b)]; };
   for (size_t p = 0; p < n; ++p) {
     const FlowBlock& block = graph.blocks[static_cast<size_t>(plan.blocks[p])];
     if (block.end == FlowEnd::kFall || block.end == FlowEnd::kBranch)
@@ -298,12 +303,16 @@ void NumberFlags(Plan& plan) {
   }
 }
 
-Plan MakePlan(const FlowGraph& graph, int32_t entry, bool main) {
+// `position` has room for every block of the graph, all -1, as it is left.
+Plan MakePlan(const FlowGraph& graph, int32_t entry, bool main, std::vector<int32_t>& position) {
   Plan plan;
   plan.main = main;
+  plan.position = &position;
   CollectBlocks(plan, graph, entry);
-  plan.entry = plan.position.at(entry);
+  plan.entry = position[static_cast<size_t>(entry)];
   CollectEdges(plan, graph);
+  for (int32_t b : plan.blocks) position[static_cast<size_t>(b)] = -1;
+  plan.position = nullptr;
   FindLoops(plan);
   const size_t n = plan.blocks.size();
   plan.jumpAct.assign(n, Act::kNone);
@@ -763,7 +772,8 @@ void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph) {
   }
 }
 
-void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int32_t label) {
+void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int32_t label,
+                   std::vector<int32_t>& position) {
   const std::string& name = graph.labels[static_cast<size_t>(label)];
   LabelEntry* entry = FindOrAddLabel(ctx, name, true);
   ConversionState& s = ctx.state;
@@ -775,7 +785,7 @@ void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int
   if (entry)
     WriteFormat(ctx, "Func %s\n", RenderSignature(ctx, *entry, SignatureForm::DefinitionForm));
   s.indent = 1;
-  Plan plan = MakePlan(graph, graph.labelBlock[static_cast<size_t>(label)], false);
+  Plan plan = MakePlan(graph, graph.labelBlock[static_cast<size_t>(label)], false, position);
   Writer writer{ctx, script, graph, plan};
   if (s.dispatch) {
     writer.WriteDispatch();
@@ -823,8 +833,9 @@ void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
       }
     }
   }
+  std::vector<int32_t> position(graph.blocks.size(), -1);
   if (!graph.blocks.empty() && graph.blocks.front().lastLine >= 0) {
-    Plan plan = MakePlan(graph, 0, true);
+    Plan plan = MakePlan(graph, 0, true, position);
     ctx.state.indent = 0;
     Writer writer{ctx, script, graph, plan};
     if (ctx.state.dispatch) {
@@ -834,7 +845,7 @@ void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
     }
   }
   WriteUnreached(ctx, script, graph);
-  for (int32_t label : graph.functions) WriteFunction(ctx, script, graph, label);
+  for (int32_t label : graph.functions) WriteFunction(ctx, script, graph, label, position);
   ctx.log.lineNumber = static_cast<int32_t>(script.Count());
 }
 
