@@ -12,6 +12,7 @@
 #include "e2e_support.h"
 #include "model/context.h"
 #include "model/symbols.h"
+#include "support/fault_files_host.h"
 
 namespace yarshift {
 namespace {
@@ -119,6 +120,21 @@ TEST(DefinitionsLog, TracesWithSwitchI) {
             "\r\nERROR at line : 12\r\n\tInvalid Parameter definition Nothing\r\n"
             "Successfull reading of config File : " +
                 l.path + "\r\n");
+}
+
+// A read that fails partway refuses the file: the definitions before it
+// would pass for all of them.
+TEST(DefinitionsLoad, FailedReadIsRefused) {
+  const std::string path = WriteFile("Title\nFree\n" + std::string(200000, ';') + "\n");
+  auto plan = std::make_shared<testing::FaultPlan>();
+  plan->failRead = path.substr(path.find_last_of('/') + 1);
+  plan->failReadAfter = 70000;
+  auto host = testing::CreateFaultHost(plan);
+  Loaded l;
+  EXPECT_EQ(LoadDefinitions(*host, l.defs, l.log, false, path), 1);
+  EXPECT_NE(l.log.text.find("Cannot read config file :  " + path + " (Input/output error)\r\n"),
+            std::string::npos)
+      << l.log.text;
 }
 
 TEST(DefinitionsLoad, MissingFileIsRefused) {

@@ -132,6 +132,36 @@ TEST_F(GroupCommit, FailedFlushKeepsEveryOldFile) {
   EXPECT_THAT(plan->events, ElementsAre("flush 6"));
 }
 
+// A script, or its reference file, whose read fails partway is no script
+// converted: that script fails with the system's reason and keeps its old
+// output, and the others are replaced.
+TEST_F(GroupCommit, FailedReadFailsThatScriptAlone) {
+  struct Case {
+    const char* file;
+    size_t after;
+    const char* message;
+  };
+  for (const Case& c : {Case{"b.yar", 12, "Cannot read script file : "},
+                        Case{"b.ini", 5, "Cannot read Reference file : "}}) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(Batch(std::make_shared<FaultPlan>()).status, 0);
+    const std::string oldB = Bytes("b.ya3");
+    const std::string oldA = Bytes("a.ya3");
+    ChangeScripts();
+    auto plan = std::make_shared<FaultPlan>();
+    plan->failRead = c.file;
+    plan->failReadAfter = c.after;
+    Outcome run = Batch(plan);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr("1 failed"));
+    EXPECT_THAT(run.err, HasSubstr(c.message));
+    EXPECT_THAT(run.err, HasSubstr(std::string(c.file) + " (Input/output error)"));
+    EXPECT_EQ(Bytes("b.ya3"), oldB);
+    EXPECT_NE(Bytes("a.ya3"), oldA);
+    SetUp();  // the scripts as they were, for the next case
+  }
+}
+
 // A rename that fails in the middle of a group fails that script alone: its
 // old output and reference file stay, the others are replaced, and the
 // manifest records the old output, so the next run replaces it as the

@@ -374,3 +374,22 @@ TEST(PosixBinary, OnATerminalSaysOnStandardErrorThatItWaits) {
 
 }  // namespace
 }  // namespace yarshift
+
+namespace yarshift {
+namespace {
+
+// A real failed read: the process's own memory file is a regular file whose
+// first page is never mapped, so its first read fails.
+TEST(PosixFiles, FailedReadIsToldFromTheEnd) {
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc";
+  OpenFault fault = OpenFault::kNone;
+  std::unique_ptr<InputFile> file = posix::OpenInputFile("/proc/self/mem", fault);
+  ASSERT_NE(file, nullptr);
+  char buffer[64];
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
+  EXPECT_TRUE(file->Failed());
+  EXPECT_EQ(file->Failure(), "Input/output error");
+}
+
+}  // namespace
+}  // namespace yarshift

@@ -10,6 +10,7 @@
 
 #include "definitions/definitions.h"
 #include "e2e_support.h"
+#include "support/fault_files_host.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -69,6 +70,7 @@ void ExpectSameLines(const Definitions& defs, testing::PathRulesHost& host,
     EXPECT_EQ(got.tokenSize, want.tokenSize) << "line " << n;
     EXPECT_EQ(got.cursor, want.cursor) << "line " << n;
   }
+  EXPECT_FALSE(reader.ReadFailed());
   // The end stays the end.
   int cursor = 5;
   EXPECT_EQ(reader.Read(line, cursor), -1);
@@ -117,6 +119,41 @@ TEST(ScriptReader, ClosedWhileReadingAhead) {
   // Left open with the thread ahead: the reader's end stops it.
   ASSERT_TRUE(reader.Open(host, path));
   ASSERT_GE(reader.Read(line, cursor), 0);
+}
+
+// A read that fails ends the lines as the end of the file would, but the
+// reader tells it apart, with the reason: in the first block, in a batch
+// the thread reads ahead, and with no thread.
+TEST(ScriptReader, FailedReadIsNoEnd) {
+  const Definitions defs = Statements();
+  testing::TempFolder folder;
+  const std::string script = MixedScript(20000);
+  ASSERT_GT(script.size(), 1000000u);
+  ASSERT_TRUE(testing::WriteFileBytes(folder.path() + "/big.yar", script));
+  struct Case {
+    size_t after;
+    bool readAhead;
+  };
+  for (const Case& c : {Case{0, true}, Case{100, true}, Case{700000, true}, Case{700000, false}}) {
+    SCOPED_TRACE(std::to_string(c.after) + (c.readAhead ? " ahead" : " plain"));
+    auto plan = std::make_shared<testing::FaultPlan>();
+    plan->failRead = "big.yar";
+    plan->failReadAfter = c.after;
+    auto host = testing::CreateFaultHost(plan);
+    ScriptReader reader(defs);
+    reader.SetReadAhead(c.readAhead);
+    ASSERT_TRUE(reader.Open(*host, folder.path() + "/big.yar"));
+    std::string line;
+    int cursor = 0;
+    size_t taken = 0;
+    while (reader.Read(line, cursor) >= 0) taken += line.size() + 1;
+    EXPECT_LE(taken, c.after + 1);
+    EXPECT_TRUE(reader.ReadFailed());
+    EXPECT_EQ(reader.Failure(), "Input/output error");
+    EXPECT_EQ(reader.Read(line, cursor), -1);
+    reader.Close();
+    EXPECT_FALSE(reader.ReadFailed());
+  }
 }
 
 TEST(ScriptReader, MissingFileSaysWhy) {

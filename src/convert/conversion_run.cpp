@@ -110,6 +110,24 @@ int FailOutput(Context& ctx, const std::string& scriptPath, const std::string& o
   return 1;
 }
 
+// Ends a run whose script, or a reference file it read, could not be read
+// to its end: the lines read would pass for the whole file. The old output
+// stays.
+int FailInput(Context& ctx, const std::string& scriptPath) {
+  const bool script = ctx.input.ReadFailed();
+  const std::string name =
+      script ? WithReadFailure(scriptPath, ctx.input.Failure()) : ctx.state.unreadReference;
+  ctx.output.Abort();
+  ctx.input.Close();
+  RemovePassedReferenceFile(ctx, scriptPath);
+  if (script) {
+    ReportError(ctx.log, MessageKind::kScriptCannotRead, "Cannot read script file : ", name);
+  } else {
+    ReportError(ctx.log, MessageKind::kReferenceUnreadable, "Cannot read Reference file : ", name);
+  }
+  return 1;
+}
+
 // The source line whose conversion wrote output line `outputLine` (from 1),
 // by the line counts noted before each source line; 0 for the header before
 // the first source line.
@@ -522,6 +540,9 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   // A failed write shows a few blocks late: nothing more is written (the
   // reference file neither) unless the lines so far reached the file.
   if (stopped) return StopConversion(ctx, scriptPath, outputPath);
+  if (ctx.input.ReadFailed() || !ctx.state.unreadReference.empty()) {
+    return FailInput(ctx, scriptPath);
+  }
   // A function the script runs into its end is still open: without its
   // EndFunc the support functions would stand inside it.
   if (mode == PassMode::kLabelsOrStructure && ctx.state.inFunction && !ctx.state.functionClosed) {

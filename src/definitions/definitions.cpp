@@ -370,6 +370,13 @@ int LoadDefinitions(FileServices& files, Definitions& defs, MessageLog& log, boo
       ReadStatementBlock(r);
     }
   }
+  // A failed read ends the lines as the end of the file would: the
+  // definitions before it are not the file's.
+  if (file->ReadFailed()) {
+    ReportError(log, MessageKind::kConfigCannotOpen,
+                "Cannot read config file : ", WithReadFailure(path, file->Failure()));
+    return 1;
+  }
   file->Close();
   LogFormat(log, "Successfull reading of config File : %s", path);
   return 0;

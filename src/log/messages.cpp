@@ -73,6 +73,7 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kArgumentUnreadable, "YS607", "argument that cannot be read as written"},
     {K::kOutputEditedReplaced, "YS608", "output edited by hand, replaced"},
     {K::kManifestNotWritten, "YS609", "manifest of the output folder not written"},
+    {K::kScriptCannotRead, "YS610", "script cannot be read"},
     {K::kBatchNoScript, "YS701", "no such script or folder"},
     {K::kBatchDefinitionsAsScript, "YS702", "definitions file named as a script"},
     {K::kBatchNotWritten, "YS703", "output not written"},

@@ -75,6 +75,7 @@ enum class MessageKind : uint16_t {
   kArgumentUnreadable,
   kOutputEditedReplaced,
   kManifestNotWritten,
+  kScriptCannotRead,
   // The batch program (YS7xx).
   kBatchNoScript,
   kBatchDefinitionsAsScript,

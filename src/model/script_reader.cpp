@@ -28,6 +28,9 @@ struct ScriptReader::Batch {
   std::string text;
   std::vector<Line> lines;
   bool last = false;  // the script ends after these lines
+  // The last batch, when a read of the file failed after its lines.
+  bool failed = false;
+  std::string failure;
 };
 
 // The file and what reads it ahead. Once the thread runs, only the thread
@@ -46,11 +49,15 @@ struct ScriptReader::Ahead {
   void Fill(Batch& batch) {
     batch.text.clear();
     batch.lines.clear();
+    batch.failed = false;
     while (batch.lines.size() < kBatchLines && batch.text.size() < kBatchText) {
       Batch::Line line;
       line.length = ReadLine(scratch, file, line.cursor);
       if (line.length < 0) {
+        // Read on the thread: the failure goes to the reader with the batch.
         batch.last = true;
+        batch.failed = file.ReadFailed();
+        batch.failure = file.Failure();
         return;
       }
       line.offset = static_cast<uint32_t>(batch.text.size());
@@ -122,6 +129,8 @@ void ScriptReader::Close() {
   taken_ = 0;
   open_ = false;
   selection_ = {};
+  readFailed_ = false;
+  failure_.clear();
 }
 
 void ScriptReader::NextBatch() {
@@ -139,15 +148,21 @@ int ScriptReader::Read(std::string& line, int& cursor) {
   cursor = 0;
   if (!open_) return -1;
   if (current_ == nullptr || taken_ == current_->lines.size()) {
-    if (current_ != nullptr && current_->last) return -1;
+    if (current_ != nullptr && current_->last) return EndOfScript();
     NextBatch();
-    if (current_->lines.empty()) return -1;
+    if (current_->lines.empty()) return EndOfScript();
   }
   const Batch::Line& taken = current_->lines[taken_++];
   line.assign(current_->text, taken.offset, taken.size);
   cursor = taken.cursor;
   selection_ = taken.selection;
   return taken.length;
+}
+
+int ScriptReader::EndOfScript() {
+  readFailed_ = current_->failed;
+  failure_ = current_->failure;
+  return -1;
 }
 
 }  // namespace yarshift

@@ -44,6 +44,11 @@ class ScriptReader {
   // non-blank character; the length from the cursor to the end of the
   // line, or -1 at the end of the script (line empty, cursor 0).
   int Read(std::string& line, int& cursor);
+  // True once Read returned -1 because a read of the file failed, not at
+  // its end: the lines before are all there were to be had. Failure() is
+  // the system's reason, if any.
+  bool ReadFailed() const { return readFailed_; }
+  const std::string& Failure() const { return failure_; }
   // The head of the line read last, as SelectLine reads it from its
   // cursor; only for a line whose first character after the cursor is
   // neither NUL nor ";" (any other line is no statement and is not read).
@@ -54,6 +59,8 @@ class ScriptReader {
   struct Ahead;
   // The next batch into current_: from the thread, or read here.
   void NextBatch();
+  // -1, the end of the lines, with the failed read of the last batch.
+  int EndOfScript();
 
   const Definitions& defs_;
   bool open_ = false;
@@ -62,6 +69,8 @@ class ScriptReader {
   std::unique_ptr<Ahead> ahead_;  // the file and, once started, the thread
   std::unique_ptr<Batch> current_;
   size_t taken_ = 0;  // lines of current_ read already
+  bool readFailed_ = false;
+  std::string failure_;
   LineSelection selection_;
 };
 

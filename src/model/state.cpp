@@ -26,6 +26,7 @@ void ResetChain(ArgumentChain& chain) {
 
 void ResetRunState(ConversionState& state) {
   state.referenceLine = 0;
+  state.unreadReference.clear();
   state.indent = 0;
   state.indentCapped = false;
   state.openBlocks = 0;

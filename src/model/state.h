@@ -134,6 +134,9 @@ struct ConversionState {
   // statement on it lags lineNumber by one more each time. Stored files rely
   // on that numbering.
   int32_t referenceLine = 0;
+  // A reference file whose read failed partway, with the system's reason:
+  // what was taken from it is not all it holds, so the pass cannot stand.
+  std::string unreadReference;
   int32_t indent = 0;
   bool indentCapped = false;  // the indentation limit was reached and reported
   int32_t openBlocks = 0;

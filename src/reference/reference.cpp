@@ -123,10 +123,12 @@ bool IsForeignFile(Context& ctx, const std::string& filePath) {
       std::string name;
       int position = cursor + 1;
       ScanUntil(name, line, position, ']');
-      if (SectionNamed(Trim(name)) == Section::kNone) return true;
+      // A line cut by a failed read tells nothing: the file is read as a
+      // reference file, whose read then fails the conversion.
+      if (SectionNamed(Trim(name)) == Section::kNone) return !file.ReadFailed();
       inSection = true;
     } else if (!inSection) {
-      return true;
+      return !file.ReadFailed();
     }
   }
   return false;
@@ -398,6 +400,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
       state.globalsWritten = true;
     }
   }
+  if (file.ReadFailed()) state.unreadReference = WithReadFailure(filePath, file.Failure());
   return state.globalsWritten;
 }
 

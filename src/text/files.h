@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace yarshift {
@@ -60,8 +61,24 @@ class InputFile {
  public:
   virtual ~InputFile() = default;
   // Reads at most `size` bytes into `data`; returns how many, 0 at the end
-  // of the file or after a read error.
+  // of the file or after a read error, which Failed() tells apart.
   virtual size_t Read(char* data, size_t size) = 0;
+  // True once a read failed: the 0 it returned was no end of the file.
+  bool Failed() const { return failed_; }
+  // The system's reason for the failed read ("Input/output error"), empty
+  // when it gave none.
+  const std::string& Failure() const { return failure_; }
+
+ protected:
+  // Records a failed read, for the backends.
+  void Fail(std::string reason) {
+    failed_ = true;
+    failure_ = std::move(reason);
+  }
+
+ private:
+  bool failed_ = false;
+  std::string failure_;
 };
 
 // Whether a file is flushed to the disk before it is put in place: every
@@ -157,6 +174,12 @@ inline void FileServices::RemoveTemporaries(const std::string&) {}
 inline std::string WithReason(FileServices& files, OpenFault fault, const std::string& path) {
   if (fault != OpenFault::kFailed && fault != OpenFault::kDirectory) return path;
   std::string reason = files.LastFailure();
+  return reason.empty() ? path : path + " (" + reason + ")";
+}
+
+// `path` for a message about a file whose read failed, followed by the
+// system's `reason` (" (Input/output error)") when it gave one.
+inline std::string WithReadFailure(const std::string& path, const std::string& reason) {
   return reason.empty() ? path : path + " (" + reason + ")";
 }
 

@@ -32,7 +32,7 @@ bool ReadWholeText(MemoryFiles* memory, FileServices& files, const std::string& 
   if (!OpenForReading(memory, files, reader, path)) return false;
   while (reader.ReadPiece(out, 1 << 20)) {
   }
-  return true;
+  return !reader.ReadFailed();
 }
 
 bool OpenForWriting(MemoryFiles* memory, FileServices& files, TextWriter& writer,

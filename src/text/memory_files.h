@@ -32,7 +32,7 @@ bool OpenForReading(MemoryFiles* memory, FileServices& files, TextReader& reader
                     const std::string& path);
 
 // Reads the whole file at `path` as OpenForReading finds it, through the
-// text-mode rules; false when it is not there.
+// text-mode rules; false when it is not there or a read of it failed.
 bool ReadWholeText(MemoryFiles* memory, FileServices& files, const std::string& path,
                    std::string& out);
 

@@ -118,7 +118,7 @@ bool ReadWholeFile(FileServices& files, const std::string& path, std::string& by
   bytes.clear();
   char buffer[kBlockSize];
   for (size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
-  return true;
+  return !file->Failed();
 }
 
 void AppendWithReturns(std::string_view text, std::string& out) {
@@ -148,11 +148,16 @@ bool TextReader::Open(FileServices& files, const std::string& path) {
     // saved in UTF-8 would be read.
     std::string bytes = std::move(buffer_);
     std::string block(kBlockSize, '\0');
-    for (size_t got; (got = file_->Read(block.data(), block.size())) > 0;) {
+    for (size_t got; (got = ReadBlock(block.data(), block.size())) > 0;) {
       bytes.append(block, 0, got);
     }
     file_.reset();
+    // Taken as a text in memory, the file keeps its failed read.
+    const bool failed = readFailed_;
+    std::string failure = std::move(failure_);
     OpenText(std::move(bytes));
+    readFailed_ = failed;
+    failure_ = std::move(failure);
   }
   return true;
 }
@@ -175,13 +180,26 @@ void TextReader::Close() {
   bufferPos_ = 0;
   pushed_ = EOF - 1;
   ended_ = false;
+  readFailed_ = false;
+  failure_.clear();
+}
+
+size_t TextReader::ReadBlock(char* block, size_t size) {
+  size_t got = file_->Read(block, size);
+  if (got == 0 && file_->Failed()) {
+    readFailed_ = true;
+    failure_ = file_->Failure();
+  }
+  return got;
 }
 
 bool TextReader::Fill() {
   if (bufferPos_ < buffer_.size()) return true;
-  if (memory_ || !file_) return false;
+  // After a failed read nothing more is taken: what follows could not
+  // join what came before.
+  if (memory_ || !file_ || readFailed_) return false;
   buffer_.resize(kBlockSize);
-  size_t got = file_->Read(buffer_.data(), buffer_.size());
+  size_t got = ReadBlock(buffer_.data(), buffer_.size());
   buffer_.resize(got);
   bufferPos_ = 0;
   return got > 0;

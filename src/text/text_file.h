@@ -25,7 +25,7 @@ void AppendWithReturns(std::string_view text, std::string& out);
 
 // The bytes of the file at `path` as they are, no line-end rule applied,
 // read through `files` (which never blocks on a FIFO or device); false when
-// it is not a readable file.
+// it is not a readable file or a read of it failed.
 bool ReadWholeFile(FileServices& files, const std::string& path, std::string& bytes);
 
 class TextReader {
@@ -42,6 +42,10 @@ class TextReader {
   void Close();
   // Why the last Open failed.
   OpenFault fault() const { return fault_; }
+  // True once a read of the file failed: the end of input that followed
+  // is no end of the file. Failure() is the system's reason, if any.
+  bool ReadFailed() const { return readFailed_; }
+  const std::string& Failure() const { return failure_; }
 
   // Appends characters of the next line to `out`, up to and including its
   // "\n", at most `limit` characters. Returns false when nothing could be
@@ -52,6 +56,9 @@ class TextReader {
   int Next();  // next character after the text-mode translation, or EOF
   int Raw();
   bool Fill();  // false when no further byte can be had
+  // Reads the next block of the file into `block`; 0 at its end or after a
+  // failed read, which is recorded.
+  size_t ReadBlock(char* block, size_t size);
   std::unique_ptr<InputFile> file_;
   OpenFault fault_ = OpenFault::kNone;
   bool memory_ = false;
@@ -61,6 +68,8 @@ class TextReader {
   size_t bufferPos_ = 0;
   int pushed_ = EOF - 1;  // a character read ahead, or none
   bool ended_ = false;
+  bool readFailed_ = false;
+  std::string failure_;
 };
 
 // Writes a text file whole-or-nothing. Text is taken as it comes and

@@ -1,5 +1,7 @@
 #include "support/fault_files_host.h"
 
+#include <algorithm>
+
 #include "support/forwarding_host.h"
 
 namespace yarshift::testing {
@@ -33,9 +35,35 @@ class FaultOutputFile : public OutputFile {
   FaultPlan& plan_;
 };
 
+// Reads the inner file up to the plan's limit, then fails every read.
+class FaultInputFile : public InputFile {
+ public:
+  FaultInputFile(std::unique_ptr<InputFile> inner, size_t limit)
+      : inner_(std::move(inner)), left_(limit) {}
+  size_t Read(char* data, size_t size) override {
+    if (left_ == 0) {
+      Fail("Input/output error");
+      return 0;
+    }
+    size_t got = inner_->Read(data, std::min(size, left_));
+    left_ -= got;
+    return got;
+  }
+
+ private:
+  std::unique_ptr<InputFile> inner_;
+  size_t left_;
+};
+
 class FaultHost : public ForwardingHost {
  public:
   explicit FaultHost(std::shared_ptr<FaultPlan> plan) : plan_(std::move(plan)) {}
+
+  std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
+    std::unique_ptr<InputFile> file = system().OpenInput(path, fault);
+    if (!file || plan_->failRead.empty() || FileNameOf(path) != plan_->failRead) return file;
+    return std::make_unique<FaultInputFile>(std::move(file), plan_->failReadAfter);
+  }
 
   std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override {
     std::unique_ptr<OutputFile> file = system().CreateOutput(path, fault);

@@ -1,6 +1,6 @@
 // A Host over the system's own that records what it does to outputs and
 // fails where a test says: the flush of a group, the commit of one file,
-// the flush of a folder's names. Every Host made from one FaultPlan shares
+// the flush of a folder's names, the reads of one input. Every Host made from one FaultPlan shares
 // its record, so the threads of a batch write one history.
 #pragma once
 
@@ -17,6 +17,10 @@ struct FaultPlan {
   bool failFlush = false;    // every group flush fails
   bool failFolders = false;  // every folder flush fails
   std::string failCommit;    // the file name whose commit fails
+  // The file name whose reads fail ("Input/output error") once this many
+  // of its bytes were read.
+  std::string failRead;
+  size_t failReadAfter = 0;
 
   // What happened, in order: "flush N" (a group of N files), "commit NAME"
   // or "commit NAME synced" (a file alone), "folders N" (the names of N

@@ -70,7 +70,10 @@ class PosixInputFile : public InputFile {
     while (true) {
       ssize_t got = ::read(fd_, data, size);
       if (got >= 0) return static_cast<size_t>(got);
-      if (errno != EINTR) return 0;
+      if (errno != EINTR) {
+        Fail(std::error_code(errno, std::generic_category()).message());
+        return 0;
+      }
     }
   }
 

@@ -78,6 +78,22 @@ HANDLE OpenDiskFile(const std::string& path, OpenFault& fault) {
   return file;
 }
 
+// The system's text for error `error`, without its closing full stop.
+std::string ErrorText(DWORD error) {
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length > 0 && text != nullptr ? std::string(text, length)
+                                                     : "system error " + std::to_string(error);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
 class Win32InputFile : public InputFile {
  public:
   explicit Win32InputFile(HANDLE file) : file_(file) {}
@@ -85,7 +101,10 @@ class Win32InputFile : public InputFile {
   size_t Read(char* data, size_t size) override {
     DWORD got = 0;
     DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    if (!ReadFile(file_, data, wanted, &got, nullptr)) return 0;
+    if (!ReadFile(file_, data, wanted, &got, nullptr)) {
+      Fail(ErrorText(GetLastError()));
+      return 0;
+    }
     return got;
   }
 
@@ -270,20 +289,6 @@ void RemoveTemporaryFiles(const std::string& path) {
   }
 }
 
-std::string LastFailureText() {
-  if (lastError == 0) return std::string();
-  char* text = nullptr;
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, lastError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = length > 0 && text != nullptr ? std::string(text, length)
-                                                     : "system error " + std::to_string(lastError);
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  return reason;
-}
+std::string LastFailureText() { return lastError == 0 ? std::string() : ErrorText(lastError); }
 
 }  // namespace yarshift::win32
