@@ -839,6 +839,12 @@ TEST_F(BatchFolder, WaitsForTheScriptLockAndRemovesWhatAKilledRunLeft) {
 // one does not: the run then says so, and asks for a check, instead of
 // reporting a one-phase output as converted.
 TEST_F(BatchFolder, FirstPhaseThatFailsIsToldNeverConvertedInSilence) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime checks memory through a pipe of its own: with
+  // the descriptors used up it reports objects it cannot read as broken and
+  // stops the program, which is no fault of the batch.
+  GTEST_SKIP() << "needs file descriptors the sanitizers' runtime uses too";
+#endif
   fs::create_directories(Path("few"));
   Copy(kExamples + "/hello.yar", Path("few/two.yar"));
   ASSERT_EQ(Batch("few/two.yar").status, 0);
