@@ -23,6 +23,11 @@ command -v unzip >/dev/null 2>&1 || missing+=(unzip)
 # headless chromium.
 command -v lintian >/dev/null 2>&1 || missing+=(lintian)
 command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+# The hand-edit and patch tests clone a tree with git and apply patches with
+# patch and git apply; the first-phase test generates scripts with python3.
+command -v git >/dev/null 2>&1 || missing+=(git)
+command -v patch >/dev/null 2>&1 || missing+=(patch)
+command -v python3 >/dev/null 2>&1 || missing+=(python3)
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
