@@ -19,24 +19,6 @@ constexpr char16_t kWindows1252[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-void AppendCodePoint(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // The length of the well-formed UTF-8 sequence of two to four bytes at
 // `at`, or 0: no overlong forms, no surrogates, nothing beyond U+10FFFF.
 size_t Utf8Length(std::string_view text, size_t at) {
@@ -72,11 +54,11 @@ void Decode(std::string_view bytes, Put&& put) {
       }
       char16_t mapped = c < 0xA0 ? kWindows1252[c - 0x80] : c;
       piece.clear();
-      AppendCodePoint(piece, mapped ? mapped : 0xFFFD);
+      AppendUtf8(mapped ? mapped : 0xFFFD, piece);
       put(piece);
     } else if (c < 0x20 && c != '\t' && c != '\n') {
       piece.clear();
-      AppendCodePoint(piece, 0x2400 + c);
+      AppendUtf8(0x2400 + c, piece);
       put(piece);
     } else if (c == 0x7F) {
       put("\xE2\x90\xA1");

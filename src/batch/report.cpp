@@ -7,6 +7,7 @@
 
 #include "batch/ci_formats.h"
 #include "batch/options.h"
+#include "text/text_file.h"
 
 namespace yarshift::batch {
 
@@ -133,16 +134,6 @@ size_t Utf8Length(std::string_view text) {
   return length;
 }
 
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (code & 0x3F));
-}
-
 // Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for
 // the control characters of the same number, as Windows maps them.
 constexpr uint16_t kWindows1252[32] = {
@@ -163,7 +154,7 @@ std::string DecodeText(std::string_view text) {
       text.remove_prefix(length);
       continue;
     }
-    AppendUtf8(out, lead < 0xA0 ? kWindows1252[lead - 0x80] : lead);
+    AppendUtf8(lead < 0xA0 ? kWindows1252[lead - 0x80] : lead, out);
     text.remove_prefix(1);
   }
   return out;

@@ -172,4 +172,7 @@ class TextWriter {
   std::unique_ptr<Lines> lines_;
 };
 
+// Appends the UTF-8 form of code point `code` (at most U+10FFFF) to `out`.
+void AppendUtf8(uint32_t code, std::string& out);
+
 }  // namespace yarshift
