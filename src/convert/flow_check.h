@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "convert/flow_graph.h"
-#include "model/chunked_vector.h"
 #include "model/state.h"
 
 namespace yarshift {
@@ -57,9 +56,7 @@ struct OutputLine {
 
 // The output as the check reads it, gathered while it is written.
 struct OutputFlow {
-  // Every line read, in order, without kSkip lines; in chunks, never
-  // copied as a long output grows.
-  ChunkedVector<OutputLine, 4096> lines;
+  std::vector<OutputLine> lines;  // every line read, in order, without kSkip lines
   std::vector<std::string> names;
   std::vector<std::vector<int32_t>> goSets;
 };

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "definitions/definitions.h"
-#include "model/chunked_vector.h"
 
 namespace yarshift {
 
@@ -61,9 +60,7 @@ struct FlowBlock {
 };
 
 struct FlowGraph {
-  // One per script line, in chunks: a long script's graph is never
-  // copied as it grows.
-  ChunkedVector<FlowLine, 4096> lines;
+  std::vector<FlowLine> lines;      // one per script line
   std::vector<FlowBlock> blocks;    // in script order, covering every line
   std::vector<std::string> labels;  // label names as first written
   std::vector<int32_t> labelBlock;  // the block each label begins, kNoBlock when never defined

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "convert/flow_graph.h"
-#include "model/chunked_vector.h"
 #include "model/context.h"
 
 namespace yarshift {
@@ -58,8 +57,8 @@ class HeldScript {
   std::vector<std::string> chunks_;
   // Each line's chunk (the high half) and where it begins in it; it ends
   // where the next line of its chunk begins, or at the chunk's end.
-  ChunkedVector<uint64_t, 8192> starts_;
-  ChunkedVector<Head, 4096> heads_;
+  std::vector<uint64_t> starts_;
+  std::vector<Head> heads_;
   std::vector<const StatementDef*> defs_;
   std::unordered_map<const StatementDef*, uint32_t> defIndex_;
 };
