@@ -1,11 +1,13 @@
 #include "batch/report.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "batch/ci_formats.h"
+#include "batch/diff.h"
 #include "batch/options.h"
 #include "text/text_file.h"
 #include "text/unicode.h"
@@ -57,6 +59,17 @@ bool WholeDocument(ReportFormat format) {
 
 // A script whose line the quiet report keeps: it needs a look, or (without
 // writing) its outputs would change.
+// `path` as a line of the text report shows it: as it stands, unless a
+// control character in it (a line end, above all) would break the line; then
+// quoted as the diff's headers quote it.
+std::string ShownPath(const std::string& path) {
+  bool plain = std::none_of(path.begin(), path.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < ' ' || byte == 127;
+  });
+  return plain ? path : QuotePath(path);
+}
+
 bool NeedsALook(const BatchOptions& options, const ScriptReport& report) {
   if (report.result != Result::kConverted) return true;
   return (options.check || options.diff) && report.change != Change::kNone;
@@ -66,7 +79,7 @@ bool NeedsALook(const BatchOptions& options, const ScriptReport& report) {
 // for any other.
 std::string ToLookLine(const ScriptReport& report) {
   if (report.result != Result::kToCheck && report.result != Result::kFailed) return "";
-  std::string line = "  " + report.path + ": ";
+  std::string line = "  " + ShownPath(report.path) + ": ";
   if (report.result == Result::kFailed) return line + "failed\n";
   return line + WhatToCheck(report) + "\n";
 }
@@ -104,7 +117,7 @@ std::string WhatToCheck(const ScriptReport& report) {
 }
 
 std::string DiagnosticLine(const std::string& path, const ScriptMessage& message) {
-  std::string line = path;
+  std::string line = ShownPath(path);
   if (message.line > 0) line += ":" + std::to_string(message.line);
   line += message.error ? ": error" : ": warning";
   std::string_view id = MessageId(message.kind);
@@ -216,7 +229,7 @@ void Reporter::Print(const ScriptReport& report) {
   if (options_.quiet && !NeedsALook(options_, report)) return;
   // With --diff standard output holds the patch alone.
   std::ostream& lines = options_.diff ? err_ : out_;
-  lines << report.path << ": " << ResultText(report.result);
+  lines << ShownPath(report.path) << ": " << ResultText(report.result);
   if (report.result != Result::kFailed) lines << ", " << Markers(report.markers);
   lines << ChangeNote(options_, report) << "\n";
   out_ << report.diff;
