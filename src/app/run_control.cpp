@@ -259,8 +259,8 @@ std::optional<std::string> DigestOfFile(FileServices& files, const std::string& 
 // Looks at the manifest beside the output this run writes, if there is one.
 RecordedOutput LookAtManifest(Context& ctx) {
   RecordedOutput recorded;
-  // A first phase keeps no output; in memory nothing reaches the folder.
-  if (ctx.options.outputReplaced || ctx.memoryFiles) return recorded;
+  // A first phase keeps no output.
+  if (ctx.options.outputReplaced) return recorded;
   PathParts parts = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
   parts.extension = "ya3";
   recorded.outputPath = ctx.host.JoinPath(parts);

@@ -14,6 +14,7 @@
 #include "batch/options.h"
 #include "batch/scripts.h"
 #include "model/context.h"
+#include "model/memory_host.h"
 
 namespace yarshift::batch {
 

@@ -112,7 +112,7 @@ bool IsDefinitionsFile(Context& ctx, const std::string& referencePath) {
 // nor replace it.
 bool IsForeignFile(Context& ctx, const std::string& filePath) {
   TextReader file;
-  if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return false;
+  if (!file.Open(ctx.host, filePath)) return false;
   bool inSection = false;
   std::string line;
   int cursor = 0;
@@ -298,7 +298,7 @@ bool RefusedForReading(Context& ctx, std::string_view path, ReadMode readMode,
 // Opens the reference file at `filePath`; false when there is nothing to
 // read, with a warning when something is there that cannot be read.
 bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath) {
-  if (OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return true;
+  if (file.Open(ctx.host, filePath)) return true;
   // No reference file is normal; one that is there but cannot be read
   // (a directory, no permission) loses what earlier runs learned.
   if (file.fault() == OpenFault::kNotRegular) {
@@ -512,7 +512,7 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
                   "Reference file is the definitions file, not written : ", filePath);
   } else if (IsForeignFile(ctx, filePath)) {
     ReportForeignFile(ctx, filePath, true);
-  } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, file, filePath)) {
+  } else if (!file.Open(ctx.host, filePath)) {
     ReportError(ctx.log, MessageKind::kReferenceNotWritten,
                 file.fault() == OpenFault::kNotRegular
                     ? "Reference file is not a regular file, not written : "
@@ -535,8 +535,6 @@ void RemovePassedFile(Context& ctx, std::string_view path, const std::string& fi
   } else if (IsDefinitionsFile(ctx, passed)) {
     ReportWarning(ctx.log, MessageKind::kReferenceIsDefinitions,
                   "Reference file is the definitions file, not deleted : ", passed);
-  } else if (ctx.memoryFiles) {
-    ctx.memoryFiles->files.erase(passed);
   } else {
     ctx.host.RemoveFile(passed);
   }
@@ -559,7 +557,7 @@ void CommitReferenceFile(Context& ctx) {
   // it starts its first phase, so no flush to the disk protects anything.
   const CommitMode mode =
       ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
-  if (CloseWritten(ctx.memoryFiles, ctx.referenceFile, ctx.referencePath, mode)) return;
+  if (ctx.referenceFile.Close(mode)) return;
   ReportError(ctx.log, MessageKind::kReferenceNotWritten,
               "Cannot write Reference file : ", ctx.referencePath);
 }
