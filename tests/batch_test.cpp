@@ -869,12 +869,12 @@ TEST_F(BatchFolder, FirstPhaseThatFailsIsToldNeverConvertedInSilence) {
 
 // The system's file services, except that taking the lock of a script
 // named "throws" throws.
-class ThrowingHost : public testing::ForwardingHost {
+class ThrowingHost : public testing::SystemHost {
  public:
   std::unique_ptr<ScriptLock> LockScript(const std::string& path,
                                          const std::function<void()>& onWait) override {
     if (fs::path(path).stem() == "throws") throw std::runtime_error("the lock broke");
-    return ForwardingHost::LockScript(path, onWait);
+    return SystemHost::LockScript(path, onWait);
   }
 };
 

@@ -1,5 +1,5 @@
-// Helpers shared by the tests: a Host that follows POSIX path rules, a
-// temporary work folder, and whole-file reading and writing.
+// Helpers shared by the tests: the program run in-process, a temporary
+// work folder, and whole-file reading and writing.
 #pragma once
 
 #include <string>
@@ -7,21 +7,9 @@
 
 #include "app/run_control.h"
 #include "model/host.h"
-#include "support/system_files_host.h"
+#include "support/forwarding_host.h"
 
 namespace yarshift::testing {
-
-// POSIX paths ("/" separators, no drive) resolved against the current
-// directory, the real process environment and real file removal.
-class PathRulesHost : public SystemFilesHost {
- public:
-  std::string FullPath(std::string_view path) override;
-  PathParts SplitPath(std::string_view path) override;
-  std::string JoinPath(const PathParts& parts) override;
-  bool SamePath(std::string_view a, std::string_view b) override;
-  bool EnvironmentHas(std::string_view name) override;
-  bool RemoveFile(const std::string& path) override;
-};
 
 // The program as the tests run it: version 1.0.5.0, no prompt, no message
 // loop, and the phase-one child run in-process on a fresh Context with the

@@ -36,12 +36,12 @@ fs::path SourceRoot() { return fs::path(YARSHIFT_SOURCE_DIR); }
 
 // The host of a phase-one child: its environment tells it whether it was
 // started by a two-phase parent (the light way) or not (the full way).
-class ChildHost : public testing::PathRulesHost {
+class ChildHost : public testing::SystemHost {
  public:
   explicit ChildHost(bool light) : light_(light) {}
   bool EnvironmentHas(std::string_view name) override {
     if (name == kFirstPhaseChildVariable) return light_;
-    return PathRulesHost::EnvironmentHas(name);
+    return SystemHost::EnvironmentHas(name);
   }
 
  private:

@@ -44,8 +44,7 @@ std::string MixedScript(int lines) {
   return script + "Set, last, 9";
 }
 
-void ExpectSameLines(const Definitions& defs, testing::PathRulesHost& host,
-                     const std::string& path) {
+void ExpectSameLines(const Definitions& defs, testing::SystemHost& host, const std::string& path) {
   TextReader plain;
   ASSERT_TRUE(plain.Open(host, path));
   ScriptReader reader(defs);
@@ -81,7 +80,7 @@ void ExpectSameLines(const Definitions& defs, testing::PathRulesHost& host,
 TEST(ScriptReader, ReadsAheadWhatALineReaderReads) {
   const Definitions defs = Statements();
   testing::TempFolder folder;
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   struct Case {
     const char* name;
     std::string bytes;
@@ -104,7 +103,7 @@ TEST(ScriptReader, ReadsAheadWhatALineReaderReads) {
 TEST(ScriptReader, ClosedWhileReadingAhead) {
   const Definitions defs = Statements();
   testing::TempFolder folder;
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   const std::string path = folder.path() + "/big.yar";
   ASSERT_TRUE(testing::WriteFileBytes(path, MixedScript(50000)));
   ScriptReader reader(defs);
@@ -159,7 +158,7 @@ TEST(ScriptReader, FailedReadIsNoEnd) {
 TEST(ScriptReader, MissingFileSaysWhy) {
   const Definitions defs = Statements();
   testing::TempFolder folder;
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   ScriptReader reader(defs);
   EXPECT_FALSE(reader.Open(host, folder.path() + "/none.yar"));
   EXPECT_FALSE(reader.IsOpen());

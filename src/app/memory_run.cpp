@@ -37,9 +37,9 @@ void Replay(MessageLog& log, const KeptRecord& record) {
 }
 
 std::string WithExtension(Host& host, const std::string& path, const char* extension) {
-  PathParts parts = host.SplitPath(host.FullPath(path));
+  PathParts parts = SplitPath(host.FullPath(path));
   parts.extension = extension;
-  return host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
 // Runs the first phase of a two-phase request, as the child of a two-phase

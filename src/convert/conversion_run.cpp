@@ -441,11 +441,11 @@ int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outp
   }
 
   std::string fullScript = ctx.host.FullPath(scriptPath);
-  PathParts parts = ctx.host.SplitPath(fullScript);
+  PathParts parts = SplitPath(fullScript);
   // Writing the output over the script itself would destroy it.
   bool outputIsScript = EqualsNoCase(parts.extension, "ya3");
   parts.extension = "ya3";
-  outputPath = ctx.host.JoinPath(parts);
+  outputPath = JoinPath(parts);
   if (outputIsScript || ctx.host.SamePath(fullScript, outputPath)) {
     ReportError(ctx.log, MessageKind::kScriptHasOutputExtension,
                 "Script file has the output extension, not converted : ", scriptPath);

@@ -50,8 +50,6 @@ class MemoryHost : public Host {
   // The rest is the base's. A virtual added to Host or FileServices is
   // forwarded here too, unless it writes: then memory answers it.
   std::string FullPath(std::string_view path) override { return base_.FullPath(path); }
-  PathParts SplitPath(std::string_view path) override { return base_.SplitPath(path); }
-  std::string JoinPath(const PathParts& parts) override { return base_.JoinPath(parts); }
   bool SamePath(std::string_view a, std::string_view b) override { return base_.SamePath(a, b); }
   bool EnvironmentHas(std::string_view name) override { return base_.EnvironmentHas(name); }
   std::unique_ptr<ScriptLock> LockScript(const std::string& path,
