@@ -54,10 +54,14 @@ bool ReadTextFile(const std::string& path, std::string& out) {
 }
 
 ChildResult InProcessShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
-  Context child(host_);
+  childTexts.push_back(argumentText);
   ChildResult result;
+  if (inChild_) return result;
+  Context child(host_);
   result.started = true;
+  inChild_ = true;
   result.status = static_cast<int>(RunProgram(child, *this, argumentText));
+  inChild_ = false;
   childLog += child.log.text;
   // As the terminal program does: the child's messages reach the parent's
   // log only when the first phase failed.

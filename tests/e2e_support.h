@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run_control.h"
 #include "model/host.h"
@@ -13,7 +14,9 @@ namespace yarshift::testing {
 
 // The program as the tests run it: version 1.0.5.0, no prompt, no message
 // loop, and the phase-one child run in-process on a fresh Context with the
-// child's argument text, whose log is collected in childLog.
+// child's argument text, which is kept in childTexts and whose log is
+// collected in childLog. A child that would start a child of its own is
+// refused (not started): it would never end.
 class InProcessShell : public Shell {
  public:
   InProcessShell(Host& host, std::string folder) : host_(host), folder_(std::move(folder)) {}
@@ -26,11 +29,13 @@ class InProcessShell : public Shell {
   ChildResult RunChildAndWait(const std::string&, const std::string& argumentText) override;
   void MessageLoop() override {}
 
+  std::vector<std::string> childTexts;
   std::string childLog;
 
  private:
   Host& host_;
   std::string folder_;
+  bool inChild_ = false;
 };
 
 // A fresh folder under the system's temporary directory, removed with its

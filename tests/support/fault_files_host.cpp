@@ -1,6 +1,7 @@
 #include "support/fault_files_host.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 #include "support/forwarding_host.h"
@@ -82,6 +83,15 @@ class FaultHost : public SystemHost {
     std::unique_ptr<OutputFile> file = system().CreateOutput(path, fault);
     if (!file) return nullptr;
     return std::make_unique<FaultOutputFile>(std::move(file), name, *plan_);
+  }
+
+  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
+                                         const std::function<void()>& onWait) override {
+    std::string name = FileNameOf(path);
+    if (!plan_->lockThrows.empty() && name.substr(0, name.rfind('.')) == plan_->lockThrows) {
+      throw std::runtime_error("the lock broke");
+    }
+    return system().LockScript(path, onWait);
   }
 
   std::string LastFailure() override {

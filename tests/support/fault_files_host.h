@@ -2,7 +2,8 @@
 // fails where a test says: the opening or creation of one file, the Nth
 // write, writes past the room a full disk leaves, the flush of a group, the
 // commit (the rename) of one file, the flush of a folder's names, the reads
-// of one input; it can also slow the reads of one input down. Every Host
+// of one input; it can also slow the reads of one input down, and throw
+// where the lock of a script is taken. Every Host
 // made from one FaultPlan shares its record and its counts, so the threads
 // of a batch write one history and fill one disk.
 #pragma once
@@ -36,6 +37,9 @@ struct FaultPlan {
   // of its bytes were read.
   std::string failRead;
   size_t failReadAfter = 0;
+  // The script (its base name) whose lock, when taken, throws: a fault
+  // nothing of the program expects.
+  std::string lockThrows;
   // The file name each of whose reads first waits `readDelay`.
   std::string slowRead;
   std::chrono::milliseconds readDelay{0};

@@ -27,7 +27,7 @@ class Win32Host : public Host {
   }
 
   bool SamePath(std::string_view a, std::string_view b) override {
-    return win32::SameWindowsPath(FullPath(a), FullPath(b));
+    return SameWindowsPath(FullPath(a), FullPath(b));
   }
 
   // A one-character buffer holds only the terminating zero, so the call
