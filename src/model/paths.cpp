@@ -29,15 +29,25 @@ std::string NormalizePosixPath(std::string_view absolute, bool trailingSlash) {
   return full;
 }
 
-PathParts SplitPosixPath(std::string_view path) {
-  PathParts parts;
-  size_t slash = path.rfind('/');
+namespace {
+
+// Fills the directory of `parts` (up to and with the last of `separators`),
+// its base name and its extension from `path`, a path without drive.
+void SplitDirectory(std::string_view path, const char* separators, PathParts& parts) {
+  size_t separator = path.find_last_of(separators);
   std::string_view name = path;
-  if (slash != std::string_view::npos) {
-    parts.directory.assign(path.substr(0, slash + 1));
-    name = path.substr(slash + 1);
+  if (separator != std::string_view::npos) {
+    parts.directory.assign(path.substr(0, separator + 1));
+    name = path.substr(separator + 1);
   }
   SplitFileName(name, parts);
+}
+
+}  // namespace
+
+PathParts SplitPosixPath(std::string_view path) {
+  PathParts parts;
+  SplitDirectory(path, "/", parts);
   return parts;
 }
 
@@ -68,13 +78,7 @@ PathParts SplitWindowsPath(std::string_view path) {
     parts.drive.assign(path.substr(0, 2));
     path.remove_prefix(2);
   }
-  size_t separator = path.find_last_of("\\/");
-  std::string_view name = path;
-  if (separator != std::string_view::npos) {
-    parts.directory.assign(path.substr(0, separator + 1));
-    name = path.substr(separator + 1);
-  }
-  SplitFileName(name, parts);
+  SplitDirectory(path, "\\/", parts);
   return parts;
 }
 
