@@ -337,7 +337,7 @@ std::string OutputFolder(Host& host, const std::string& path) {
 }
 
 std::string FileName(const std::string& path) {
-  // Split as the host splits paths: on POSIX a backslash is part of a name,
+  // Split by the system's path rules: on POSIX a backslash is part of a name,
   // and "x\\a.ya3" must not share the entry of "a.ya3".
   PathParts parts = SplitPath(path);
   parts.drive.clear();
