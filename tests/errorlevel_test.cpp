@@ -48,7 +48,7 @@ class ErrorLevelTest : public ::testing::Test {
     ArgumentLink* head = AppendLink(ctx_.chain, &def, kLinkStatement);
     AppendLink(ctx_.chain, std::monostate{}, kLinkEnd);
     TextEntry* text = &texts_.emplace_back(TextEntry{"'x'"});
-    AppendLink(ctx_.chain, text, kString);
+    AppendLink(ctx_.chain, text, LinkKind::Argument(kString));
     AppendLink(ctx_.chain, std::monostate{}, kLinkEnd);
     AtLine(lineNumber);
     return head;

@@ -27,7 +27,8 @@ class ExpansionTest : public ::testing::Test {
   ArgumentLink* Bind(StatementDef& def, const std::vector<std::string>& args) {
     ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
     AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-    for (const std::string& arg : args) AppendLink(ctx.chain, AddText(ctx, arg), kString);
+    for (const std::string& arg : args)
+      AppendLink(ctx.chain, AddText(ctx, arg), LinkKind::Argument(kString));
     AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
     return head;
   }
@@ -110,7 +111,8 @@ TEST_F(ExpansionTest, DirectiveTable) {
       }
       ArgumentLink* head = AppendLink(fresh.chain, &def, kLinkStatement);
       AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
-      for (const std::string& arg : c.args) AppendLink(fresh.chain, AddText(fresh, arg), kString);
+      for (const std::string& arg : c.args)
+        AppendLink(fresh.chain, AddText(fresh, arg), LinkKind::Argument(kString));
       AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
       ExpandStatement(fresh, head, true);
       EXPECT_EQ(fresh.output.memory(), c.expected) << c.what << (loaded ? "" : " (by hand)");
@@ -148,9 +150,9 @@ TEST_F(ExpansionTest, ArgumentOfTypeZeroEndsTheList) {
   StatementDef& def = Define({"f(#1, #2, #3)"});
   ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  AppendLink(ctx.chain, AddText(ctx, "$a"), kString);
-  AppendLink(ctx.chain, AddText(ctx, ""), kAlphanum);
-  AppendLink(ctx.chain, AddText(ctx, "$c"), kString);
+  AppendLink(ctx.chain, AddText(ctx, "$a"), LinkKind::Argument(kString));
+  AppendLink(ctx.chain, AddText(ctx, ""), LinkKind::Argument(kAlphanum));
+  AppendLink(ctx.chain, AddText(ctx, "$c"), LinkKind::Argument(kString));
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(), "f($a)\r\n");
@@ -189,8 +191,8 @@ TEST_F(ExpansionTest, HelperNamesSetTheirFlags) {
 ArgumentLink* BindJump(Context& ctx, StatementDef& def, LabelEntry* target) {
   ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  AppendLink(ctx.chain, AddText(ctx, "$x"), kString);
-  AppendLink(ctx.chain, target, kElse);
+  AppendLink(ctx.chain, AddText(ctx, "$x"), LinkKind::Argument(kString));
+  AppendLink(ctx.chain, target, LinkKind::Argument(kElse));
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   return head;
 }
@@ -198,7 +200,7 @@ ArgumentLink* BindJump(Context& ctx, StatementDef& def, LabelEntry* target) {
 TEST_F(ExpansionTest, UntilClosesADoLoop) {
   struct Case {
     const char* what;
-    int32_t role;
+    Role role;
     const char* expected;
     int openDoLoopsAfter;
     int indentAfter;
@@ -321,8 +323,9 @@ TEST_F(ExpansionTest, ThenOfAJumpToAWhileLoopContinues) {
   StatementDef& def = Define({"#I #1#T"});
   ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  for (const char* text : {"$d", "", ""}) AppendLink(ctx.chain, AddText(ctx, text), kString);
-  AppendLink(ctx.chain, FindOrAddLabel(ctx, "TOP", true), kGoto);
+  for (const char* text : {"$d", "", ""})
+    AppendLink(ctx.chain, AddText(ctx, text), LinkKind::Argument(kString));
+  AppendLink(ctx.chain, FindOrAddLabel(ctx, "TOP", true), LinkKind::Argument(kGoto));
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(),
@@ -375,8 +378,8 @@ TEST_F(ExpansionTest, AssignmentThroughAVariableLinkFindsTheVariableItsTextNames
     StatementDef& def = Define({"#?P#1 = #2"});
     ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
     AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-    AppendLink(ctx.chain, variable, kVariable);
-    AppendLink(ctx.chain, AddText(ctx, variable->name), kString);
+    AppendLink(ctx.chain, variable, LinkKind::Argument(kVariable));
+    AppendLink(ctx.chain, AddText(ctx, variable->name), LinkKind::Argument(kString));
     AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
     ExpandStatement(ctx, head, true);
   }

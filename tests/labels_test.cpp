@@ -51,7 +51,9 @@ Counters Read(const Context& ctx) {
 
 LabelEntry* Label(Context& ctx, const std::string& name) { return FindOrAddLabel(ctx, name, true); }
 
-void SetRole(Context& ctx, const std::string& name, int role) { Label(ctx, name)->role = role; }
+void SetRole(Context& ctx, const std::string& name, int role) {
+  Label(ctx, name)->role = Role{role};
+}
 
 std::string Crlf(std::string_view text) {
   std::string out;
@@ -115,7 +117,8 @@ const ArgumentLink* JumpSlot(Context& ctx, const std::string& name, char digit) 
   AppendLink(ctx.chain, std::monostate{}, kLinkStatement);
   ArgumentLink* slot = AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   if (!name.empty()) {
-    for (char d = '1'; d < digit; ++d) AppendLink(ctx.chain, AddText(ctx, "x"), 3);
+    for (char d = '1'; d < digit; ++d)
+      AppendLink(ctx.chain, AddText(ctx, "x"), LinkKind::Argument(kValue));
     AppendLink(ctx.chain, AddText(ctx, name), kLinkLabel);
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
@@ -499,7 +502,7 @@ TEST_P(LabelScenario, WritesLinesAndLeavesCounters) {
 
   EXPECT_EQ(ctx.output.memory(), Crlf(sc.output));
   EXPECT_EQ(Read(ctx), sc.after);
-  for (const auto& [name, role] : sc.roles) EXPECT_EQ(Label(ctx, name)->role, role) << name;
+  for (const auto& [name, role] : sc.roles) EXPECT_EQ(Label(ctx, name)->role.value, role) << name;
   EXPECT_EQ(ctx.log.text, sc.log);
   EXPECT_EQ(results, sc.results);
 }
@@ -552,7 +555,7 @@ TEST_P(LabelBinding, TakesTheRestOfTheLine) {
   ASSERT_EQ(label != nullptr, bc.bound);
   if (label) {
     EXPECT_EQ(label->name, "Sub");
-    EXPECT_EQ(label->role, bc.roleAfter);
+    EXPECT_EQ(label->role.value, bc.roleAfter);
   }
   EXPECT_EQ(ctx.state.openBlocks, bc.openBlocks);
   EXPECT_EQ(ctx.state.openIfs, bc.openBlocks);
@@ -615,7 +618,7 @@ TEST(LabelsLine, GoodLabelLineWithSourceCommentAndTrace) {
   EXPECT_EQ(ctx.log.text, "\t\tLabel : L1\r\n");
   ASSERT_EQ(ctx.chain.links.size(), 3u);
   EXPECT_EQ(ctx.chain.links[2].kind, kLinkEnd);
-  EXPECT_EQ(Label(ctx, "L1")->role, 1001);
+  EXPECT_EQ(Label(ctx, "L1")->role, Role::LoopLevel(1));
 }
 
 // The mixed script (a main part, subroutines called before their definition,

@@ -109,9 +109,9 @@ class ReferenceTest : public ::testing::Test {
   VariableEntry* Variable(std::string_view name) {
     return FindVariable(ctx_->symbols.variables, name);
   }
-  int32_t RoleOf(std::string_view name) {
+  Role RoleOf(std::string_view name) {
     LabelEntry* label = Label(name);
-    return label ? label->role : 0;
+    return label ? label->role : kRoleNone;
   }
   std::string Output() { return Unix(ctx_->output.memory()); }
 
@@ -379,7 +379,7 @@ TEST_F(ReferenceTest, ReturnErrorListHasNoLimit) {
 
 // Labels, ERRORLEVEL lines and variables of every kind the writer knows.
 void FillTables(Context& ctx) {
-  auto label = [&](const char* name, int32_t role) {
+  auto label = [&](const char* name, Role role) {
     LabelEntry* entry = FindOrAddLabel(ctx, name, true);
     entry->role = role;
     return entry;
@@ -392,9 +392,9 @@ void FillTables(Context& ctx) {
   label("Guess", kRoleAssumedFunction);
   label("Spin", kRoleFunctionWhile);
   label("Again", kRoleDoUntil);
-  label("Level", 1001);
+  label("Level", Role::LoopLevel(1));
   label("Top", kRoleWhile);
-  label("IfEnd", 3);
+  label("IfEnd", Role::IfLevel(3));
 
   ctx.state.returnErrorLines = {10, 30};
 
@@ -508,7 +508,7 @@ TEST_F(ReferenceTest, WrittenFileReadsBackTheSame) {
   ctx_ = NewContext();
   EXPECT_TRUE(ReadReferenceFile(*ctx_, "script.yar", kReadOwnScript));
   EXPECT_EQ(RoleOf("Guess"), kRoleListedFunction);  // an assumed function comes back listed
-  EXPECT_EQ(RoleOf("Level"), 0);
+  EXPECT_EQ(RoleOf("Level"), kRoleNone);
   EXPECT_EQ(Label("Called"), nullptr);
   EXPECT_EQ(*Variable("_")->dimension, "???");
   EXPECT_EQ(*Variable("Buf")->dimension, "0");

@@ -19,7 +19,8 @@ TEST(ArgumentChain, AppendLinksBehindTheLastLink) {
   std::vector<ArgumentLink*> appended{head};
   // Enough links to fill many chunks: earlier links must stay
   // where they are, since heads are held across later appends.
-  for (uint32_t i = 0; i < 5000; ++i) appended.push_back(AppendLink(chain, {}, i % 20));
+  for (uint32_t i = 0; i < 5000; ++i)
+    appended.push_back(AppendLink(chain, {}, LinkKind::Argument(i % 20)));
 
   ASSERT_EQ(chain.links.size(), appended.size());
   ArgumentLink* walk = head;
@@ -29,7 +30,7 @@ TEST(ArgumentChain, AppendLinksBehindTheLastLink) {
     walk = walk->next;
   }
   EXPECT_EQ(walk, nullptr);
-  EXPECT_EQ(appended[7]->kind, 6u);
+  EXPECT_EQ(appended[7]->kind.value, 6u);
 }
 
 TEST(ArgumentChain, TargetTextIsTheTextOfTheTarget) {
@@ -46,9 +47,9 @@ TEST(ArgumentChain, TargetTextIsTheTextOfTheTarget) {
   ArgumentChain chain;
   AppendLink(chain, &def, kLinkStatement);
   AppendLink(chain, {}, kLinkEnd);
-  AppendLink(chain, &label, 3);
-  AppendLink(chain, &variable, 4);
-  AppendLink(chain, &text, 5);
+  AppendLink(chain, &label, LinkKind::Argument(3));
+  AppendLink(chain, &variable, LinkKind::Argument(4));
+  AppendLink(chain, &text, LinkKind::Argument(5));
   AppendLink(chain, &line, kLinkEnd);
 
   std::vector<std::string_view> texts;

@@ -67,7 +67,7 @@ class StatementTest : public ::testing::Test {
     std::vector<std::string> items;
     for (size_t i = from; i < ctx.chain.links.size(); ++i) {
       const ArgumentLink& link = ctx.chain.links[i];
-      items.push_back(std::to_string(link.kind) + ":" + std::string(TargetText(link)));
+      items.push_back(std::to_string(link.kind.value) + ":" + std::string(TargetText(link)));
     }
     return items;
   }
@@ -213,7 +213,7 @@ TEST_F(StatementTest, NlCommandAtTheEndOfTheScriptBindsNothing) {
 TEST_F(StatementTest, MappedMarkers) {
   struct Case {
     std::string line;
-    uint32_t headKind;
+    LinkKind headKind;
     std::string marker;  // the output's first line
   };
   for (const Case& c : {Case{"Run, FAST", kLinkStatement, ""}, Case{"Run, skip", kLinkEnd, ""},

@@ -239,7 +239,7 @@ TEST(MakeVariableName, ReplacesDashAndDollarOnly) {
 TEST_F(SymbolsTest, Labels) {
   LabelEntry* loop = FindOrAddLabel(ctx, "Loop", true);
   ASSERT_NE(loop, nullptr);
-  EXPECT_EQ(loop->role, 0);
+  EXPECT_EQ(loop->role, kRoleNone);
   EXPECT_EQ(loop->signature, nullptr);
   EXPECT_EQ(FindOrAddLabel(ctx, "LOOP", true), loop);
   EXPECT_EQ(FindOrAddLabel(ctx, "loop", false), nullptr);

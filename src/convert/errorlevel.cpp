@@ -154,7 +154,7 @@ void RecordReachedSources(ConversionState& s) {
 bool ErrCrossesFunctions(const ConversionState& s) {
   if (!s.testedCallees.empty()) return true;
   return std::any_of(s.testedLabels.begin(), s.testedLabels.end(),
-                     [](const LabelEntry* label) { return label->role < 0; });
+                     [](const LabelEntry* label) { return label->role.IsRoutine(); });
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ void EnterLabelErrorLevel(Context& ctx, const LabelEntry& label) {
   // The lines above fall through to the label, like one more jump to it,
   // but never into a function, which its calls alone enter. The label then
   // stands for all that reaches it, so the sources stay short.
-  if (label.role >= 0) MergeSources(ctx.state.arrivalSources[&label], sources);
+  if (!label.role.IsRoutine()) MergeSources(ctx.state.arrivalSources[&label], sources);
   sources = {};
   sources.labels.push_back(&label);
 }

@@ -347,11 +347,11 @@ LineResult ExpandLine(LineWalk& w) {
 
 void ExpandStatement(Context& ctx, ArgumentLink* head, bool topLevel) {
   if (head == nullptr) return;
-  if (head->kind == kLinkLabel) {
+  if (head->kind.IsLabel()) {
     ExpandLabel(ctx, head);
     return;
   }
-  if (head->kind != kLinkStatement) return;
+  if (!head->kind.IsStatement()) return;
   const StatementDef* const* def = std::get_if<const StatementDef*>(&head->target);
   if (def == nullptr || *def == nullptr) return;
   for (size_t i = FirstLine(**def, head->next); i < (*def)->templates.size(); ++i) {

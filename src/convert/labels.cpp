@@ -121,22 +121,22 @@ int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::st
 
 void DefineLabel(Context& ctx, LabelEntry& label) {
   ConversionState& s = ctx.state;
-  const int32_t role = label.role;
+  const Role role = label.role;
 
   // Badly nested jumps can leave more closings than openings behind. For a
   // label without role that count means nothing is open: it must not keep
   // an assumed function from being recognised, and a new loop level must be
   // a loop level (above 1000), never an if level or the while role.
-  if (role == kRoleNone && s.openBlocks < 0) s.openBlocks = 0;
+  if (role.IsNone() && s.openBlocks < 0) s.openBlocks = 0;
   if (LandLoopExits(ctx, label)) return;
-  if (s.inFunction && role == kRoleNone && s.openBlocks == 0 && s.functionClosed) {
+  if (s.inFunction && role.IsNone() && s.openBlocks == 0 && s.functionClosed) {
     label.role = kRoleAssumedFunction;
     ReportInOutput(ctx, Severity::kWarning, MessageKind::kAssumedFunction, label.name,
                    " : can be a Function",
                    Printf("; TO BE CHECK Function assume : %s\n", label.name.c_str()));
     return;
   }
-  if (role == kRoleNone) {
+  if (role.IsNone()) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "while (1)\t\t; %s", label.name);
     ++s.indent;
@@ -145,11 +145,11 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
     }
     Write(ctx, "\n");
     ++s.openBlocks;
-    label.role = kRoleWhile + s.openBlocks;
+    label.role = Role::LoopLevel(s.openBlocks);
     OpenLoopOf(ctx, label);
     return;
   }
-  if (role == kRoleDoUntil) {
+  if (role.IsDoUntil()) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "do\t\t; %s\n", label.name);
     ++s.indent;
@@ -157,24 +157,25 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
     OpenLoopOf(ctx, label);
     return;
   }
-  if (role < 0) {
+  if (role.IsRoutine()) {
     // The function header follows in ExpandLabel.
     CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
     return;
   }
 
   const int32_t level = s.openIfs + s.elseCount;
-  if (role == level || role == level + 1) {
+  if (role == Role::IfLevel(level) || role == Role::IfLevel(level + 1)) {
     EndIfOf(ctx, label);
     --s.openIfs;
     --s.openBlocks;
     Outdent(ctx);
-    WriteFormat(ctx, role == level ? "endif\t\t; %s\n" : "endif\t\t;; %s\n", label.name);
+    WriteFormat(ctx, role == Role::IfLevel(level) ? "endif\t\t; %s\n" : "endif\t\t;; %s\n",
+                label.name);
     CloseExtraIfs(ctx, label);
-  } else if (role < level && s.elseCount > 0) {
+  } else if (role.value < level && s.elseCount > 0) {
     // The end of a then-branch whose else was written already.
     --s.elseCount;
-  } else if (role == kRoleWhile) {
+  } else if (role.IsWhile()) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "while(1)\t\t;;;;; %s\n", label.name);
     ++s.indent;
@@ -258,7 +259,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
   if (!label) return nullptr;
 
   if (typeIndex == kFunc) {
-    if (label->role == kRoleNone) label->role = kRoleCalledFunction;
+    if (label->role.IsNone()) label->role = kRoleCalledFunction;
     return label;
   }
   if (typeIndex != kElse || ctx.state.structured) return label;
@@ -270,11 +271,11 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
   const int32_t ifsBefore = s.openIfs;
   ++s.openBlocks;
   ++s.openIfs;
-  int32_t& role = label->role;
-  if (role == kRoleNone) {
-    role = s.elseCount - s.extraIfs + s.openIfs;
+  Role& role = label->role;
+  if (role.IsNone()) {
+    role = Role::IfLevel(s.elseCount - s.extraIfs + s.openIfs);
     s.ifTargets.push_back(label);
-  } else if (role <= kRoleAssumedFunction) {
+  } else if (role.IsShapedRoutine()) {
     --s.openBlocks;
     --s.openIfs;
     CloseAllBlocks(ctx, CloseMode::kBlocks);
@@ -287,12 +288,12 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
       role = kRoleFunctionDo;
       ++s.openDoLoops;
     }
-  } else if (role == kRoleWhile || role == kRoleDoUntil) {
+  } else if (role.IsWhile() || role.IsDoUntil()) {
     // The template writes "continueloop" or "until"; no block is opened.
     --s.openBlocks;
     --s.openIfs;
-    if (role == kRoleDoUntil) CloseLoopOf(ctx, *label);
-  } else if (role > kRoleWhile && role < kRoleDoUntil) {
+    if (role.IsDoUntil()) CloseLoopOf(ctx, *label);
+  } else if (role.IsLoopLevel()) {
     CloseLoopOf(ctx, *label);
     ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kError, MessageKind::kWhileByGoto,
@@ -309,7 +310,7 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
   } else {
     // A further if that ends at a label an open if already targets.
     ++s.extraIfs;
-    role = s.openIfs;
+    role = Role::IfLevel(s.openIfs);
     s.ifTargets.push_back(label);
   }
   return label;
@@ -320,8 +321,8 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
   if (!label) return;
   EnterLabelErrorLevel(ctx, *label);
   ConversionState& s = ctx.state;
-  const int32_t role = label->role;
-  if (role < 0) {
+  const Role role = label->role;
+  if (role.IsRoutine()) {
     s.inFunction = true;
     s.functionClosed = false;
     s.indent = 1;
@@ -338,7 +339,7 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
     }
     return;
   }
-  if (role > 0 && (s.openIfs < 0 || s.openIfs < s.elseCount)) {
+  if (role.value > 0 && (s.openIfs < 0 || s.openIfs < s.elseCount)) {
     ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kError, MessageKind::kUnsupportedIf,
                    "Unsupported IF nesting : ", label->name,
@@ -374,9 +375,9 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
                   "Impossible to reference label : ", name);
     return LabelDirectiveResult::kStop;
   }
-  int32_t& role = label->role;
+  Role& role = label->role;
 
-  if (role > kRoleWhile) {
+  if (role.IsLoopHead()) {
     // A jump back to a loop: every block above and including it ends here.
     // In the script the loop ends here whatever the counters say, so its
     // exits are found even where this run's blocks went wrong.
@@ -385,9 +386,9 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t\t; %s\n", name);
       const int32_t level = s.openBlocks--;
-      if (role == kRoleWhile + level) return LabelDirectiveResult::kStop;
+      if (role == Role::LoopLevel(level)) return LabelDirectiveResult::kStop;
     }
-    if (role == kRoleDoUntil) {
+    if (role.IsDoUntil()) {
       ctx.state.flowFault = true;
       MarkLabelLine(ctx, Severity::kWarning, MessageKind::kDoUntilToWhile,
                     "Reference to a Do Until label changed to While label : ", name);
@@ -402,19 +403,19 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     }
     return LabelDirectiveResult::kStop;
   }
-  if (role == kRoleNone && firstArgument && s.openIfs > 0) {
+  if (role.IsNone() && firstArgument && s.openIfs > 0) {
     // A forward jump out of an open if: the end of its then-branch.
     ++s.elseCount;
     if (s.extraIfs != 0) CloseExtraIfs(ctx, *label);
-    role = s.elseCount + s.openIfs;
+    role = Role::IfLevel(s.elseCount + s.openIfs);
     // The if now ends at the else branch's label.
     if (!s.ifTargets.empty()) s.ifTargets.back() = label;
     WriteIndent(ctx, -1);
     WriteFormat(ctx, "else\t\t;; %s\n", name);
     return LabelDirectiveResult::kStop;
   }
-  if (role >= 1 && role <= kRoleWhile && firstArgument) {
-    if (role == kRoleWhile) {
+  if (role.IsIfLevelOrWhile() && firstArgument) {
+    if (role.IsWhile()) {
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
       CloseLoopOf(ctx, *label);
@@ -422,7 +423,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     }
     if (s.openIfs > 0) {
       ++s.elseCount;
-      role = s.elseCount - s.extraIfs + s.openIfs;
+      role = Role::IfLevel(s.elseCount - s.extraIfs + s.openIfs);
       ++s.extraIfs;
       if (!s.ifTargets.empty()) s.ifTargets.back() = label;
       WriteIndent(ctx, -1);
@@ -437,7 +438,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     CloseRoutineLoop(ctx, name);
     return LabelDirectiveResult::kStop;
   }
-  if (role <= kRoleAssumedFunction) {
+  if (role.IsShapedRoutine()) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "wend\t\t\t; %s\n", name);
     ctx.state.flowFault = true;
@@ -449,7 +450,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     CloseRoutineLoop(ctx, name);
     return LabelDirectiveResult::kStop;
   }
-  if (role == kRoleNone) {
+  if (role.IsNone()) {
     s.openBlocks = 0;
     role = kRoleAssumedFunction;
     ctx.state.flowFault = true;
@@ -463,13 +464,11 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
 
 bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
   if (s.openDoLoops <= 0 || slot == nullptr) return false;
-  for (const ArgumentLink* link = slot->next;
-       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
+  for (const ArgumentLink* link = slot->next; link != nullptr && !link->kind.EndsArguments();
        link = link->next) {
-    if (link->kind != kElse) continue;
+    if (!link->kind.IsArgumentOf(kElse)) continue;
     LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
-    if (label != nullptr && *label != nullptr &&
-        ((*label)->role == kRoleDoUntil || (*label)->role == kRoleFunctionDo)) {
+    if (label != nullptr && *label != nullptr && (*label)->role.ClosesWithUntil()) {
       return true;
     }
   }
@@ -495,10 +494,9 @@ namespace {
 // The label of the statement's conditional jump argument, or nullptr.
 const LabelEntry* ElseTarget(const ArgumentLink* slot) {
   for (const ArgumentLink* link = slot == nullptr ? nullptr : slot->next;
-       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
-       link = link->next) {
+       link != nullptr && !link->kind.EndsArguments(); link = link->next) {
     LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
-    if (link->kind == kElse && label != nullptr) return *label;
+    if (link->kind.IsArgumentOf(kElse) && label != nullptr) return *label;
   }
   return nullptr;
 }
@@ -527,7 +525,7 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
     return;
   }
   LabelEntry* label = ArgumentLabel(ctx, slot, '4');
-  if (label != nullptr && label->role == kRoleWhile) {
+  if (label != nullptr && label->role.IsWhile()) {
     note.taken = true;
     Write(ctx, " = 0 then continueloop");
     return;

@@ -51,7 +51,7 @@ bool BindLoopExit(Context& ctx, LabelEntry& target) {
   const int32_t line = s.referenceLine;
   s.openLoops.back().jumps.push_back({line, &target});
   // A label with a loop or function role is no place after a loop's end.
-  if (target.role < kRoleNone || target.role >= kRoleWhile) return false;
+  if (target.role.IsLoopOrRoutine()) return false;
   if (!std::binary_search(s.loopExitLines.begin(), s.loopExitLines.end(), line)) return false;
   target.loopExitTarget = true;
   s.loopExitLabel = &target;
@@ -73,7 +73,7 @@ bool LandLoopExits(Context& ctx, LabelEntry& label) {
     }
   }
   // Reached only by loop exits, the label ends no block.
-  return label.role == kRoleNone && label.loopExitTarget;
+  return label.role.IsNone() && label.loopExitTarget;
 }
 
 }  // namespace yarshift

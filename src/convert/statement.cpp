@@ -281,7 +281,7 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
       head->kind = kLinkEnd;
     }
     if (ctx.options.traceParameters) WriteLine(ctx, text);
-    AppendLink(ctx.chain, bound, type.index);
+    AppendLink(ctx.chain, bound, LinkKind::Argument(type.index));
   }
 
   if (CharAt(line, cursor) != '\0') {

@@ -91,8 +91,8 @@ const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds) 
   const ArgumentLink* link = slot;
   for (int i = 0; i < n; ++i) {
     link = link->next;
-    if (link == nullptr || link->kind == kLinkEnd) return nullptr;
-    if (headEnds && link->kind == kLinkStatement) return nullptr;
+    if (link == nullptr || link->kind.IsEnd()) return nullptr;
+    if (headEnds && link->kind.IsStatement()) return nullptr;
   }
   return link;
 }

@@ -20,23 +20,34 @@ struct LabelEntry;
 struct VariableEntry;
 struct TextEntry;
 
-// Label role codes (LabelEntry::role).
-enum LabelRole : int32_t {
-  kRoleNone = 0,
-  kRoleCalledFunction = -1000,
-  kRoleListedFunction = -1001,
-  kRoleAssumedFunction = -1002,
-  kRoleFunctionDo = -1003,
-  kRoleFunctionWhile = -1004,
-  kRoleWhile = 1000,
-  kRoleDoUntil = 9999,
+// The kind of a link: a statement head, a label head, a slot or terminator,
+// or an argument, which carries its parameter's type index. Heads and ends
+// share one number space with the type indexes (a statement head is 6, the
+// index of Command; an end is 0, that of Alphanum), and the walks over a
+// statement's arguments read them as those numbers: an argument of type
+// Alphanum ends the walk as an end does.
+struct LinkKind {
+  uint32_t value = 0;
+
+  // The link of an argument bound for a parameter of type index `typeIndex`.
+  static constexpr LinkKind Argument(uint32_t typeIndex) { return LinkKind{typeIndex}; }
+
+  constexpr bool IsEnd() const { return value == 0; }
+  constexpr bool IsStatement() const { return value == 6; }
+  constexpr bool IsLabel() const { return value == 1; }
+  // An argument of type index `typeIndex` (by its number, as the walks read it).
+  constexpr bool IsArgumentOf(uint32_t typeIndex) const { return value == typeIndex; }
+  // Where the walk over one statement's arguments stops: an end or the head
+  // of a nested statement.
+  constexpr bool EndsArguments() const { return IsEnd() || IsStatement(); }
+
+  friend constexpr bool operator==(LinkKind a, LinkKind b) { return a.value == b.value; }
+  friend constexpr bool operator!=(LinkKind a, LinkKind b) { return a.value != b.value; }
 };
 
-// Kinds of links: a statement head, a label head, a slot or terminator; an
-// argument link carries its parameter's type index instead.
-inline constexpr uint32_t kLinkStatement = 6;
-inline constexpr uint32_t kLinkLabel = 1;
-inline constexpr uint32_t kLinkEnd = 0;
+inline constexpr LinkKind kLinkStatement{6};
+inline constexpr LinkKind kLinkLabel{1};
+inline constexpr LinkKind kLinkEnd{0};
 
 // Capacity of the block-if stack.
 inline constexpr int32_t kIfStackLimit = 99;
@@ -46,7 +57,7 @@ struct ArgumentLink {
                               TextEntry*, const TemplateLine*>;
   Target target;
   ArgumentLink* next = nullptr;
-  uint32_t kind = kLinkEnd;
+  LinkKind kind = kLinkEnd;
 };
 
 // The text a template writes for the link: the statement name, label name,
@@ -78,7 +89,7 @@ struct ArgumentChain {
 // Appends a link with `target` and `kind` behind the last one and returns it.
 // Inline: the caller's target is then stored into the link directly, not
 // built on the stack and read back whole.
-inline ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind) {
+inline ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, LinkKind kind) {
   if (chain.used == chain.links.size()) chain.links.emplace_back();
   ArgumentLink& link = chain.links[chain.used++];
   link.target = target;

@@ -152,7 +152,7 @@ void ReportForeignFile(Context& ctx, const std::string& filePath, bool ownScript
 
 // The lines of a function section: each line names a label, optionally
 // followed by its signature.
-void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t role) {
+void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, Role role) {
   std::string name;
   int position = cursor;
   bool hasSignature = ScanUntil(name, line, position, '(') >= 0;
@@ -426,16 +426,16 @@ void WriteLabelSections(const Context& ctx, TextWriter& file) {
     if (any) file.Write("\n");
   };
   labelSection(
-      "[Func]\n", [](int32_t r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; },
+      "[Func]\n", [](Role r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; },
       true);
   labelSection(
-      "[FuncDo]\n", [](int32_t r) { return r == kRoleFunctionDo; }, true);
+      "[FuncDo]\n", [](Role r) { return r == kRoleFunctionDo; }, true);
   labelSection(
-      "[FuncWhile]\n", [](int32_t r) { return r == kRoleFunctionWhile; }, true);
+      "[FuncWhile]\n", [](Role r) { return r == kRoleFunctionWhile; }, true);
   labelSection(
-      "[DoUntil]\n", [](int32_t r) { return r == kRoleDoUntil; }, false);
+      "[DoUntil]\n", [](Role r) { return r == kRoleDoUntil; }, false);
   labelSection(
-      "[While]\n", [](int32_t r) { return r == kRoleWhile; }, false);
+      "[While]\n", [](Role r) { return r == kRoleWhile; }, false);
 }
 
 // The source lines whose ERRORLEVEL a later statement tests.
