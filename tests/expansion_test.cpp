@@ -214,7 +214,7 @@ TEST_F(ExpansionTest, UntilClosesADoLoop) {
   for (const Case& c : cases) {
     Context local{host};
     local.output.OpenMemory();
-    local.state.openDoLoops = 1;
+    local.state.blocks.openDoLoops = 1;
     local.state.indent = 2;
     StatementDef& def = local.ownDefinitions.statementDefs.emplace_back();
     AddTemplateLine(def, "#I #1 #T");
@@ -222,7 +222,7 @@ TEST_F(ExpansionTest, UntilClosesADoLoop) {
     label->role = c.role;
     ExpandStatement(local, BindJump(local, def, label), true);
     EXPECT_EQ(local.output.memory(), c.expected) << c.what;
-    EXPECT_EQ(local.state.openDoLoops, c.openDoLoopsAfter) << c.what;
+    EXPECT_EQ(local.state.blocks.openDoLoops, c.openDoLoopsAfter) << c.what;
     EXPECT_EQ(local.state.indent, c.indentAfter) << c.what;
   }
 }
@@ -249,32 +249,32 @@ TEST_F(ExpansionTest, ContinueOnTheLastLineStartsOverNextTime) {
 
 TEST_F(ExpansionTest, BlockIfOpenAndClose) {
   EXPECT_EQ(Expand({"If #1 Then#[", "Body", "#]"}, {"$x"}), "If $x Then\r\n    Body\r\nendif\r\n");
-  EXPECT_EQ(ctx.state.ifStackDepth, 0);
+  EXPECT_EQ(ctx.state.blocks.ifStackDepth, 0);
   EXPECT_EQ(ctx.state.indent, 0);
 }
 
 TEST_F(ExpansionTest, BlockIfCloseStopsOnMismatchOrEmptyStack) {
   // A label opened a block since the template's if: the if stays open.
-  ctx.state.ifStackDepth = 1;
-  ctx.state.ifStack[0] = 0;
-  ctx.state.openBlocks = 1;
+  ctx.state.blocks.ifStackDepth = 1;
+  ctx.state.blocks.ifStack[0] = 0;
+  ctx.state.blocks.openBlocks = 1;
   ctx.state.indent = 2;
   EXPECT_EQ(Expand({"a#]b", "c"}, {}), "        a");
-  EXPECT_EQ(ctx.state.ifStackDepth, 1);
+  EXPECT_EQ(ctx.state.blocks.ifStackDepth, 1);
   EXPECT_EQ(ctx.state.indent, 2);
 
-  ctx.state.ifStackDepth = 0;
-  ctx.state.openBlocks = 0;
+  ctx.state.blocks.ifStackDepth = 0;
+  ctx.state.blocks.openBlocks = 0;
   EXPECT_EQ(Expand({"#]x", "c"}, {}), "        a");
 }
 
 TEST_F(ExpansionTest, BlockIfBeyondTheStackIsReported) {
-  ctx.state.ifStackDepth = kIfStackLimit;
+  ctx.state.blocks.ifStackDepth = kIfStackLimit;
   ctx.state.indent = 1;
   ctx.log.lineNumber = 7;
   EXPECT_EQ(Expand({"If #1#["}, {"$x"}),
             "    If $x\r\n*** FATAL ERROR Too many nested block IF : If #1#[\r\n\r\n");
-  EXPECT_EQ(ctx.state.ifStackDepth, kIfStackLimit);
+  EXPECT_EQ(ctx.state.blocks.ifStackDepth, kIfStackLimit);
   EXPECT_EQ(ctx.state.indent, 1);
   EXPECT_NE(ctx.log.text.find("ERROR at line : 7\r\n\tToo many nested block IF :  If #1#["),
             std::string::npos)
@@ -283,30 +283,30 @@ TEST_F(ExpansionTest, BlockIfBeyondTheStackIsReported) {
 
 TEST_F(ExpansionTest, NoLineStartForgetsWhereErrorLevelComesFrom) {
   // A statement without a result of its own leaves ERRORLEVEL as it was.
-  ctx.state.errorSources.lines = {12};
+  ctx.state.errorLevel.errorSources.lines = {12};
   Expand({"#+", "#-", "#[", "#]"}, {});
   Expand({"#1"}, {});
-  EXPECT_EQ(ctx.state.errorSources.lines, (std::vector<int32_t>{12}));
+  EXPECT_EQ(ctx.state.errorLevel.errorSources.lines, (std::vector<int32_t>{12}));
 }
 
 TEST_F(ExpansionTest, EndOfMainPart) {
   // No label yet: the main part ends whatever the counters say.
-  ctx.state.openBlocks = 3;
+  ctx.state.blocks.openBlocks = 3;
   Expand({"#)"}, {});
-  EXPECT_TRUE(ctx.state.inFunction);
-  EXPECT_TRUE(ctx.state.functionClosed);
+  EXPECT_TRUE(ctx.state.blocks.inFunction);
+  EXPECT_TRUE(ctx.state.blocks.functionClosed);
 
   // With labels it ends only at top level with no block open.
   ctx.symbols.labels.entries.emplace_back().name = "L";
-  ctx.state.inFunction = ctx.state.functionClosed = false;
+  ctx.state.blocks.inFunction = ctx.state.blocks.functionClosed = false;
   Expand({"#)"}, {});
-  EXPECT_FALSE(ctx.state.functionClosed);
-  ctx.state.openBlocks = 0;
+  EXPECT_FALSE(ctx.state.blocks.functionClosed);
+  ctx.state.blocks.openBlocks = 0;
   Expand({"#)"}, {}, 0);
-  EXPECT_FALSE(ctx.state.functionClosed);
+  EXPECT_FALSE(ctx.state.blocks.functionClosed);
   Expand({"#)"}, {}, 1);
-  EXPECT_TRUE(ctx.state.inFunction);
-  EXPECT_TRUE(ctx.state.functionClosed);
+  EXPECT_TRUE(ctx.state.blocks.inFunction);
+  EXPECT_TRUE(ctx.state.blocks.functionClosed);
 }
 
 // The directives below look symbols up in the tables.
@@ -404,13 +404,13 @@ TEST_F(ExpansionTest, DeferredLineStopsAndIsReplayedFromItsStart) {
   ArgumentLink* head = Bind(def, {"$x"});
   ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(), "First\r\n");
-  EXPECT_TRUE(ctx.state.deferredPending);
-  EXPECT_EQ(ctx.state.deferredStatement, head);
-  EXPECT_EQ(ctx.state.deferredLine, &def.templates[1]);
+  EXPECT_TRUE(ctx.state.errorLevel.deferredPending);
+  EXPECT_EQ(ctx.state.errorLevel.deferredStatement, head);
+  EXPECT_EQ(ctx.state.errorLevel.deferredLine, &def.templates[1]);
 
   ctx.state.indent = 1;
-  ctx.state.replaying = true;
-  head->next->target = ctx.state.deferredLine;
+  ctx.state.errorLevel.replaying = true;
+  head->next->target = ctx.state.errorLevel.deferredLine;
   ExpandStatement(ctx, head, false);
   EXPECT_EQ(ctx.output.memory(), "First\r\n    If $x\r\n");
 }

@@ -68,38 +68,42 @@ TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
   TemplateLine line;
   ArgumentLink link;
   LabelEntry label;
-  state.indent = state.openBlocks = state.openIfs = state.extraIfs = state.ifStackDepth = 3;
-  state.openDoLoops = state.tempCounter = state.nestedStatements = 4;
-  state.errorSources.lines = {4};
-  state.returnErrorCursor = 5;
-  state.returnErrorLines = {1, 2};
-  state.inFunction = state.functionClosed = state.deferredPending = true;
+  state.indent = state.blocks.openBlocks = state.blocks.openIfs = state.blocks.extraIfs =
+      state.blocks.ifStackDepth = 3;
+  state.blocks.openDoLoops = state.tempCounter = state.errorLevel.nestedStatements = 4;
+  state.errorLevel.errorSources.lines = {4};
+  state.errorLevel.returnErrorCursor = 5;
+  state.errorLevel.returnErrorLines = {1, 2};
+  state.blocks.inFunction = state.blocks.functionClosed = state.errorLevel.deferredPending = true;
   state.usesInit = state.usesCmp = state.usesErr = state.usesIdx = true;
   state.currentStatement = &link;
-  state.currentFunction = &label;
-  state.deferredLine = &line;
-  state.elseCount = 2;
-  state.deferredStatement = &link;
+  state.blocks.currentFunction = &label;
+  state.errorLevel.deferredLine = &line;
+  state.blocks.elseCount = 2;
+  state.errorLevel.deferredStatement = &link;
   state.globalsWritten = true;
-  state.replaying = true;
+  state.errorLevel.replaying = true;
 
   ResetRunState(state);
 
-  EXPECT_EQ(state.indent + state.openBlocks + state.openIfs + state.extraIfs + state.ifStackDepth +
-                state.openDoLoops + state.tempCounter + state.nestedStatements +
-                static_cast<int32_t>(state.errorSources.lines.size()) +
-                static_cast<int32_t>(state.returnErrorLines.size()) + state.returnErrorCursor,
+  EXPECT_EQ(state.indent + state.blocks.openBlocks + state.blocks.openIfs + state.blocks.extraIfs +
+                state.blocks.ifStackDepth + state.blocks.openDoLoops + state.tempCounter +
+                state.errorLevel.nestedStatements +
+                static_cast<int32_t>(state.errorLevel.errorSources.lines.size()) +
+                static_cast<int32_t>(state.errorLevel.returnErrorLines.size()) +
+                state.errorLevel.returnErrorCursor,
             0);
-  EXPECT_FALSE(state.inFunction || state.functionClosed || state.deferredPending ||
-               state.usesInit || state.usesCmp || state.usesErr || state.usesIdx);
+  EXPECT_FALSE(state.blocks.inFunction || state.blocks.functionClosed ||
+               state.errorLevel.deferredPending || state.usesInit || state.usesCmp ||
+               state.usesErr || state.usesIdx);
   EXPECT_EQ(state.currentStatement, nullptr);
-  EXPECT_EQ(state.currentFunction, nullptr);
-  EXPECT_EQ(state.deferredLine, nullptr);
+  EXPECT_EQ(state.blocks.currentFunction, nullptr);
+  EXPECT_EQ(state.errorLevel.deferredLine, nullptr);
 
-  EXPECT_EQ(state.elseCount, 2);
-  EXPECT_EQ(state.deferredStatement, &link);
+  EXPECT_EQ(state.blocks.elseCount, 2);
+  EXPECT_EQ(state.errorLevel.deferredStatement, &link);
   EXPECT_TRUE(state.globalsWritten);
-  EXPECT_TRUE(state.replaying);
+  EXPECT_TRUE(state.errorLevel.replaying);
 }
 
 }  // namespace

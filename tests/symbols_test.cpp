@@ -162,7 +162,7 @@ TEST_F(SymbolsTest, ElementOfDeclaredArrayIndexesDirectly) {
 }
 
 TEST_F(SymbolsTest, ElementMakesAnExistingVariableAnArray) {
-  ctx.state.inFunction = true;
+  ctx.state.blocks.inFunction = true;
   VariableEntry* plain = Var("buf");
   ASSERT_EQ(plain->scope, VariableScope::kLocal);
   ASSERT_NE(Var("buf%n%"), nullptr);
@@ -195,9 +195,9 @@ TEST_F(SymbolsTest, CreateOnlyElementNeedsANewIndex) {
 TEST_F(SymbolsTest, ScopeIsFixedWhenCreated) {
   VariableEntry* outside = Var("outside");
   VariableEntry* defined = Var("defined", VariableKind::kDefined);
-  ctx.state.inFunction = true;
+  ctx.state.blocks.inFunction = true;
   VariableEntry* inside = Var("inside");
-  ctx.state.inFunction = false;
+  ctx.state.blocks.inFunction = false;
   EXPECT_EQ(outside->scope, VariableScope::kGlobal);
   EXPECT_EQ(defined->scope, VariableScope::kLocal);
   EXPECT_EQ(inside->scope, VariableScope::kLocal);

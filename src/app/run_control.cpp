@@ -346,8 +346,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
 
   ctx.options = Options{};
   ctx.sourcePath.clear();
-  ctx.state.globalsWritten = false;
-  ctx.state.replaying = false;
+  ResetProgramState(ctx.state);
 
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);

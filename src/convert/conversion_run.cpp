@@ -361,7 +361,7 @@ FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp, bool& stopped) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
     // its links and texts: then nothing is given back yet.
-    if (!ctx.state.deferredPending) {
+    if (!ctx.state.errorLevel.deferredPending) {
       ResetChain(ctx.chain);
       ResetTexts(ctx.symbols.texts);
     }
@@ -545,7 +545,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   }
   // A function the script runs into its end is still open: without its
   // EndFunc the support functions would stand inside it.
-  if (mode == PassMode::kLabelsOrStructure && ctx.state.inFunction && !ctx.state.functionClosed) {
+  if (mode == PassMode::kLabelsOrStructure && ctx.state.blocks.FunctionOpen()) {
     CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
   }
   ctx.output.ProcessLines();

@@ -114,7 +114,7 @@ int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::st
 void DefineLabel(Context& ctx, LabelEntry& label);
 
 // Closes the further ifs that end at `label` as well (conditional jumps to a
-// label an open if already targets, counted in ctx.state.extraIfs): one
+// label an open if already targets, counted in ctx.state.blocks.extraIfs): one
 // "endif ... Force extra clausing" line each, one level out, one block and
 // one if fewer each, stopping after the line that finds no block open.
 // extraIfs becomes 0; nothing happens when it is 0 or less.

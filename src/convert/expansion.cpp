@@ -98,8 +98,8 @@ void HelperCall(Context& ctx, std::string_view call) {
 // nests deeper is reported instead of overrunning it.
 void OpenBlockIf(Context& ctx, std::string_view line) {
   ConversionState& s = ctx.state;
-  if (s.ifStackDepth < 0) s.ifStackDepth = 0;
-  if (s.ifStackDepth >= kIfStackLimit) {
+  if (s.blocks.ifStackDepth < 0) s.blocks.ifStackDepth = 0;
+  if (s.blocks.ifStackDepth >= kIfStackLimit) {
     std::string text(line);
     // A template line may have written part of a line already.
     ReportInOutput(ctx, Severity::kError, MessageKind::kTooManyNestedIfs,
@@ -108,8 +108,8 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
                    MarkerPlace::kOwnLine);
     return;
   }
-  s.ifStack[static_cast<size_t>(s.ifStackDepth)] = s.openBlocks;
-  ++s.ifStackDepth;
+  s.blocks.ifStack[static_cast<size_t>(s.blocks.ifStackDepth)] = s.blocks.openBlocks;
+  ++s.blocks.ifStackDepth;
   ++s.indent;
 }
 
@@ -118,11 +118,12 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
 bool CloseBlockIf(Context& ctx) {
   ConversionState& s = ctx.state;
   // The depth never passes the stack's size; read nothing beyond it anyway.
-  if (s.ifStackDepth > kIfStackLimit) s.ifStackDepth = kIfStackLimit;
-  if (s.ifStackDepth <= 0 || s.ifStack[static_cast<size_t>(s.ifStackDepth - 1)] != s.openBlocks) {
+  if (s.blocks.ifStackDepth > kIfStackLimit) s.blocks.ifStackDepth = kIfStackLimit;
+  if (s.blocks.ifStackDepth <= 0 ||
+      s.blocks.ifStack[static_cast<size_t>(s.blocks.ifStackDepth - 1)] != s.blocks.openBlocks) {
     return false;
   }
-  --s.ifStackDepth;
+  --s.blocks.ifStackDepth;
   --s.indent;
   WriteIndent(ctx, 0);
   Write(ctx, "endif");
@@ -258,8 +259,9 @@ void TextDirective(LineWalk& w, char directive) {
       Write(ctx, Printf("$__n%d_", s.tempCounter));
       break;
     case 'R':
-      if (s.currentFunction != nullptr) {
-        Write(ctx, " " + RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
+      if (s.blocks.currentFunction != nullptr) {
+        Write(ctx,
+              " " + RenderSignature(ctx, *s.blocks.currentFunction, SignatureForm::ReturnForm));
       }
       break;
     default: {

@@ -380,7 +380,7 @@ struct Writer {
     ctx.log.lineNumber = i + 1;
     ctx.state.referenceLine = i + 1;
     NoteOrigin(ctx, i + 1);
-    if (!ctx.state.deferredPending) {
+    if (!ctx.state.errorLevel.deferredPending) {
       ResetChain(ctx.chain);
       ResetTexts(ctx.symbols.texts);
     }
@@ -777,9 +777,7 @@ void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int
   const std::string& name = graph.labels[static_cast<size_t>(label)];
   LabelEntry* entry = FindOrAddLabel(ctx, name, true);
   ConversionState& s = ctx.state;
-  s.inFunction = true;
-  s.functionClosed = false;
-  s.currentFunction = entry;
+  s.blocks.EnterFunction(entry);
   s.indent = 0;
   NoteOrigin(ctx, 0);
   if (entry)
@@ -796,7 +794,7 @@ void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int
   NoteOrigin(ctx, 0);
   Write(ctx, "\n");
   WriteFormat(ctx, "EndFunc\t\t; %s\n", name);
-  s.functionClosed = true;
+  s.blocks.CloseFunction();
 }
 
 }  // namespace
