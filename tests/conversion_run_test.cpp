@@ -1,9 +1,10 @@
+#include "convert/conversion_run.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "convert/convert.h"
 #include "e2e_support.h"
 
 namespace yarshift {

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/errorlevel_internal.h"
+#include "convert/expansion.h"
 #include "definitions/definitions.h"
 #include "model/context.h"
 

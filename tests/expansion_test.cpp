@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/expansion_internal.h"
 #include "e2e_support.h"
 
 namespace yarshift {

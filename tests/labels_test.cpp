@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/labels_internal.h"
 #include "convert/output.h"
 #include "convert/structure_check.h"
 #include "e2e_support.h"

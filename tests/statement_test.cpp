@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/statement_internal.h"
 #include "e2e_support.h"
 #include "text/scanner.h"
 

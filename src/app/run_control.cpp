@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "definitions/definitions.h"
 #include "log/format.h"
 #include "text/digest.h"

@@ -1,16 +1,22 @@
 // One conversion run: the script is read line by line and the version-3
 // script is written beside it, between a header and the epilogue of helper
 // functions and global declarations.
+#include "convert/conversion_run.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/errorlevel.h"
 #include "convert/flow_check.h"
 #include "convert/flow_graph.h"
+#include "convert/labels.h"
+#include "convert/loop_exits.h"
+#include "convert/name_checks.h"
 #include "convert/output.h"
+#include "convert/statement.h"
 #include "convert/structure_check.h"
 #include "convert/structurer.h"
 #include "log/format.h"

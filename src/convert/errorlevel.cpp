@@ -21,7 +21,8 @@
 #include <algorithm>
 #include <variant>
 
-#include "convert/convert.h"
+#include "convert/errorlevel_internal.h"
+#include "convert/expansion.h"
 #include "convert/output.h"
 #include "definitions/definitions.h"
 #include "text/scanner.h"

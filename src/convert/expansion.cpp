@@ -5,7 +5,9 @@
 #include <string_view>
 #include <variant>
 
-#include "convert/convert.h"
+#include "convert/errorlevel.h"
+#include "convert/expansion_internal.h"
+#include "convert/labels.h"
 #include "convert/output.h"
 #include "log/format.h"
 #include "reference/reference.h"

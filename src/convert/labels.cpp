@@ -8,7 +8,10 @@
 // comment tells which rule wrote the line; keep them as they are.
 #include <algorithm>
 
-#include "convert/convert.h"
+#include "convert/errorlevel.h"
+#include "convert/expansion.h"
+#include "convert/labels_internal.h"
+#include "convert/loop_exits.h"
 #include "convert/output.h"
 #include "log/format.h"
 #include "text/scanner.h"
@@ -16,6 +19,19 @@
 namespace yarshift {
 
 namespace {
+
+// Closes the further ifs that end at `label` as well (conditional jumps to a
+// label an open if already targets, counted in blocks.extraIfs): one
+// "endif ... Force extra clausing" line each, one level out, one block and
+// one if fewer each, stopping after the line that finds no block open.
+// extraIfs becomes 0; nothing happens when it is 0 or less.
+void CloseExtraIfs(Context& ctx, LabelEntry& label);
+
+// True when the statement is the conditional jump that closes an open do
+// loop, which its template writes as "until": its jump argument names a
+// do-until label or a function whose body is a do loop. Any other
+// conditional jump inside a do loop opens an if as it would outside one.
+bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot);
 
 // Unwinds the block-ifs that templates opened with #[ and could not close
 // because a label structure ended in between.
@@ -196,6 +212,8 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
   UnwindIfStack(ctx);
 }
 
+namespace {
+
 void CloseExtraIfs(Context& ctx, LabelEntry& label) {
   BlockState& b = ctx.state.blocks;
   if (b.extraIfs <= 0) return;
@@ -208,6 +226,8 @@ void CloseExtraIfs(Context& ctx, LabelEntry& label) {
   }
   b.extraIfs = 0;
 }
+
+}  // namespace
 
 void CloseAllBlocks(Context& ctx, CloseMode mode) {
   ConversionState& s = ctx.state;
@@ -459,6 +479,8 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   return LabelDirectiveResult::kRestartSegments;
 }
 
+namespace {
+
 bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
   if (s.blocks.openDoLoops <= 0 || slot == nullptr) return false;
   for (const ArgumentLink* link = slot->next; link != nullptr && !link->kind.EndsArguments();
@@ -471,6 +493,8 @@ bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
   }
   return false;
 }
+
+}  // namespace
 
 void StartConditionLine(Context& ctx, const ArgumentLink* slot) {
   if (ctx.state.structured) return;  // the structurer sets the level

@@ -10,9 +10,9 @@
 // between) and the next run, given their lines by the reference file,
 // writes them. Only the innermost loop is left: a jump out of several loops
 // is not found.
-#include <algorithm>
+#include "convert/loop_exits.h"
 
-#include "convert/convert.h"
+#include <algorithm>
 
 namespace yarshift {
 

@@ -3,14 +3,23 @@
 // chain, and the statement is handed to template expansion.
 #include <string>
 
-#include "convert/convert.h"
+#include "convert/errorlevel.h"
+#include "convert/expansion.h"
+#include "convert/labels.h"
+#include "convert/name_checks.h"
 #include "convert/output.h"
+#include "convert/statement_internal.h"
+#include "convert/text_argument.h"
 #include "log/format.h"
 #include "text/scanner.h"
 
 namespace yarshift {
 
 namespace {
+
+// Binds the argument at `cursor` for a parameter of type index `typeIndex`.
+// Returns the bound entry, or monostate when the parameter binds nothing.
+ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor, uint32_t typeIndex);
 
 // The line from `position` on; empty when the position lies past its end
 // (an NLCommand statement has replaced the line its start position was
@@ -298,6 +307,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   return 0;
 }
 
+namespace {
+
 ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
                                   uint32_t typeIndex) {
   while (IsBlank(CharAt(line, cursor))) ++cursor;
@@ -372,6 +383,8 @@ ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
     }
   }
 }
+
+}  // namespace
 
 ArgumentLink::Target ResolveSymbol(Context& ctx, BuiltinType code, std::string_view text,
                                    bool returnExisting) {

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "convert/convert.h"
 #include "convert/output.h"
+#include "convert/statement.h"
+#include "convert/structurer.h"
 #include "log/format.h"
 
 namespace yarshift {

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "convert/convert.h"
+#include "convert/text_argument_internal.h"
 #include "text/scanner.h"
 
 namespace yarshift {
