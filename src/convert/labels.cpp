@@ -376,6 +376,36 @@ void MarkLabelLine(Context& ctx, Severity severity, MessageKind kind, std::strin
   ReportInOutput(ctx, severity, kind, message, name, marker, MarkerPlace::kOwnLine);
 }
 
+// A jump back to the loop whose head is `label` (a loop level or a do-until
+// label): every block above and including it ends here.
+LabelDirectiveResult JumpBackToLoop(Context& ctx, LabelEntry& label, std::string_view name) {
+  BlockState& b = ctx.state.blocks;
+  Role& role = label.role;
+  // In the script the loop ends here whatever the counters say, so its
+  // exits are found even where this run's blocks went wrong.
+  CloseLoopOf(ctx, label);
+  while (b.openBlocks > 0) {
+    Outdent(ctx);
+    WriteFormat(ctx, "wend\t\t\t; %s\n", name);
+    const int32_t level = b.openBlocks--;
+    if (role == Role::LoopLevel(level)) return LabelDirectiveResult::kStop;
+  }
+  if (role.IsDoUntil()) {
+    ctx.state.flowFault = true;
+    MarkLabelLine(ctx, Severity::kWarning, MessageKind::kDoUntilToWhile,
+                  "Reference to a Do Until label changed to While label : ", name);
+    role = kRoleWhile;
+    Outdent(ctx);
+    WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
+  } else {
+    ctx.state.flowFault = true;
+    // The jump closes no loop: the reader must see where it stood.
+    MarkLabelLine(ctx, Severity::kError, MessageKind::kUnsupportedWhile,
+                  "Unsupported While nesting : ", name);
+  }
+  return LabelDirectiveResult::kStop;
+}
+
 }  // namespace
 
 LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit) {
@@ -394,32 +424,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   }
   Role& role = label->role;
 
-  if (role.IsLoopHead()) {
-    // A jump back to a loop: every block above and including it ends here.
-    // In the script the loop ends here whatever the counters say, so its
-    // exits are found even where this run's blocks went wrong.
-    CloseLoopOf(ctx, *label);
-    while (b.openBlocks > 0) {
-      Outdent(ctx);
-      WriteFormat(ctx, "wend\t\t\t; %s\n", name);
-      const int32_t level = b.openBlocks--;
-      if (role == Role::LoopLevel(level)) return LabelDirectiveResult::kStop;
-    }
-    if (role.IsDoUntil()) {
-      ctx.state.flowFault = true;
-      MarkLabelLine(ctx, Severity::kWarning, MessageKind::kDoUntilToWhile,
-                    "Reference to a Do Until label changed to While label : ", name);
-      role = kRoleWhile;
-      Outdent(ctx);
-      WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
-    } else {
-      ctx.state.flowFault = true;
-      // The jump closes no loop: the reader must see where it stood.
-      MarkLabelLine(ctx, Severity::kError, MessageKind::kUnsupportedWhile,
-                    "Unsupported While nesting : ", name);
-    }
-    return LabelDirectiveResult::kStop;
-  }
+  if (role.IsLoopHead()) return JumpBackToLoop(ctx, *label, name);
   if (role.IsNone() && firstArgument && b.openIfs > 0) {
     // A forward jump out of an open if: the end of its then-branch.
     ++b.elseCount;
