@@ -106,5 +106,65 @@ TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
   EXPECT_TRUE(state.errorLevel.replaying);
 }
 
+// The predicates read the stored numbers as the structuring rules do; the
+// numbers between the named roles are if levels and loop levels.
+TEST(Role, PredicatesByStoredValue) {
+  struct Case {
+    int32_t value;
+    bool routine, shaped, ifOrWhile, loopHead, loopLevel, loopOrRoutine, untilCloses;
+  };
+  const Case cases[] = {
+      {0, false, false, false, false, false, false, false},
+      {-1000, true, false, false, false, false, true, false},  // called function
+      {-1001, true, false, false, false, false, true, false},  // listed function
+      {-1002, true, true, false, false, false, true, false},   // assumed function
+      {-1003, true, true, false, false, false, true, true},    // function with a do body
+      {-1004, true, true, false, false, false, true, false},   // function with a while body
+      {1, false, false, true, false, false, false, false},     // if level
+      {999, false, false, true, false, false, false, false},
+      {1000, false, false, true, false, false, true, false},  // while label
+      {1001, false, false, false, true, true, true, false},   // loop level 1
+      {9998, false, false, false, true, true, true, false},
+      {9999, false, false, false, true, false, true, true},  // do-until label
+  };
+  for (const Case& c : cases) {
+    const Role role{c.value};
+    EXPECT_EQ(role.IsRoutine(), c.routine) << c.value;
+    EXPECT_EQ(role.IsShapedRoutine(), c.shaped) << c.value;
+    EXPECT_EQ(role.IsIfLevelOrWhile(), c.ifOrWhile) << c.value;
+    EXPECT_EQ(role.IsLoopHead(), c.loopHead) << c.value;
+    EXPECT_EQ(role.IsLoopLevel(), c.loopLevel) << c.value;
+    EXPECT_EQ(role.IsLoopOrRoutine(), c.loopOrRoutine) << c.value;
+    EXPECT_EQ(role.ClosesWithUntil(), c.untilCloses) << c.value;
+  }
+  EXPECT_EQ(Role::LoopLevel(3).value, 1003);
+}
+
+// The look-up index of the tested lines follows the list through every
+// operation that changes it, not only appending.
+TEST(ErrorLevelState, ListedLinesStayFoundAfterTheListChanges) {
+  ErrorLevelState e;
+  e.LoadListedLine(7);
+  e.LoadListedLine(3);
+  EXPECT_TRUE(e.TakeListedLine(7));
+  EXPECT_FALSE(e.TakeListedLine(5));
+  // As long as the list was: an index kept from before would still hold 7.
+  e.ClearList();
+  e.LoadListedLine(5);
+  e.LoadListedLine(6);
+  EXPECT_TRUE(e.TakeListedLine(5));
+  EXPECT_FALSE(e.TakeListedLine(7));
+
+  ErrorLevelState built;
+  EXPECT_TRUE(built.Collecting());
+  EXPECT_TRUE(built.RecordLine(9));
+  EXPECT_FALSE(built.RecordLine(9));
+  EXPECT_TRUE(built.RecordLine(2));
+  built.SortList();
+  EXPECT_EQ(built.returnErrorLines, (std::vector<int32_t>{2, 9}));
+  built.returnErrorCursor = 1;
+  EXPECT_TRUE(built.TakeListedLine(9));
+}
+
 }  // namespace
 }  // namespace yarshift
