@@ -99,9 +99,7 @@ void HelperCall(Context& ctx, std::string_view call) {
 // The directive #[; the stack holds kIfStackLimit values and a template that
 // nests deeper is reported instead of overrunning it.
 void OpenBlockIf(Context& ctx, std::string_view line) {
-  ConversionState& s = ctx.state;
-  if (s.blocks.ifStackDepth < 0) s.blocks.ifStackDepth = 0;
-  if (s.blocks.ifStackDepth >= kIfStackLimit) {
+  if (!ctx.state.blocks.PushBlockIf()) {
     std::string text(line);
     // A template line may have written part of a line already.
     ReportInOutput(ctx, Severity::kError, MessageKind::kTooManyNestedIfs,
@@ -110,23 +108,14 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
                    MarkerPlace::kOwnLine);
     return;
   }
-  s.blocks.ifStack[static_cast<size_t>(s.blocks.ifStackDepth)] = s.blocks.openBlocks;
-  ++s.blocks.ifStackDepth;
-  ++s.indent;
+  ++ctx.state.indent;
 }
 
 // The directive #]; false when the block-if on top of the stack is not the
 // one the template closes (or none is open), which stops the expansion.
 bool CloseBlockIf(Context& ctx) {
-  ConversionState& s = ctx.state;
-  // The depth never passes the stack's size; read nothing beyond it anyway.
-  if (s.blocks.ifStackDepth > kIfStackLimit) s.blocks.ifStackDepth = kIfStackLimit;
-  if (s.blocks.ifStackDepth <= 0 ||
-      s.blocks.ifStack[static_cast<size_t>(s.blocks.ifStackDepth - 1)] != s.blocks.openBlocks) {
-    return false;
-  }
-  --s.blocks.ifStackDepth;
-  --s.indent;
+  if (!ctx.state.blocks.PopBlockIf()) return false;
+  --ctx.state.indent;
   WriteIndent(ctx, 0);
   Write(ctx, "endif");
   return true;

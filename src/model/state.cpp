@@ -38,6 +38,23 @@ void BlockState::Reset() {
   ifTargets.clear();
 }
 
+bool BlockState::PushBlockIf() {
+  if (ifStackDepth < 0) ifStackDepth = 0;
+  if (ifStackDepth >= kIfStackLimit) return false;
+  ifStack[static_cast<size_t>(ifStackDepth++)] = openBlocks;
+  return true;
+}
+
+bool BlockState::PopBlockIf() {
+  // The depth never passes the stack's size; read nothing beyond it anyway.
+  if (ifStackDepth > kIfStackLimit) ifStackDepth = kIfStackLimit;
+  if (ifStackDepth <= 0 || ifStack[static_cast<size_t>(ifStackDepth - 1)] != openBlocks) {
+    return false;
+  }
+  --ifStackDepth;
+  return true;
+}
+
 void ErrorLevelState::Reset() {
   returnErrorLines.clear();
   returnErrorCursor = 0;

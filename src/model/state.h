@@ -183,6 +183,12 @@ struct BlockState {
   }
   // A function is being written and its EndFunc is still to come.
   bool FunctionOpen() const { return inFunction && !functionClosed; }
+  // A template opens a block-if at the current block count; false when the
+  // stack is full. A depth that left its bounds is taken back into them.
+  bool PushBlockIf();
+  // A template closes the block-if on top of the stack; false when none is
+  // open or the top one was opened at another block count.
+  bool PopBlockIf();
 };
 
 // ERRORLEVEL handling: the list of tested lines, where a test's value comes
