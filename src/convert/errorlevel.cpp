@@ -162,7 +162,7 @@ bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line)
   ConversionState& state = ctx.state;
   // A line the list names is written at once: a test further down reads it.
   if (ctx.options.forceErrorLevel || state.errorLevel.replaying ||
-      (state.errorLevel.returnErrorCursor != 0 && TakeListedLine(state))) {
+      (!state.errorLevel.Collecting() && TakeListedLine(state))) {
     WriteIndent(ctx, 0);
     return false;
   }
@@ -174,10 +174,7 @@ bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line)
     if (Collecting(ctx)) NoteSetter(state, state.referenceLine, false);
     return true;
   }
-  state.errorLevel.deferredLine = line;
-  state.errorLevel.deferredStatement = head;
-  state.errorLevel.deferredPending = true;
-  state.errorLevel.deferredAt = state.referenceLine;
+  state.errorLevel.Hold(head, line, state.referenceLine);
   // Replayed or recorded, the held-back line is what a test reads.
   if (state.errorLevel.Collecting())
     ReplaceSources(state.errorLevel.errorSources, state.referenceLine);

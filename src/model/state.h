@@ -234,6 +234,14 @@ struct ErrorLevelState {
   void Reset();
   // The list is being built: no list was read.
   bool Collecting() const { return returnErrorCursor == 0; }
+  // The template line `line` of the statement `head`, on line `at`, is held
+  // back until the next statement shows whether it tests ERRORLEVEL.
+  void Hold(ArgumentLink* head, const TemplateLine* line, int32_t at) {
+    deferredStatement = head;
+    deferredLine = line;
+    deferredPending = true;
+    deferredAt = at;
+  }
   // The reference file's list is read afresh, line by line.
   void ClearList() {
     returnErrorLines.clear();
