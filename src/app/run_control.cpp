@@ -1,8 +1,5 @@
 #include "app/run_control.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "convert/convert.h"
 #include "definitions/definitions.h"
 #include "log/format.h"
@@ -97,16 +94,15 @@ ExitStatus AnswerInformationRequest(Context& ctx, Shell& shell, InformationReque
 namespace {
 
 // Something (a file, a directory, a dangling link) is at `path`.
-bool Exists(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error));
+bool Exists(FileServices& files, const std::string& path) {
+  return !path.empty() && files.EntryKindOf(path) != EntryKind::kMissing;
 }
 
 }  // namespace
 
-std::string ChooseDefinitionsPlace(const std::vector<std::string>& places) {
+std::string ChooseDefinitionsPlace(FileServices& files, const std::vector<std::string>& places) {
   for (const std::string& place : places) {
-    if (Exists(place)) return place;
+    if (Exists(files, place)) return place;
   }
   return places.empty() ? std::string() : places.front();
 }
@@ -128,7 +124,7 @@ std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& 
   std::vector<std::string> found = ShippedDefinitionsPlaces(
       host, executable,
       [&shell](const std::string& beside) { return shell.DefinitionsPlaces(beside); });
-  std::string chosen = ChooseDefinitionsPlace(found);
+  std::string chosen = ChooseDefinitionsPlace(host, found);
   if (places) *places = std::move(found);
   return chosen;
 }
@@ -139,7 +135,7 @@ namespace {
 // names the places after the first, which the load error already names.
 void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
   for (const std::string& place : places) {
-    if (Exists(place)) return;
+    if (Exists(ctx.host, place)) return;
   }
   for (size_t i = 1; i < places.size(); ++i) {
     LogFormat(ctx.log, "\tnor the installed config file :  %s", places[i]);

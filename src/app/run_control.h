@@ -78,9 +78,10 @@ class Shell {
   }
 };
 
-// The first of `places` that exists (a file or anything else), or the first
-// place when none does; empty for an empty list.
-std::string ChooseDefinitionsPlace(const std::vector<std::string>& places);
+// The first of `places` where `files` find something (a file or anything
+// else, a dangling link too), or the first place when none does; empty for
+// an empty list.
+std::string ChooseDefinitionsPlace(FileServices& files, const std::vector<std::string>& places);
 
 // Where the shipped definitions file of the executable at `executable` is
 // looked for, the most wanted place first: what `placesOf` names given

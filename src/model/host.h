@@ -26,6 +26,10 @@ inline void SplitFileName(std::string_view name, PathParts& parts) {
   parts.extension.assign(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
 }
 
+// Threads: as for FileServices, one Host serves one thread at a time (the
+// backends keep per-object state, such as the environment read once), and
+// the system backends' Hosts may be used on several threads at once, one
+// each: the batch makes one for every thread of its pool.
 class Host : public FileServices {
  public:
   virtual ~Host() = default;

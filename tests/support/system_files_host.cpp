@@ -15,6 +15,26 @@ Host& SystemHost() {
 
 FileKind SystemFilesHost::KindOf(const std::string& path) { return SystemHost().KindOf(path); }
 
+EntryKind SystemFilesHost::EntryKindOf(const std::string& path) {
+  return SystemHost().EntryKindOf(path);
+}
+
+FolderListing SystemFilesHost::ListFolder(const std::string& path) {
+  return SystemHost().ListFolder(path);
+}
+
+bool SystemFilesHost::ModificationTime(const std::string& path, FileTime& time) {
+  return SystemHost().ModificationTime(path, time);
+}
+
+bool SystemFilesHost::SetModificationTime(const std::string& path, FileTime time) {
+  return SystemHost().SetModificationTime(path, time);
+}
+
+bool SystemFilesHost::CreateFolders(const std::string& path) {
+  return SystemHost().CreateFolders(path);
+}
+
 std::unique_ptr<InputFile> SystemFilesHost::OpenInput(const std::string& path, OpenFault& fault) {
   return SystemHost().OpenInput(path, fault);
 }

@@ -10,6 +10,11 @@ namespace yarshift {
 class SystemFilesHost : public Host {
  public:
   FileKind KindOf(const std::string& path) override;
+  EntryKind EntryKindOf(const std::string& path) override;
+  FolderListing ListFolder(const std::string& path) override;
+  bool ModificationTime(const std::string& path, FileTime& time) override;
+  bool SetModificationTime(const std::string& path, FileTime time) override;
+  bool CreateFolders(const std::string& path) override;
   std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override;
   std::unique_ptr<OutputFile> CreateOutput(const std::string& path, OpenFault& fault) override;
   std::unique_ptr<ScriptLock> LockScript(const std::string& path,
