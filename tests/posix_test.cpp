@@ -406,6 +406,7 @@ TEST(PosixFiles, FolderListingNeverFollowsLinks) {
   fs::create_directories(tree + "/sub");
   ASSERT_TRUE(WriteFileBytes(tree + "/sub/a.yar", "Say, hi\r\n"));
   ASSERT_TRUE(WriteFileBytes(tree + "/b.yar", "Say, hi\r\n"));
+  ASSERT_TRUE(WriteFileBytes(tree + "/.yar", "Say, hi\r\n"));  // no extension: no script
   fs::create_directory_symlink("sub", tree + "/to sub");
   fs::create_directory_symlink(".", tree + "/loop");
   fs::create_symlink("nowhere", tree + "/dangling.yar");
@@ -418,7 +419,8 @@ TEST(PosixFiles, FolderListingNeverFollowsLinks) {
   const std::map<std::string, EntryKind> expected = {
       {"sub", EntryKind::kDirectory},     {"b.yar", EntryKind::kRegular},
       {"to sub", EntryKind::kLink},       {"loop", EntryKind::kLink},
-      {"dangling.yar", EntryKind::kLink}, {"pipe", EntryKind::kOther}};
+      {"dangling.yar", EntryKind::kLink}, {"pipe", EntryKind::kOther},
+      {".yar", EntryKind::kRegular}};
   EXPECT_EQ(kinds, expected);
   EXPECT_EQ(posix::EntryKindOfPath(tree + "/dangling.yar"), EntryKind::kLink);
   EXPECT_EQ(posix::EntryKindOfPath(tree + "/none"), EntryKind::kMissing);

@@ -96,9 +96,11 @@ bool Match(std::string_view pattern, std::string_view name) {
   return states[tokens.size()] != 0;
 }
 
+// A name whose extension is "yar" in any case; ".yar" alone is a hidden
+// file's name without an extension.
 bool IsScriptName(std::string_view name) {
   size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || name.size() - dot != 4) return false;
+  if (dot == std::string_view::npos || dot == 0 || name.size() - dot != 4) return false;
   return Lower(name[dot + 1]) == 'y' && Lower(name[dot + 2]) == 'a' && Lower(name[dot + 3]) == 'r';
 }
 
