@@ -165,8 +165,9 @@ class FileServices {
 
   // What `path` names, links followed.
   virtual FileKind KindOf(const std::string& path);
-  // What the name `path` itself is, a link not followed: kMissing only
-  // when nothing at all is there (a dangling link is kLink).
+  // What the name `path` itself is, a link not followed: a dangling link
+  // is kLink; kMissing when nothing is there, or the name cannot be looked
+  // at.
   virtual EntryKind EntryKindOf(const std::string& path);
   // The names of the folder `path`, each with its EntryKind: a link to a
   // folder is listed as kLink and never entered, so a walk built on this
@@ -252,7 +253,7 @@ inline bool FileServices::ModificationTime(const std::string&, FileTime&) { retu
 
 inline bool FileServices::SetModificationTime(const std::string&, FileTime) { return false; }
 
-inline bool FileServices::CreateFolders(const std::string& path) { return path.empty(); }
+inline bool FileServices::CreateFolders(const std::string&) { return false; }
 
 inline std::unique_ptr<InputFile> FileServices::OpenInput(const std::string&, OpenFault& fault) {
   fault = OpenFault::kMissing;
