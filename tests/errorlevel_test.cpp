@@ -6,23 +6,10 @@
 #include "convert/convert.h"
 #include "definitions/definitions.h"
 #include "model/context.h"
+#include "support/forwarding_host.h"
 
 namespace yarshift {
 namespace {
-
-class NoFilesHost : public Host {
- public:
-  std::string FullPath(std::string_view path) override { return "/w/" + std::string(path); }
-  PathParts SplitPath(std::string_view path) override {
-    PathParts parts;
-    parts.base = std::string(path);
-    return parts;
-  }
-  std::string JoinPath(const PathParts& parts) override { return parts.directory + parts.base; }
-  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
-  bool EnvironmentHas(std::string_view) override { return false; }
-  bool RemoveFile(const std::string&) override { return false; }
-};
 
 constexpr const char* kPrefix = "$__err = __err( ";
 constexpr const char* kSuffix = " )\t; for ERRORLEVEL translation ckecking";
@@ -63,7 +50,7 @@ class ErrorLevelTest : public ::testing::Test {
     ctx_.state.referenceLine = line;
   }
 
-  NoFilesHost host_;
+  testing::SystemHost host_;
   Context ctx_;
   std::deque<StatementDef> defs_;
   std::deque<TextEntry> texts_;
@@ -87,7 +74,7 @@ TEST_F(ErrorLevelTest, PrefixFollowsTheListOrForce) {
       {false, {}, 12, false, false, 0, 12},   // no list: remembered
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.force << " line " << c.line);
+    SCOPED_TRACE(::testing::Message() << c.force << " line " << c.line);
     ctx_.output.OpenMemory();
     ctx_.state = ConversionState{};
     ctx_.options.forceErrorLevel = c.force;
@@ -125,7 +112,7 @@ TEST_F(ErrorLevelTest, ListSearchRunsFromTheCursorToTheEnd) {
   for (const Run& run : runs) {
     SetList(run.list);
     for (const Step& s : run.steps) {
-      SCOPED_TRACE(testing::Message() << run.list[0] << " then line " << s.line);
+      SCOPED_TRACE(::testing::Message() << run.list[0] << " then line " << s.line);
       bool flag = false;
       AtLine(s.line);
       WriteErrorLevelPrefix(ctx_, flag);

@@ -38,7 +38,7 @@ class ExpansionTest : public ::testing::Test {
     return ctx.output.memory();
   }
 
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx{host};
 };
 
@@ -96,7 +96,7 @@ TEST_F(ExpansionTest, DirectiveTable) {
   // are expanded: both must write the same.
   for (bool loaded : {true, false}) {
     for (const DirectiveCase& c : cases) {
-      testing::PathRulesHost caseHost;
+      testing::SystemHost caseHost;
       Context fresh(caseHost);
       fresh.output.OpenMemory();
       fresh.state.indent = c.indent;

@@ -491,7 +491,7 @@ class LabelScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(LabelScenario, WritesLinesAndLeavesCounters) {
   const Scenario& sc = GetParam();
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   sc.setup(ctx);
@@ -510,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(Labels, LabelScenario, ::testing::ValuesIn(kScenarios),
                          });
 
 TEST(LabelsIfStack, DepthBeyondTheStackNeverReadsPastIt) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   SetRole(ctx, "L", 1);
@@ -541,7 +541,7 @@ class LabelBinding : public ::testing::TestWithParam<BindCase> {};
 
 TEST_P(LabelBinding, TakesTheRestOfTheLine) {
   const BindCase& bc = GetParam();
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   if (bc.roleBefore != 0) SetRole(ctx, "Sub", bc.roleBefore);
@@ -585,7 +585,7 @@ TEST(LabelsLine, BrokenLabelLinesChangeCountersButExpandNothing) {
        Err("Impossible to reference label : ", "my-label"), false},
   };
   for (const Case& c : cases) {
-    testing::PathRulesHost host;
+    testing::SystemHost host;
     Context ctx(host);
     ctx.output.OpenMemory();
     std::string line = c.line;
@@ -601,7 +601,7 @@ TEST(LabelsLine, BrokenLabelLinesChangeCountersButExpandNothing) {
 }
 
 TEST(LabelsLine, GoodLabelLineWithSourceCommentAndTrace) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   ctx.options.insertSource = true;

@@ -12,7 +12,7 @@
 
 #include "model/context.h"
 #include "model/symbols.h"
-#include "support/system_files_host.h"
+#include "support/forwarding_host.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -27,33 +27,14 @@ void WriteAndCommit(Context& ctx, std::string_view path) {
 
 namespace fs = std::filesystem;
 
-// POSIX path rules against a fixed current directory.
-class FakeHost : public SystemFilesHost {
+// The system's Host with a fixed current directory.
+class FakeHost : public testing::SystemHost {
  public:
   explicit FakeHost(std::string cwd) : cwd_(std::move(cwd)) {}
   std::string FullPath(std::string_view path) override {
     if (!path.empty() && path[0] == '/') return std::string(path);
     return cwd_ + "/" + std::string(path);
   }
-  PathParts SplitPath(std::string_view path) override {
-    PathParts parts;
-    size_t slash = path.rfind('/');
-    size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    parts.directory = std::string(path.substr(0, nameStart));
-    std::string_view name = path.substr(nameStart);
-    size_t dot = name.rfind('.');
-    parts.base = std::string(name.substr(0, dot));
-    if (dot != std::string_view::npos) parts.extension = std::string(name.substr(dot + 1));
-    return parts;
-  }
-  std::string JoinPath(const PathParts& parts) override {
-    std::string path = parts.drive + parts.directory + parts.base;
-    if (!parts.extension.empty()) path += "." + parts.extension;
-    return path;
-  }
-  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
-  bool EnvironmentHas(std::string_view) override { return false; }
-  bool RemoveFile(const std::string& path) override { return std::remove(path.c_str()) == 0; }
 
  private:
   std::string cwd_;
@@ -211,7 +192,7 @@ TEST_F(ReferenceTest, FileOfTheScriptsOwnIsNeitherReadNorWritten) {
   };
   for (const Case& c : cases) {
     for (bool writeReference : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.text << writeReference);
+      SCOPED_TRACE(::testing::Message() << c.text << writeReference);
       ctx_ = NewContext();
       ctx_->options.writeReference = writeReference;
       bool read = Read(c.text);
@@ -485,7 +466,7 @@ TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
       {Phase::kTwoPhases, true, true, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.writeReference);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.phase) << c.writeReference);
     const char* old = "[Global]\nold\n";
     WriteFile("script.ini", old);
     WriteFile("script.in_", old);
@@ -540,7 +521,7 @@ TEST_F(ReferenceTest, ScriptNamedLikeItsReferenceFileIsLeftAlone) {
       {Phase::kTwoPhases, "script.in_", "not deleted"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.script << c.log);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.phase) << c.script << c.log);
     WriteFile(c.script, "[Global]\nCount\n");
     ctx_ = NewContext(c.phase);
     ctx_->sourcePath = c.script;
@@ -576,7 +557,7 @@ TEST_F(ReferenceTest, DefinitionsFileNamedLikeAReferenceFileIsLeftAlone) {
       {Phase::kTwoPhases, "script.in_", kReadOwnScript, "script.yar", "not deleted"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.file << c.log);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.phase) << c.file << c.log);
     WriteFile(c.file, kDefinitions);
     ctx_ = NewContext(c.phase);
     ctx_->definitionsPath = PathOf(c.file);

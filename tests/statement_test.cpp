@@ -75,7 +75,7 @@ class StatementTest : public ::testing::Test {
   std::string Output() { return ctx.output.memory(); }
 
   testing::TempFolder folder;
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx{host};
 };
 
@@ -263,7 +263,7 @@ TEST_F(StatementTest, SourceCommentAndDefinitionTrace) {
 }
 
 TEST(ResolveSymbol, DispatchesByCode) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   EXPECT_TRUE(std::holds_alternative<LabelEntry*>(ResolveSymbol(ctx, kLabel, "L1", true)));
   auto variable = ResolveSymbol(ctx, kVariable, "v", true);

@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "model/context.h"
+#include "support/forwarding_host.h"
 #include "text/names.h"
 #include "text/scanner.h"
 
 namespace yarshift {
 namespace {
-
-struct NullHost : Host {
-  std::string FullPath(std::string_view path) override { return std::string(path); }
-  PathParts SplitPath(std::string_view) override { return {}; }
-  std::string JoinPath(const PathParts&) override { return {}; }
-  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
-  bool EnvironmentHas(std::string_view) override { return false; }
-  bool RemoveFile(const std::string&) override { return false; }
-};
 
 class SymbolsTest : public ::testing::Test {
  protected:
@@ -48,7 +40,7 @@ class SymbolsTest : public ::testing::Test {
     }
   }
 
-  NullHost host;
+  testing::SystemHost host;
   Context ctx{host};
 };
 
@@ -91,7 +83,7 @@ TEST_F(SymbolsTest, NameRules) {
       {"arr%i%", VariableKind::kMacro, "i $ G $i|arr%i% @ L "},
   };
   for (const Case& c : cases) {
-    NullHost caseHost;
+    testing::SystemHost caseHost;
     Context caseCtx(caseHost);
     VariableEntry* entry = FindOrAddVariable(caseCtx, c.name, c.kind, true);
     std::string rows;
@@ -117,7 +109,7 @@ TEST(DefinableVariableName, AgreesWithTheTable) {
                                "arr%a.b%", "arr% i %", "arr%i%", "a b%i%",    "arr%a-b%",
                                "arr%a b%", "x\0y z"s,  "a b\0"s, "arr%i%\0x"s};
   for (const std::string& name : names) {
-    NullHost host;
+    testing::SystemHost host;
     Context ctx(host);
     bool accepted = FindOrAddVariable(ctx, name, VariableKind::kMacro, true) != nullptr;
     EXPECT_EQ(IsDefinableVariableName(name), accepted) << name;
@@ -147,7 +139,7 @@ TEST_F(SymbolsTest, ElementOfDeclaredArrayIndexesDirectly) {
       {"???", "$Arr[__idx($i, $Arr)]", true},
   };
   for (const Case& c : cases) {
-    NullHost caseHost;
+    testing::SystemHost caseHost;
     Context caseCtx(caseHost);
     // As the reference file declares an array.
     VariableEntry* array = FindOrAddVariable(caseCtx, "arr", VariableKind::kUntyped, false);
@@ -298,7 +290,7 @@ TEST_F(SymbolsTest, ParseSignatureLines) {
       {"F = $g", "= |g:D"},
   };
   for (const Case& c : cases) {
-    NullHost caseHost;
+    testing::SystemHost caseHost;
     Context caseCtx(caseHost);
     LabelEntry* label = FindOrAddLabel(caseCtx, "F", true);
     Parse(caseCtx, *label, c.line);

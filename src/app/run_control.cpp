@@ -108,23 +108,22 @@ std::string ChooseDefinitionsPlace(FileServices& files, const std::vector<std::s
 }
 
 std::vector<std::string> ShippedDefinitionsPlaces(
-    Host& host, const std::string& executable,
+    const std::string& executable,
     const std::function<std::vector<std::string>(const std::string&)>& placesOf) {
-  PathParts parts = host.SplitPath(executable);
+  PathParts parts = SplitPath(executable);
   parts.base = "Yarshift";
   parts.extension = "dat";
-  const std::string besideProgram = host.JoinPath(parts);
+  const std::string besideProgram = JoinPath(parts);
   std::vector<std::string> places = placesOf(besideProgram);
   if (places.empty()) places.push_back(besideProgram);
   return places;
 }
 
-std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
+std::string FindDefaultDefinitions(FileServices& files, Shell& shell, const std::string& executable,
                                    std::vector<std::string>* places) {
   std::vector<std::string> found = ShippedDefinitionsPlaces(
-      host, executable,
-      [&shell](const std::string& beside) { return shell.DefinitionsPlaces(beside); });
-  std::string chosen = ChooseDefinitionsPlace(host, found);
+      executable, [&shell](const std::string& beside) { return shell.DefinitionsPlaces(beside); });
+  std::string chosen = ChooseDefinitionsPlace(files, found);
   if (places) *places = std::move(found);
   return chosen;
 }
@@ -182,9 +181,9 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText)
 namespace {
 
 std::string PassedReferencePath(Context& ctx) {
-  PathParts parts = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
+  PathParts parts = SplitPath(ctx.host.FullPath(ctx.sourcePath));
   parts.extension = "in_";
-  return ctx.host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
 // Why the first phase left nothing this run can build on, or empty when it
@@ -255,15 +254,15 @@ std::optional<std::string> DigestOfFile(FileServices& files, const std::string& 
 // Looks at the manifest beside the output this run writes, if there is one.
 RecordedOutput LookAtManifest(Context& ctx) {
   RecordedOutput recorded;
-  // A first phase keeps no output; in memory nothing reaches the folder.
-  if (ctx.options.outputReplaced || ctx.memoryFiles) return recorded;
-  PathParts parts = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
+  // A first phase keeps no output.
+  if (ctx.options.outputReplaced) return recorded;
+  PathParts parts = SplitPath(ctx.host.FullPath(ctx.sourcePath));
   parts.extension = "ya3";
-  recorded.outputPath = ctx.host.JoinPath(parts);
+  recorded.outputPath = JoinPath(parts);
   recorded.name = parts.base + ".ya3";
   PathParts manifest = parts;
   SplitFileName(kManifestName, manifest);
-  recorded.manifestPath = ctx.host.JoinPath(manifest);
+  recorded.manifestPath = JoinPath(manifest);
   recorded.manifest = ReadManifest(ctx.host, recorded.manifestPath);
   if (recorded.manifest) recorded.before = DigestOfFile(ctx.host, recorded.outputPath);
   return recorded;

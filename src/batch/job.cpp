@@ -71,8 +71,8 @@ Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
   // a regular file is refused when it is written.
   if (!script.readable) return script.regular ? Edit::kUnreadable : Edit::kNone;
   if (setup.manifests) {
-    std::optional<std::string> recorded = setup.manifests->Recorded(
-        host, OutputFolder(host, script.path), FileName(host, script.path));
+    std::optional<std::string> recorded =
+        setup.manifests->Recorded(host, OutputFolder(host, script.path), FileName(script.path));
     if (recorded) return Sha256Hex(script.current) == *recorded ? Edit::kNone : Edit::kByHand;
   }
   return script.newerThanScript ? Edit::kByHand : Edit::kNone;
@@ -105,7 +105,7 @@ std::unique_ptr<OutputFile> WriteTemporary(Host& host, const Target& target, std
 // A definitions file named as a script would be converted as one and its
 // output would sit beside it; it is refused before anything is read.
 bool IsDefinitionsFile(const BatchSetup& setup, Host& host, const ScriptEntry& entry) {
-  PathParts parts = host.SplitPath(entry.path);
+  PathParts parts = SplitPath(entry.path);
   if (EqualsNoCase(parts.extension, "dat")) return true;
   return host.SamePath(host.FullPath(entry.path), setup.definitionsPath);
 }
@@ -159,7 +159,7 @@ void StageTargets(const BatchSetup& setup, Host& host, const std::vector<Target>
     if (!setup.options.outputDir.empty()) {
       // A folder that cannot be made is reported by the output's creation,
       // with the system's reason.
-      PathParts parts = host.SplitPath(target.path);
+      PathParts parts = SplitPath(target.path);
       host.CreateFolders(parts.drive + parts.directory);
     }
     std::string reason;
@@ -250,7 +250,7 @@ void Fail(ScriptReport& report, MessageKind kind, std::string text) {
 
 void RecordWritten(const BatchSetup& setup, Host& host, const std::string& path,
                    const std::string& digest) {
-  std::string folder = OutputFolder(host, path), name = FileName(host, path);
+  std::string folder = OutputFolder(host, path), name = FileName(path);
   if (setup.manifests->Recorded(host, folder, name) != digest) {
     setup.manifests->Record(folder, name, digest);
   }
@@ -268,16 +268,16 @@ std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>&
   for (const ScriptEntry& entry : scripts) {
     if (!entry.problem.empty() || IsDefinitionsFile(setup, host, entry)) continue;
     for (const char* extension : extensions) {
-      std::string target = host.FullPath(TargetPath(host, o, entry, extension));
+      std::string target = host.FullPath(TargetPath(o, entry, extension));
       if (host.SamePath(target, setup.definitionsPath)) {
-        return TargetPath(host, o, entry, extension) + " of " + entry.path +
+        return TargetPath(o, entry, extension) + " of " + entry.path +
                " would replace the definitions file " + setup.definitionsPath;
       }
       auto& same = targets[Folded(target)];
       for (const auto& [other, script] : same) {
         if (host.SamePath(other, target)) {
           return script->path + " and " + entry.path + " would both write " +
-                 TargetPath(host, o, entry, extension);
+                 TargetPath(o, entry, extension);
         }
       }
       same.emplace_back(target, &entry);
@@ -329,20 +329,20 @@ std::optional<ScriptMessage> MessageOf(const LogRecord& record) {
 std::string OutputFolder(Host& host, const std::string& path) {
   // Named two ways ("tree" and "./tree/a.yar"), a folder has one manifest:
   // kept apart, the one written last would lose the other's entries.
-  PathParts parts = host.SplitPath(host.FullPath(path));
+  PathParts parts = SplitPath(host.FullPath(path));
   return parts.drive + parts.directory;
 }
 
-std::string FileName(Host& host, const std::string& path) {
-  // Split as the host splits paths: on POSIX a backslash is part of a name,
+std::string FileName(const std::string& path) {
+  // Split by the system's path rules: on POSIX a backslash is part of a name,
   // and "x\\a.ya3" must not share the entry of "a.ya3".
-  PathParts parts = host.SplitPath(path);
+  PathParts parts = SplitPath(path);
   parts.drive.clear();
   parts.directory.clear();
-  return host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
-std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntry& entry,
+std::string TargetPath(const BatchOptions& options, const ScriptEntry& entry,
                        const char* extension) {
   std::string path = entry.path;
   if (!options.outputDir.empty()) {
@@ -350,9 +350,9 @@ std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntr
     if (path.back() != '/' && path.back() != '\\') path += '/';
     path += entry.relative;
   }
-  PathParts parts = host.SplitPath(path);
+  PathParts parts = SplitPath(path);
   parts.extension = extension;
-  return host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
 namespace {
@@ -380,11 +380,11 @@ void ConvertAndDeliver(const BatchSetup& setup, const ScriptEntry& entry, Host& 
     return;
   }
   std::vector<Target> targets(1);
-  targets[0].path = TargetPath(host, setup.options, entry, "ya3");
+  targets[0].path = TargetPath(setup.options, entry, "ya3");
   targets[0].bytes = std::move(conversion.output);
   if (conversion.referenceWritten) {
     Target& reference = targets.emplace_back();
-    reference.path = TargetPath(host, setup.options, entry, "ini");
+    reference.path = TargetPath(setup.options, entry, "ini");
     reference.bytes = std::move(conversion.reference);
   }
   Deliver(setup, entry, host, targets, job);
@@ -398,7 +398,7 @@ StagedJob StageJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host
   job.start = std::chrono::steady_clock::now();
   ScriptReport& report = job.report;
   report.path = entry.path;
-  job.folder = OutputFolder(host, TargetPath(host, setup.options, entry, "ya3"));
+  job.folder = OutputFolder(host, TargetPath(setup.options, entry, "ya3"));
   if (!entry.problem.empty()) {
     Fail(report, MessageKind::kBatchNoScript, entry.problem);
   } else if (IsDefinitionsFile(setup, host, entry)) {

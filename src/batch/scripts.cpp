@@ -229,7 +229,7 @@ std::vector<ScriptEntry> FindScripts(Host& host, const std::vector<std::string>&
       WalkFolder(host, path, patterns, found);
       if (separator != '/') InSeparator(path, separator, found, first);
     } else if (kind != FileKind::kMissing) {
-      PathParts parts = host.SplitPath(path);
+      PathParts parts = SplitPath(path);
       std::string name = path.substr(parts.drive.size() + parts.directory.size());
       if (!IsExcluded(patterns, name)) found.push_back({path, name, ""});
     } else {

@@ -441,11 +441,11 @@ int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outp
   }
 
   std::string fullScript = ctx.host.FullPath(scriptPath);
-  PathParts parts = ctx.host.SplitPath(fullScript);
+  PathParts parts = SplitPath(fullScript);
   // Writing the output over the script itself would destroy it.
   bool outputIsScript = EqualsNoCase(parts.extension, "ya3");
   parts.extension = "ya3";
-  outputPath = ctx.host.JoinPath(parts);
+  outputPath = JoinPath(parts);
   if (outputIsScript || ctx.host.SamePath(fullScript, outputPath)) {
     ReportError(ctx.log, MessageKind::kScriptHasOutputExtension,
                 "Script file has the output extension, not converted : ", scriptPath);
@@ -461,7 +461,7 @@ int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outp
   }
   if (ctx.options.outputReplaced) {
     ctx.output.OpenDiscard();
-  } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, ctx.output, outputPath)) {
+  } else if (!ctx.output.Open(ctx.host, outputPath)) {
     ReportError(ctx.log, MessageKind::kOutputCannotOpen,
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
@@ -573,7 +573,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   ctx.input.Close();
   if (ctx.options.outputReplaced) {
     ctx.output.Close();
-  } else if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {
+  } else if (!ctx.output.Close()) {
     DropReferenceFile(ctx);
     return FailOutput(ctx, scriptPath, outputPath);
   }

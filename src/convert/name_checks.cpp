@@ -24,7 +24,7 @@ std::string IncludedPath(Context& ctx, std::string_view text) {
   if (name.empty() || name.find_first_of("'\"$&") != std::string::npos) return {};
   const bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
   if (absolute) return name;
-  PathParts script = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
+  PathParts script = SplitPath(ctx.host.FullPath(ctx.sourcePath));
   return script.drive + script.directory + name;
 }
 

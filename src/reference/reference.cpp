@@ -64,10 +64,10 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
-std::string ReplaceExtension(Host& host, const std::string& path, const char* extension) {
-  PathParts parts = host.SplitPath(path);
+std::string ReplaceExtension(const std::string& path, const char* extension) {
+  PathParts parts = SplitPath(path);
   parts.extension = extension;
-  return host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
 // The decimal number at the start of `text`, as the C library reads it:
@@ -112,7 +112,7 @@ bool IsDefinitionsFile(Context& ctx, const std::string& referencePath) {
 // nor replace it.
 bool IsForeignFile(Context& ctx, const std::string& filePath) {
   TextReader file;
-  if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return false;
+  if (!file.Open(ctx.host, filePath)) return false;
   bool inSection = false;
   std::string line;
   int cursor = 0;
@@ -261,14 +261,14 @@ std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) 
     }
     // An included script's reference file is looked for beside the main
     // script, whatever directory the include names.
-    PathParts include = ctx.host.SplitPath(ctx.host.FullPath(name));
-    PathParts script = ctx.host.SplitPath(ctx.sourcePath);
+    PathParts include = SplitPath(ctx.host.FullPath(name));
+    PathParts script = SplitPath(ctx.sourcePath);
     script.base = include.base;
     script.extension = include.extension;
-    name = ctx.host.JoinPath(script);
+    name = JoinPath(script);
   }
   bool phaseTwo = ctx.options.phase == Phase::kTwoPhases && readMode == kReadOwnScript;
-  return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
+  return ReplaceExtension(ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
 // True (and logged) when `filePath`, the reference file that `path` reads,
@@ -298,7 +298,7 @@ bool RefusedForReading(Context& ctx, std::string_view path, ReadMode readMode,
 // Opens the reference file at `filePath`; false when there is nothing to
 // read, with a warning when something is there that cannot be read.
 bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath) {
-  if (OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return true;
+  if (file.Open(ctx.host, filePath)) return true;
   // No reference file is normal; one that is there but cannot be read
   // (a directory, no permission) loses what earlier runs learned.
   if (file.fault() == OpenFault::kNotRegular) {
@@ -319,7 +319,7 @@ bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath) 
 // script itself, a folder, no permission) is told again here, in the log
 // that is.
 void CheckKeptReference(Context& ctx, std::string_view path, const std::string& filePath) {
-  std::string kept = ReplaceExtension(ctx.host, filePath, "ini");
+  std::string kept = ReplaceExtension(filePath, "ini");
   if (RefusedForReading(ctx, path, kReadOwnScript, kept)) return;
   TextReader file;
   if (OpenReference(ctx, file, kept)) file.Close();
@@ -512,7 +512,7 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
                   "Reference file is the definitions file, not written : ", filePath);
   } else if (IsForeignFile(ctx, filePath)) {
     ReportForeignFile(ctx, filePath, true);
-  } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, file, filePath)) {
+  } else if (!file.Open(ctx.host, filePath)) {
     ReportError(ctx.log, MessageKind::kReferenceNotWritten,
                 file.fault() == OpenFault::kNotRegular
                     ? "Reference file is not a regular file, not written : "
@@ -528,15 +528,13 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
 
 // In the second phase, the "in_" file the phase-one child passed on.
 void RemovePassedFile(Context& ctx, std::string_view path, const std::string& filePath) {
-  std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
+  std::string passed = ReplaceExtension(filePath, "in_");
   if (IsOwnScript(ctx, passed, path)) {
     ReportWarning(ctx.log, MessageKind::kReferenceIsScript,
                   "Reference file is the script itself, not deleted : ", passed);
   } else if (IsDefinitionsFile(ctx, passed)) {
     ReportWarning(ctx.log, MessageKind::kReferenceIsDefinitions,
                   "Reference file is the definitions file, not deleted : ", passed);
-  } else if (ctx.memoryFiles) {
-    ctx.memoryFiles->files.erase(passed);
   } else {
     ctx.host.RemoveFile(passed);
   }
@@ -547,7 +545,7 @@ void RemovePassedFile(Context& ctx, std::string_view path, const std::string& fi
 void WriteReferenceFile(Context& ctx, std::string_view path) {
   std::string scriptPath = ctx.host.FullPath(path);
   std::string filePath =
-      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
+      ReplaceExtension(scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
   if (ctx.options.writeReference) WriteSections(ctx, path, filePath);
   if (ctx.options.phase == Phase::kTwoPhases) RemovePassedFile(ctx, path, filePath);
 }
@@ -559,7 +557,7 @@ void CommitReferenceFile(Context& ctx) {
   // it starts its first phase, so no flush to the disk protects anything.
   const CommitMode mode =
       ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
-  if (CloseWritten(ctx.memoryFiles, ctx.referenceFile, ctx.referencePath, mode)) return;
+  if (ctx.referenceFile.Close(mode)) return;
   ReportError(ctx.log, MessageKind::kReferenceNotWritten,
               "Cannot write Reference file : ", ctx.referencePath);
 }
@@ -570,7 +568,7 @@ void DropReferenceFile(Context& ctx) {
 
 void RemovePassedReferenceFile(Context& ctx, std::string_view path) {
   if (ctx.options.phase != Phase::kTwoPhases) return;
-  RemovePassedFile(ctx, path, ReplaceExtension(ctx.host, ctx.host.FullPath(path), "ini"));
+  RemovePassedFile(ctx, path, ReplaceExtension(ctx.host.FullPath(path), "ini"));
 }
 
 }  // namespace yarshift
