@@ -200,14 +200,14 @@ TEST(AppRunProgram, ChosenScriptGoesToTheChildInQuotes) {
 TEST(AppRunProgram, TwoPhasesWithQuitEndAfterTheEndLine) {
   ProgramRun run;
   run.ctx.state.globalsWritten = true;
-  run.ctx.state.replaying = true;
+  run.ctx.state.errorLevel.replaying = true;
   EXPECT_EQ(run("a.yar /q"), 0);
   ASSERT_EQ(run.shell.children.size(), 1u);
   EXPECT_EQ(run.shell.children[0].second, "a.yar /q /0 /r /q ");
   EXPECT_EQ(run.converted, std::vector<std::string>{"a.yar"});
   EXPECT_EQ(run.shell.loops, 0);
   EXPECT_FALSE(run.ctx.state.globalsWritten);
-  EXPECT_FALSE(run.ctx.state.replaying);
+  EXPECT_FALSE(run.ctx.state.errorLevel.replaying);
   const std::string tail = "\r\nEnd of Conversion of a.yar (7 lines)\r\n";
   ASSERT_GE(run.ctx.log.text.size(), tail.size());
   EXPECT_EQ(run.ctx.log.text.substr(run.ctx.log.text.size() - tail.size()), tail);

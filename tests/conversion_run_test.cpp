@@ -1,3 +1,5 @@
+#include "convert/conversion_run.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "convert/convert.h"
 #include "e2e_support.h"
 #include "support/fault_files_host.h"
 

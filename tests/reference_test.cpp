@@ -90,9 +90,9 @@ class ReferenceTest : public ::testing::Test {
   VariableEntry* Variable(std::string_view name) {
     return FindVariable(ctx_->symbols.variables, name);
   }
-  int32_t RoleOf(std::string_view name) {
+  Role RoleOf(std::string_view name) {
     LabelEntry* label = Label(name);
-    return label ? label->role : 0;
+    return label ? label->role : kRoleNone;
   }
   std::string Output() { return Unix(ctx_->output.memory()); }
 
@@ -122,8 +122,8 @@ TEST_F(ReferenceTest, OwnScriptReadsEverySection) {
   EXPECT_EQ(Label("Indented"), nullptr);  // leading blanks make no identifier
 
   const ConversionState& state = ctx_->state;
-  EXPECT_EQ(state.returnErrorLines, (std::vector<int32_t>{10, 30, 0}));
-  EXPECT_EQ(state.returnErrorCursor, 1);
+  EXPECT_EQ(state.errorLevel.returnErrorLines, (std::vector<int32_t>{10, 30, 0}));
+  EXPECT_EQ(state.errorLevel.returnErrorCursor, 1);
 
   ASSERT_NE(Variable("Count"), nullptr);
   EXPECT_EQ(Variable("Count")->scope, VariableScope::kGlobal);
@@ -142,7 +142,7 @@ TEST_F(ReferenceTest, IncludedScriptContributesOnlyItsFunctions) {
   EXPECT_EQ(RoleOf("Sub1"), kRoleListedFunction);
   EXPECT_EQ(Label("Top"), nullptr);
   EXPECT_EQ(Label("Later"), nullptr);
-  EXPECT_TRUE(ctx_->state.returnErrorLines.empty());
+  EXPECT_TRUE(ctx_->state.errorLevel.returnErrorLines.empty());
 
   // "[Global]" first: its lines are skipped and its blank line ends it all.
   WriteFile("other.ini", "[Global]\nCount\n\n[Func]\nSub2\n");
@@ -347,8 +347,8 @@ TEST_F(ReferenceTest, ReturnErrorListHasNoLimit) {
   for (int i = 1; i <= 1001; ++i) text += std::to_string(i) + "\n";
   text += "\n[Func]\nAfter\n";
   Read(text);
-  ASSERT_EQ(ctx_->state.returnErrorLines.size(), 1001u);
-  EXPECT_EQ(ctx_->state.returnErrorLines.back(), 1001);
+  ASSERT_EQ(ctx_->state.errorLevel.returnErrorLines.size(), 1001u);
+  EXPECT_EQ(ctx_->state.errorLevel.returnErrorLines.back(), 1001);
   EXPECT_NE(Label("After"), nullptr);
   EXPECT_EQ(ctx_->log.text, "");
 
@@ -360,7 +360,7 @@ TEST_F(ReferenceTest, ReturnErrorListHasNoLimit) {
 
 // Labels, ERRORLEVEL lines and variables of every kind the writer knows.
 void FillTables(Context& ctx) {
-  auto label = [&](const char* name, int32_t role) {
+  auto label = [&](const char* name, Role role) {
     LabelEntry* entry = FindOrAddLabel(ctx, name, true);
     entry->role = role;
     return entry;
@@ -373,11 +373,11 @@ void FillTables(Context& ctx) {
   label("Guess", kRoleAssumedFunction);
   label("Spin", kRoleFunctionWhile);
   label("Again", kRoleDoUntil);
-  label("Level", 1001);
+  label("Level", Role::LoopLevel(1));
   label("Top", kRoleWhile);
-  label("IfEnd", 3);
+  label("IfEnd", Role::IfLevel(3));
 
-  ctx.state.returnErrorLines = {10, 30};
+  ctx.state.errorLevel.returnErrorLines = {10, 30};
 
   FindOrAddVariable(ctx, "Count", VariableKind::kUntyped, true);
   // A dimension as the reference file declares one; none for an array made
@@ -429,7 +429,7 @@ TEST_F(ReferenceTest, WriterWithoutLabelsOrVariables) {
 // afresh (as it does the ERRORLEVEL lines).
 TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
   ctx_->options.writeReference = true;
-  ctx_->state.loopExitsFound = {4, 12};
+  ctx_->state.loopExits.loopExitsFound = {4, 12};
   WriteAndCommit(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n[LoopExit]\r\n4\r\n12\r\n");
   FillTables(*ctx_);
@@ -439,15 +439,15 @@ TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
 
   ctx_ = NewContext();
   EXPECT_TRUE(Read(Unix(full)));
-  EXPECT_EQ(ctx_->state.loopExitLines, (std::vector<int32_t>{4, 12}));
-  EXPECT_EQ(ctx_->state.returnErrorLines.size(), 2u);
+  EXPECT_EQ(ctx_->state.loopExits.loopExitLines, (std::vector<int32_t>{4, 12}));
+  EXPECT_EQ(ctx_->state.errorLevel.returnErrorLines.size(), 2u);
   EXPECT_NE(Variable("PATH"), nullptr);
 
   ctx_ = NewContext(Phase::kPhaseOne);
   EXPECT_TRUE(Read(Unix(full)));
-  EXPECT_TRUE(ctx_->state.loopExitLines.empty());
-  EXPECT_TRUE(ctx_->state.returnErrorLines.empty());
-  EXPECT_EQ(ctx_->state.returnErrorCursor, 0);
+  EXPECT_TRUE(ctx_->state.loopExits.loopExitLines.empty());
+  EXPECT_TRUE(ctx_->state.errorLevel.returnErrorLines.empty());
+  EXPECT_EQ(ctx_->state.errorLevel.returnErrorCursor, 0);
 }
 
 TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
@@ -489,7 +489,7 @@ TEST_F(ReferenceTest, WrittenFileReadsBackTheSame) {
   ctx_ = NewContext();
   EXPECT_TRUE(ReadReferenceFile(*ctx_, "script.yar", kReadOwnScript));
   EXPECT_EQ(RoleOf("Guess"), kRoleListedFunction);  // an assumed function comes back listed
-  EXPECT_EQ(RoleOf("Level"), 0);
+  EXPECT_EQ(RoleOf("Level"), kRoleNone);
   EXPECT_EQ(Label("Called"), nullptr);
   EXPECT_EQ(*Variable("_")->dimension, "???");
   EXPECT_EQ(*Variable("Buf")->dimension, "0");

@@ -15,7 +15,7 @@
 #include "app/memory_run.h"
 #include "batch/html_report.h"
 #include "batch/messages_document.h"
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "e2e_support.h"
 #include "model/context.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "e2e_support.h"
 #include "model/context.h"
 

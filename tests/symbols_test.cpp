@@ -154,7 +154,7 @@ TEST_F(SymbolsTest, ElementOfDeclaredArrayIndexesDirectly) {
 }
 
 TEST_F(SymbolsTest, ElementMakesAnExistingVariableAnArray) {
-  ctx.state.inFunction = true;
+  ctx.state.blocks.inFunction = true;
   VariableEntry* plain = Var("buf");
   ASSERT_EQ(plain->scope, VariableScope::kLocal);
   ASSERT_NE(Var("buf%n%"), nullptr);
@@ -187,9 +187,9 @@ TEST_F(SymbolsTest, CreateOnlyElementNeedsANewIndex) {
 TEST_F(SymbolsTest, ScopeIsFixedWhenCreated) {
   VariableEntry* outside = Var("outside");
   VariableEntry* defined = Var("defined", VariableKind::kDefined);
-  ctx.state.inFunction = true;
+  ctx.state.blocks.inFunction = true;
   VariableEntry* inside = Var("inside");
-  ctx.state.inFunction = false;
+  ctx.state.blocks.inFunction = false;
   EXPECT_EQ(outside->scope, VariableScope::kGlobal);
   EXPECT_EQ(defined->scope, VariableScope::kLocal);
   EXPECT_EQ(inside->scope, VariableScope::kLocal);
@@ -231,7 +231,7 @@ TEST(MakeVariableName, ReplacesDashAndDollarOnly) {
 TEST_F(SymbolsTest, Labels) {
   LabelEntry* loop = FindOrAddLabel(ctx, "Loop", true);
   ASSERT_NE(loop, nullptr);
-  EXPECT_EQ(loop->role, 0);
+  EXPECT_EQ(loop->role, kRoleNone);
   EXPECT_EQ(loop->signature, nullptr);
   EXPECT_EQ(FindOrAddLabel(ctx, "LOOP", true), loop);
   EXPECT_EQ(FindOrAddLabel(ctx, "loop", false), nullptr);

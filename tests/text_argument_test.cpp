@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "convert/convert.h"
+#include "convert/text_argument_internal.h"
 #include "e2e_support.h"
 
 namespace yarshift {

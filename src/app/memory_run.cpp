@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/run_control.h"
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "log/message_log.h"
 #include "model/memory_host.h"
 

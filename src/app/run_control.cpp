@@ -1,6 +1,6 @@
 #include "app/run_control.h"
 
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "definitions/definitions.h"
 #include "log/format.h"
 #include "text/digest.h"
@@ -341,8 +341,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
 
   ctx.options = Options{};
   ctx.sourcePath.clear();
-  ctx.state.globalsWritten = false;
-  ctx.state.replaying = false;
+  ResetProgramState(ctx.state);
 
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);

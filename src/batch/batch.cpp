@@ -14,21 +14,16 @@
 #include "batch/messages_document.h"
 #include "batch/report.h"
 #include "definitions/definitions.h"
+#include "text/scanner.h"
 #include "text/text_file.h"
 
 namespace yarshift::batch {
 
 namespace {
 
+// `extension` is written in small letters.
 bool HasExtension(const std::string& path, std::string_view extension) {
-  std::string found = SplitPath(path).extension;
-  if (found.size() != extension.size()) return false;
-  for (size_t i = 0; i < found.size(); ++i) {
-    char c = found[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != extension[i]) return false;
-  }
-  return true;
+  return EqualsNoCase(SplitPath(path).extension, extension);
 }
 
 // The definitions file of the run: the one named, or the shipped one,
@@ -37,11 +32,9 @@ bool HasExtension(const std::string& path, std::string_view extension) {
 std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem& system,
                             std::vector<std::string>& places) {
   if (!options.definitionsPath.empty()) return host.FullPath(options.definitionsPath);
-  PathParts parts = SplitPath(system.ExecutablePath());
-  parts.base = "Yarshift";
-  parts.extension = "dat";
-  places = system.DefinitionsPlaces(JoinPath(parts));
-  if (places.empty()) places.push_back(JoinPath(parts));
+  places = ShippedDefinitionsPlaces(system.ExecutablePath(), [&system](const std::string& beside) {
+    return system.DefinitionsPlaces(beside);
+  });
   return ChooseDefinitionsPlace(host, places);
 }
 

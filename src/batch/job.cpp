@@ -7,23 +7,14 @@
 #include "batch/diff.h"
 #include "batch/group_commit.h"
 #include "convert/structure_check.h"
+#include "text/case_fold.h"
 #include "text/digest.h"
+#include "text/scanner.h"
 #include "text/text_file.h"
 
 namespace yarshift::batch {
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // One output file of a script: where it goes, what it would hold, what is
 // there now.
@@ -234,13 +225,6 @@ std::unique_ptr<ScriptLock> LockFor(const BatchSetup& setup, const ScriptEntry& 
   return lock;
 }
 
-std::string Folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
-
 }  // namespace
 
 void Fail(ScriptReport& report, MessageKind kind, std::string text) {
@@ -273,7 +257,7 @@ std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>&
         return TargetPath(o, entry, extension) + " of " + entry.path +
                " would replace the definitions file " + setup.definitionsPath;
       }
-      auto& same = targets[Folded(target)];
+      auto& same = targets[LowerAscii(target)];
       for (const auto& [other, script] : same) {
         if (host.SamePath(other, target)) {
           return script->path + " and " + entry.path + " would both write " +

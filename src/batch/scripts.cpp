@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <set>
 
+#include "text/case_fold.h"
+#include "text/scanner.h"
+
 namespace yarshift::batch {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // One piece of a pattern: a character, "?", a set, "*" or "**".
 enum class Piece { kChar, kAny, kSet, kStar, kStars };
@@ -46,7 +47,7 @@ std::vector<Token> Tokens(std::string_view pattern) {
 bool Accepts(std::string_view pattern, const Token& token, char c) {
   switch (token.piece) {
     case Piece::kChar:
-      return Lower(pattern[token.at]) == Lower(c);
+      return LowerAscii(pattern[token.at]) == LowerAscii(c);
     case Piece::kAny:
       return c != '/';
     case Piece::kSet: {
@@ -100,8 +101,7 @@ bool Match(std::string_view pattern, std::string_view name) {
 // file's name without an extension.
 bool IsScriptName(std::string_view name) {
   size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || name.size() - dot != 4) return false;
-  return Lower(name[dot + 1]) == 'y' && Lower(name[dot + 2]) == 'a' && Lower(name[dot + 3]) == 'r';
+  return dot != std::string_view::npos && dot != 0 && EqualsNoCase(name.substr(dot), ".yar");
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -184,13 +184,13 @@ bool MatchGlobSet(std::string_view pattern, size_t& p, char c, bool& matched) {
   bool hit = false;
   bool first = true;
   for (; i < pattern.size() && (first || pattern[i] != ']'); ++i, first = false) {
-    char low = Lower(pattern[i]);
+    char low = LowerAscii(pattern[i]);
     char high = low;
     if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
-      high = Lower(pattern[i + 2]);
+      high = LowerAscii(pattern[i + 2]);
       i += 2;
     }
-    if (Lower(c) >= low && Lower(c) <= high) hit = true;
+    if (LowerAscii(c) >= low && LowerAscii(c) <= high) hit = true;
   }
   if (i >= pattern.size()) return false;
   p = i + 1;

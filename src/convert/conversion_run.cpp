@@ -1,16 +1,22 @@
 // One conversion run: the script is read line by line and the version-3
 // script is written beside it, between a header and the epilogue of helper
 // functions and global declarations.
+#include "convert/conversion_run.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/errorlevel.h"
 #include "convert/flow_check.h"
 #include "convert/flow_graph.h"
+#include "convert/labels.h"
+#include "convert/loop_exits.h"
+#include "convert/name_checks.h"
 #include "convert/output.h"
+#include "convert/statement.h"
 #include "convert/structure_check.h"
 #include "convert/structurer.h"
 #include "log/format.h"
@@ -361,7 +367,7 @@ FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp, bool& stopped) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
     // its links and texts: then nothing is given back yet.
-    if (!ctx.state.deferredPending) {
+    if (!ctx.state.errorLevel.deferredPending) {
       ResetChain(ctx.chain);
       ResetTexts(ctx.symbols.texts);
     }
@@ -545,7 +551,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   }
   // A function the script runs into its end is still open: without its
   // EndFunc the support functions would stand inside it.
-  if (mode == PassMode::kLabelsOrStructure && ctx.state.inFunction && !ctx.state.functionClosed) {
+  if (mode == PassMode::kLabelsOrStructure && ctx.state.blocks.FunctionOpen()) {
     CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
   }
   ctx.output.ProcessLines();

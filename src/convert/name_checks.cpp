@@ -1,9 +1,10 @@
 // Names the script uses but never gives a meaning: labels that nothing
 // defines, variables that nothing sets, and included scripts that are not
 // there.
+#include "convert/name_checks.h"
+
 #include <string>
 
-#include "convert/convert.h"
 #include "convert/output.h"
 #include "log/format.h"
 #include "log/message_log.h"

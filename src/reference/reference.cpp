@@ -152,7 +152,7 @@ void ReportForeignFile(Context& ctx, const std::string& filePath, bool ownScript
 
 // The lines of a function section: each line names a label, optionally
 // followed by its signature.
-void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t role) {
+void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, Role role) {
   std::string name;
   int position = cursor;
   bool hasSignature = ScanUntil(name, line, position, '(') >= 0;
@@ -238,18 +238,10 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   return true;
 }
 
-// One "[LoopExit]" line; the list stays sorted (the writer writes it so)
-// for the search at every conditional jump.
-void AddLoopExitLine(ConversionState& state, int32_t line) {
-  std::vector<int32_t>& lines = state.loopExitLines;
-  lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
-}
-
 // One "[ReturnError]" line; the list takes as many as the file holds.
 void ReadReturnErrorLine(Context& ctx, const std::string& line) {
   ConversionState& state = ctx.state;
-  state.returnErrorLines.push_back(ReadNumber(line));
-  state.returnErrorCursor = 1;
+  state.errorLevel.LoadListedLine(ReadNumber(line));
 }
 
 // The reference file name for reading `path` in `readMode`.
@@ -351,8 +343,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     if (section == Section::kNone || (!ownScript && !functionSection)) continue;
 
     if (section == Section::kReturnError) {
-      state.returnErrorLines.clear();
-      state.listedIndexed = 0;
+      state.errorLevel.ClearList();
     }
     // The first phase finds the ERRORLEVEL tests and the loop exits afresh:
     // a list kept from an earlier conversion would keep it from recording
@@ -379,7 +370,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
           if (!findsAfresh) ReadReturnErrorLine(ctx, line);
           break;
         case Section::kLoopExit:
-          if (!findsAfresh) AddLoopExitLine(state, ReadNumber(line));
+          if (!findsAfresh) state.loopExits.AddListedLine(ReadNumber(line));
           break;
         case Section::kGlobal:
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
@@ -426,23 +417,23 @@ void WriteLabelSections(const Context& ctx, TextWriter& file) {
     if (any) file.Write("\n");
   };
   labelSection(
-      "[Func]\n", [](int32_t r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; },
+      "[Func]\n", [](Role r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; },
       true);
   labelSection(
-      "[FuncDo]\n", [](int32_t r) { return r == kRoleFunctionDo; }, true);
+      "[FuncDo]\n", [](Role r) { return r == kRoleFunctionDo; }, true);
   labelSection(
-      "[FuncWhile]\n", [](int32_t r) { return r == kRoleFunctionWhile; }, true);
+      "[FuncWhile]\n", [](Role r) { return r == kRoleFunctionWhile; }, true);
   labelSection(
-      "[DoUntil]\n", [](int32_t r) { return r == kRoleDoUntil; }, false);
+      "[DoUntil]\n", [](Role r) { return r == kRoleDoUntil; }, false);
   labelSection(
-      "[While]\n", [](int32_t r) { return r == kRoleWhile; }, false);
+      "[While]\n", [](Role r) { return r == kRoleWhile; }, false);
 }
 
 // The source lines whose ERRORLEVEL a later statement tests.
 void WriteReturnErrorSection(const ConversionState& state, TextWriter& file) {
-  if (state.returnErrorLines.empty()) return;
+  if (state.errorLevel.returnErrorLines.empty()) return;
   file.Write("[ReturnError]\n");
-  for (int32_t line : state.returnErrorLines) file.Write(Printf("%d\n", line));
+  for (int32_t line : state.errorLevel.returnErrorLines) file.Write(Printf("%d\n", line));
   file.Write("\n");
 }
 
@@ -489,10 +480,10 @@ bool WriteVariableSections(const Context& ctx, TextWriter& file) {
 // line: a reader that does not know the section skips it, and nothing
 // after it is lost.
 void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool endsWithBlank) {
-  if (state.loopExitsFound.empty()) return;
+  if (state.loopExits.loopExitsFound.empty()) return;
   // In line order, each line once (a jump found twice, as in a loop that
   // two jumps back close, is one exit).
-  std::vector<int32_t> lines = state.loopExitsFound;
+  std::vector<int32_t> lines = state.loopExits.loopExitsFound;
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   if (!endsWithBlank) file.Write("\n");
