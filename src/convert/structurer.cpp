@@ -4,13 +4,16 @@
 #include "convert/structurer.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "convert/output.h"
 #include "convert/statement.h"
 #include "convert/structurer.h"
 #include "log/format.h"
 #include "text/scanner.h"
+#include "text/slot_thread.h"
 
 namespace yarshift {
 
@@ -808,6 +811,81 @@ namespace {
 // few lines takes one, small enough that the last one wastes little.
 constexpr size_t kHeldChunk = size_t{1} << 20;
 
+// Lines handed to the graph's thread at a time: few hand-overs, and the
+// lines still warm in the cache when the thread reads them.
+constexpr size_t kFeedLines = 4096;
+
+// Builds the flow graph on a thread of its own while the script is read
+// and held: the lines go over in batches, as views of the held text (which
+// never moves once written). Without a thread the builder is fed here, so
+// the graph is the same either way.
+struct GraphFeed {
+  using Batch = std::vector<std::pair<std::string_view, LineSelection>>;
+  FlowGraphBuilder& builder;
+  SlotThread slot;
+  Batch filling, handed;  // `handed` is the thread's while slot.full
+
+  bool threaded;       // a thread may be started (a batch's job starts none)
+  size_t fedHere = 0;  // lines built on this thread before one started
+
+  GraphFeed(FlowGraphBuilder& b, bool mayThread) : builder(b), threaded(mayThread) {}
+  ~GraphFeed() { Finish(); }
+  GraphFeed(const GraphFeed&) = delete;
+  GraphFeed& operator=(const GraphFeed&) = delete;
+
+  // A script of a batch's length or less is built here: a thread would
+  // cost more than it saves.
+  void Add(std::string_view line, const LineSelection& selection) {
+    if (!slot.Running()) {
+      builder.Add(line, selection);
+      if (threaded && ++fedHere == kFeedLines) Start();
+      return;
+    }
+    filling.emplace_back(line, selection);
+    if (filling.size() >= kFeedLines) HandOver();
+  }
+
+  void Start() {
+    filling.reserve(kFeedLines);
+    handed.reserve(kFeedLines);
+    slot.Start([this] { Run(); });
+  }
+
+  // Gives the lines added so far to the thread, once it has built the last.
+  void HandOver() {
+    std::unique_lock<std::mutex> lock(slot.mutex);
+    slot.changed.wait(lock, [this] { return !slot.full; });
+    std::swap(filling, handed);
+    slot.full = true;
+    slot.changed.notify_all();
+    filling.clear();
+  }
+
+  // Every line added is in the graph once this returns.
+  void Finish() {
+    if (!slot.Running()) return;
+    if (!filling.empty()) HandOver();
+    slot.Stop();  // the thread builds what it was handed before it ends
+  }
+
+  void Run() {
+    Batch taken;
+    taken.reserve(kFeedLines);
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(slot.mutex);
+        slot.changed.wait(lock, [this] { return slot.full || slot.stop; });
+        if (!slot.full) return;
+        std::swap(taken, handed);
+        slot.full = false;
+      }
+      slot.changed.notify_all();
+      for (const auto& [line, selection] : taken) builder.Add(line, selection);
+      taken.clear();
+    }
+  }
+};
+
 }  // namespace
 
 void HeldScript::Add(std::string_view line, int cursor, const LineSelection& selection) {
@@ -871,6 +949,7 @@ LineSelection HeldScript::Selection(size_t i, const Definitions& defs) const {
 
 HeldScript HoldScript(Context& ctx, FlowGraphBuilder& graph) {
   HeldScript script;
+  GraphFeed feed{graph, ctx.input.ReadsAhead()};
   std::string line;
   int cursor = 0;
   while (ReadLine(line, ctx.input, cursor) != -1) {
@@ -878,8 +957,9 @@ HeldScript HoldScript(Context& ctx, FlowGraphBuilder& graph) {
     const LineSelection& selection =
         first == '\0' || first == ';' ? LineSelection{} : ctx.input.selection();
     script.Add(line, cursor, selection);
-    graph.Add(line, selection);
+    feed.Add(script.Line(script.Count() - 1), selection);
   }
+  feed.Finish();
   return script;
 }
 

@@ -35,6 +35,8 @@ class ScriptReader {
   // Whether a long script is read ahead on a thread of its own (the
   // default). A program that bounds its threads itself switches it off.
   void SetReadAhead(bool on) { readAhead_ = on; }
+  // Whether the conversion may start threads of its own beside it.
+  bool ReadsAhead() const { return readAhead_; }
   // Stops reading; the lines not taken yet are dropped.
   void Close();
   // Why the last Open failed.
