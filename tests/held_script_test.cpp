@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "convert/structurer.h"
 #include "definitions/definitions.h"
+#include "e2e_support.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -59,6 +61,57 @@ TEST(HeldScript, GivesBackWhatItHolds) {
     EXPECT_EQ(got.label, selections[i].label) << "line " << i;
     EXPECT_EQ(got.def, selections[i].def) << "line " << i;
   }
+}
+
+// A script held with its graph built beside it on a thread, in batches,
+// has the graph of one built line by line: every line's kind and label,
+// the blocks and their edges, the labels and the functions. The script is
+// long enough for several batches, with jumps and calls back and forward.
+TEST(HeldScript, GraphBuiltOnAThreadIsTheGraphBuiltInLine) {
+  const std::string path = (std::filesystem::path(YARSHIFT_SOURCE_DIR) / "tests" / "e2e" /
+                            "flow_menu_dispatch" / "Yarshift.dat")
+                               .string();
+  Definitions defs;
+  MessageLog log;
+  testing::SystemHost host;
+  ASSERT_EQ(LoadDefinitions(host, defs, log, false, path), 0);
+  std::string text;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "top" + n + ":\n; comment " + n + "\nSay, x" + n + "\n\n";
+    text += "IfEq, a, " + n + ", Jump, top" + std::to_string(i / 2) + "\n";
+    text += i % 7 == 0 ? "Call, sub" + n + "\nsub" + n + ":\nReturn\n" : "Jump, top" + n + "\n";
+  }
+  auto graphOf = [&](bool threaded) {
+    Context ctx{host, defs};
+    ctx.input.SetReadAhead(threaded);
+    ctx.input.OpenText(text);
+    FlowGraphBuilder builder;
+    const HeldScript script = HoldScript(ctx, builder);
+    EXPECT_GT(script.Count(), size_t{20000});
+    return builder.Finish();
+  };
+  const FlowGraph threaded = graphOf(true);
+  const FlowGraph inLine = graphOf(false);
+  ASSERT_EQ(threaded.lines.size(), inLine.lines.size());
+  for (size_t i = 0; i < inLine.lines.size(); ++i) {
+    EXPECT_EQ(threaded.lines[i].kind, inLine.lines[i].kind) << "line " << i;
+    EXPECT_EQ(threaded.lines[i].label, inLine.lines[i].label) << "line " << i;
+  }
+  ASSERT_EQ(threaded.blocks.size(), inLine.blocks.size());
+  for (size_t b = 0; b < inLine.blocks.size(); ++b) {
+    const FlowBlock& x = threaded.blocks[b];
+    const FlowBlock& y = inLine.blocks[b];
+    EXPECT_EQ(std::vector<int32_t>(
+                  {x.firstLine, x.lastLine, static_cast<int32_t>(x.end), x.target, x.next}),
+              std::vector<int32_t>(
+                  {y.firstLine, y.lastLine, static_cast<int32_t>(y.end), y.target, y.next}))
+        << "block " << b;
+  }
+  EXPECT_EQ(threaded.labels, inLine.labels);
+  EXPECT_EQ(threaded.labelBlock, inLine.labelBlock);
+  EXPECT_EQ(threaded.functions, inLine.functions);
+  EXPECT_EQ(threaded.hasJumps, inLine.hasJumps);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "convert/structurer.h"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -825,11 +826,13 @@ struct GraphFeed {
   SlotThread slot;
   Batch filling, handed;  // `handed` is the thread's while slot.full
 
-  bool threaded;       // a thread may be started (a batch's job starts none)
-  size_t fedHere = 0;  // lines built on this thread before one started
+  bool threaded;               // a thread may be started (a batch's job starts none)
+  size_t fedHere = 0;          // lines built on this thread before one started
+  std::exception_ptr failure;  // what the thread's builder threw
 
   GraphFeed(FlowGraphBuilder& b, bool mayThread) : builder(b), threaded(mayThread) {}
-  ~GraphFeed() { Finish(); }
+  // Left by an exception: the thread is stopped, what it threw dropped.
+  ~GraphFeed() { slot.Stop(); }
   GraphFeed(const GraphFeed&) = delete;
   GraphFeed& operator=(const GraphFeed&) = delete;
 
@@ -866,6 +869,7 @@ struct GraphFeed {
     if (!slot.Running()) return;
     if (!filling.empty()) HandOver();
     slot.Stop();  // the thread builds what it was handed before it ends
+    if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
   }
 
   void Run() {
@@ -880,7 +884,15 @@ struct GraphFeed {
         slot.full = false;
       }
       slot.changed.notify_all();
-      for (const auto& [line, selection] : taken) builder.Add(line, selection);
+      // What the builder throws (it can only run out of memory) goes to the
+      // reading thread, as if it had built the graph itself.
+      if (!failure) {
+        try {
+          for (const auto& [line, selection] : taken) builder.Add(line, selection);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
       taken.clear();
     }
   }
