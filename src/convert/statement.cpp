@@ -175,6 +175,18 @@ void MarkBadVariableNames(Context& ctx, const StatementDef& def, const ArgumentL
   }
 }
 
+// A variable argument written as `$` alone (an empty name) or as `$9a`
+// writes code that cannot run: the same error as a bad array name.
+void MarkBadBoundVariable(Context& ctx, const VariableEntry& variable) {
+  const std::string& text = variable.text;
+  if (text.empty() || text[0] != '$') return;
+  if (text.size() > 1 && !(text[1] >= '0' && text[1] <= '9')) return;
+  const std::string name = text.substr(1);
+  ReportInOutput(ctx, Severity::kError, MessageKind::kNotAVariableName,
+                 "Not a variable name :", name,
+                 "*** FATAL ERROR Not a variable name : " + name + "\n", MarkerPlace::kOwnLine);
+}
+
 }  // namespace
 
 void StartArrayStatements(Context& ctx) {
@@ -251,6 +263,7 @@ void BindArguments(Context& ctx, const StatementDef* def, ArgumentLink* head, st
         SystemVariableArgument(ctx, *def, arguments, **v, line, argumentStart);
       } else {
         NoteVariableArgument(*def, arguments, **v);
+        MarkBadBoundVariable(ctx, **v);
       }
     }
 
