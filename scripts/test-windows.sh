@@ -3,9 +3,10 @@
 # and runs its tests under Wine on a virtual X display: the backend's own
 # tests, the end-to-end cases against Yarshift.exe, yarshift-batch.exe on a
 # folder of the examples (outputs as on Linux), the window test, the program
-# in a folder with a non-ANSI name and the program with no display. Leaves
-# build-win/yarshift-window.png and build-win/yarshift-cafe.png (the log of a
-# Windows-1252 script in that folder) to look at.
+# in a folder with a non-ANSI name, the batch on a console, the window at 144
+# DPI and the program with no display. Leaves build-win/yarshift-window.png,
+# build-win/yarshift-window-144.png and build-win/yarshift-cafe.png (the log
+# of a Windows-1252 script in that folder) to look at.
 #
 # Installs the cross compiler, Wine, Xvfb and ImageMagick with apt-get when
 # they are missing. Exits non-zero when a build step or a test fails.
@@ -35,7 +36,7 @@ build_program() {
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
   ninja -C "$build" -j4 yarshift yarshift-batch yarshift_backend_test yarshift_gui_test \
-    yarshift_e2e yarshift_folder_test
+    yarshift_e2e yarshift_folder_test yarshift_console_test yarshift_dpi_test
 }
 
 # yarshift-batch.exe converts a copy of the examples in folders with blanks
@@ -142,6 +143,25 @@ long_path_test() {
   return $status
 }
 
+# yarshift-batch.exe on a console of code page 437: a non-ASCII path and a
+# Windows-1252 script byte reach the screen as their characters, and the
+# code page is 437 again afterwards.
+console_test() {
+  rm -rf "$build/console work"
+  wine tests/windows/yarshift_console_test.exe yarshift-batch.exe "console work" 2>/dev/null
+}
+
+# The window at 144 dots per inch against 96; leaves yarshift-window-144.png.
+dpi_test() {
+  rm -f yarshift-window-144.bmp yarshift-window-144.png
+  wine tests/windows/yarshift_dpi_test.exe Yarshift.exe "$(winepath -w "$root/tests/windows/gui")" \
+    . 2>/dev/null || return 1
+  if [ -f yarshift-window-144.bmp ]; then
+    /usr/bin/convert yarshift-window-144.bmp yarshift-window-144.png && rm -f yarshift-window-144.bmp
+    echo "test-windows: screenshot in $build/yarshift-window-144.png"
+  fi
+}
+
 # Runs inside the virtual display.
 run_tests() {
   export WINEPREFIX="$build/wineprefix"
@@ -181,6 +201,8 @@ run_tests() {
       echo "test-windows: screenshot in $build/$shot.png"
     fi
   done
+  console_test || status=1
+  dpi_test || status=1
   bash "$root/tests/windows/no_display.sh" "$build/Yarshift.exe" "$root/tests/windows/gui" \
     "$build/no-display-work" || status=1
   wineserver -k 2>/dev/null || true

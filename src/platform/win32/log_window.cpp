@@ -49,14 +49,25 @@ constexpr int kStandardDpi = 96;
 constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 constexpr const char* kFontProperty = "YarshiftLogFont";
 
+// The dots per inch of the screen the program starts on.
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : kStandardDpi;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kStandardDpi;
+}
+
 // The log's font for `dpi`: the standard dialog font, its height scaled
-// from the 96 dots per inch it is made for.
+// from the screen's DPI. The system makes its stock fonts for that DPI
+// already (at 144 a 96-DPI height scaled again drew lines 2.25 times as
+// high and cut the banner).
 HFONT FontForDpi(int dpi) {
   HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
-  if (dpi == kStandardDpi) return static_cast<HFONT>(stock);
+  const int stockDpi = ScreenDpi();
+  if (dpi == stockDpi) return static_cast<HFONT>(stock);
   LOGFONTW font{};
   if (GetObjectW(stock, sizeof font, &font) == 0) return static_cast<HFONT>(stock);
-  font.lfHeight = MulDiv(font.lfHeight, dpi, kStandardDpi);
+  font.lfHeight = MulDiv(font.lfHeight, dpi, stockDpi);
   HFONT scaled = CreateFontIndirectW(&font);
   return scaled != nullptr ? scaled : static_cast<HFONT>(stock);
 }
@@ -70,14 +81,6 @@ void SetLogFont(HWND window, int dpi) {
   HWND log = GetDlgItem(window, kLogControlId);
   if (log != nullptr) SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (old != nullptr && old != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(old);
-}
-
-// The dots per inch of the screen the program starts on.
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : kStandardDpi;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : kStandardDpi;
 }
 
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

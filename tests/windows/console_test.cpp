@@ -1,0 +1,163 @@
+// yarshift-batch.exe writing to a real console, as a user at a command
+// prompt sees it: this program makes a console of its own, sets its output
+// code page to 437 (the prompt's usual one, where UTF-8 bytes would show as
+// mojibake), runs the batch on a folder and a script named outside every
+// single-byte code page with its standard output and error on that console,
+// and reads back what the console's screen buffer holds. The paths must show
+// as their characters, a Windows-1252 byte of the script as its character,
+// and the console's code page must be 437 again when the batch has ended.
+//
+// Usage: yarshift_console_test <yarshift-batch.exe> <work folder>
+// The work folder gets a copy of nothing but the fixture it writes; the
+// batch finds its definitions file beside itself.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+using namespace yarshift::windows_test;
+
+namespace {
+
+constexpr DWORD kLimit = 60000;
+constexpr UINT kPromptCodePage = 437;
+constexpr SHORT kBufferWidth = 300;
+constexpr SHORT kBufferHeight = 400;
+
+std::string Narrow(const std::wstring& text) {
+  std::string out(text.size() * 3, '\0');
+  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                   out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(length > 0 ? length : 0);
+  return out;
+}
+
+bool WriteWideFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+// The console's screen buffer as text: each row without its trailing
+// blanks, rows joined with a line feed.
+std::wstring ScreenText(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  std::wstring text;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return text;
+  std::vector<wchar_t> row(info.dwSize.X);
+  for (SHORT y = 0; y <= info.dwCursorPosition.Y && y < info.dwSize.Y; ++y) {
+    DWORD read = 0;
+    if (!ReadConsoleOutputCharacterW(console, row.data(), info.dwSize.X, COORD{0, y}, &read)) {
+      break;
+    }
+    std::wstring line(row.data(), read);
+    while (!line.empty() && line.back() == L' ') line.pop_back();
+    text += line + L"\n";
+  }
+  return text;
+}
+
+// Runs the batch with `arguments` in `folder`, its standard output and
+// error on `console`; false when it could not be started or did not end.
+bool RunOnConsole(const std::wstring& batch, const std::wstring& arguments,
+                  const std::wstring& folder, HANDLE console, DWORD& code) {
+  std::wstring line = L"\"" + batch + L"\" " + arguments;
+  std::vector<wchar_t> commandLine(line.begin(), line.end());
+  commandLine.push_back(L'\0');
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = console;
+  startup.hStdError = console;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(batch.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      folder.c_str(), &startup, &process)) {
+    return false;
+  }
+  bool ended = WaitForSingleObject(process.hProcess, kLimit) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 99);
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return ended;
+}
+
+bool Shows(const std::wstring& screen, const std::wstring& part, const std::string& what) {
+  bool ok = screen.find(part) != std::wstring::npos;
+  Check(ok, what + ": the console shows \"" + Narrow(part) + "\"");
+  return ok;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: yarshift_console_test <yarshift-batch.exe> <work folder>\n");
+    return 2;
+  }
+  wchar_t full[MAX_PATH];
+  GetFullPathNameW(argv[1], MAX_PATH, full, nullptr);
+  const std::wstring batch = full;
+  GetFullPathNameW(argv[2], MAX_PATH, full, nullptr);
+  const std::wstring work = full;
+  const std::wstring folder = L"Ünïcødé dir";
+  const std::wstring script = L"café €.yar";
+  CreateDirectoryW(work.c_str(), nullptr);
+  CreateDirectoryW((work + L"\\" + folder).c_str(), nullptr);
+  DeleteFileW((work + L"\\" + folder + L"\\café €.ya3").c_str());
+  // The script's bytes are Windows-1252, as an old script's are: a comment
+  // ("Grüße, café") that --diff shows as it is copied to the output, and a
+  // statement unknown ("Café") whose error line names it after the path.
+  Check(WriteWideFile(work + L"\\" + folder + L"\\" + script,
+                      "; Gr\xfc\xdf"
+                      "e, caf\xe9\r\nLet, count, 0\r\nCaf\xe9, x\r\n"),
+        "fixture script written");
+
+  // A console of this program's own, whatever Wine handed it.
+  FreeConsole();
+  Check(AllocConsole() != 0, "a console is made");
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
+  Check(console != INVALID_HANDLE_VALUE, "the console's screen buffer is opened");
+  if (console == INVALID_HANDLE_VALUE) return ReportChecks("windows console");
+  SetConsoleScreenBufferSize(console, COORD{kBufferWidth, kBufferHeight});
+  Check(SetConsoleOutputCP(kPromptCodePage) != 0, "the console's output code page is 437");
+
+  DWORD code = 99;
+  const std::wstring named = L"\"" + folder + L"\\" + script + L"\"";
+  Check(RunOnConsole(batch, L"--diff " + named, work, console, code), "--diff: the batch ends");
+  Check(code == 1, "--diff of a script never converted: exit 1, got " + std::to_string(code));
+  std::wstring screen = ScreenText(console);
+  Shows(screen, L"+; Grüße, café", "--diff");
+  Shows(screen, folder + L"\\" + script + L": converted with things to check", "--diff");
+  Check(GetConsoleOutputCP() == kPromptCodePage,
+        "after the batch the console's output code page is 437 again, got " +
+            std::to_string(GetConsoleOutputCP()));
+
+  // A plain run's error line: a UTF-8 path and a Windows-1252 word in one.
+  DWORD written = 0;
+  FillConsoleOutputCharacterW(console, L' ', kBufferWidth * kBufferHeight, COORD{0, 0}, &written);
+  SetConsoleCursorPosition(console, COORD{0, 0});
+  Check(RunOnConsole(batch, named, work, console, code), "a run: the batch ends");
+  Check(code == 2, "a run: exit 2, got " + std::to_string(code));
+  screen = ScreenText(console);
+  Shows(screen, folder + L"\\" + script + L":3: error[YS201]: Statement unknown :  Café", "a run");
+  Check(screen.find(L"Ã") == std::wstring::npos, "a run: no UTF-8 byte shows as its own character");
+  Check(GetConsoleOutputCP() == kPromptCodePage, "after a run the code page is 437 again");
+  if (ReportChecks("windows console") != 0) {
+    std::fprintf(stderr, "the console showed:\n%s", Narrow(screen).c_str());
+    return 1;
+  }
+  return 0;
+}
