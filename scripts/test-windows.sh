@@ -162,6 +162,42 @@ dpi_test() {
   fi
 }
 
+# --output-dir at a path longer than 260 characters: the batch makes the
+# folders, writes every output and reference file there (calculator.ya3 as
+# the checked-in one), and a --check run right after finds nothing to change.
+long_output_dir_test() {
+  local tree="$build/long out tree" out="$build/long out"
+  rm -rf "$tree" "$out"
+  mkdir -p "$tree/sub dir"
+  cp "$root"/examples/*.yar "$root"/examples/*.ini "$tree/sub dir/"
+  local deep="long out"
+  while [ ${#deep} -lt 300 ]; do deep="$deep/folder-of-a-long-path-name"; done
+  # Relative to the build folder, with backslashes (winepath cuts long paths).
+  local relative="${deep//\//\\}" status=0 code=0 count
+  (cd "$build" && wine yarshift-batch.exe --reference --output-dir "$relative" "long out tree" \
+    >"$build/long-out.log" 2>&1) || code=$?
+  count=$(find "$build/$deep/sub dir" -name '*.ya3' | wc -l)
+  if [ $code -ne 0 ] || [ "$count" -ne "$(ls "$root"/examples/*.yar | wc -l)" ] ||
+    [ ! -f "$build/$deep/sub dir/calculator.ini" ] ||
+    ! cmp -s "$build/$deep/sub dir/calculator.ya3" "$root/examples/calculator.ya3"; then
+    echo "test-windows: --output-dir at a path of ${#deep} characters (exit $code," \
+      "$count outputs):"
+    cat "$build/long-out.log"
+    status=1
+  fi
+  code=0
+  (cd "$build" && wine yarshift-batch.exe --check --reference --output-dir "$relative" \
+    "long out tree" >"$build/long-out.log" 2>&1) || code=$?
+  if [ $code -ne 0 ] || ! grep -q "; 0 outputs would change" "$build/long-out.log"; then
+    echo "test-windows: --check with --output-dir at a long path (exit $code):"
+    cat "$build/long-out.log"
+    status=1
+  fi
+  [ $status -eq 0 ] &&
+    echo "test-windows: --output-dir at a path of ${#deep} characters holds $count outputs"
+  return $status
+}
+
 # Runs inside the virtual display.
 run_tests() {
   export WINEPREFIX="$build/wineprefix"
@@ -189,6 +225,7 @@ run_tests() {
     2>/dev/null || status=1
   batch_test || status=1
   long_path_test || status=1
+  long_output_dir_test || status=1
   rm -f yarshift-window.bmp yarshift-window.png
   wine tests/windows/yarshift_gui_test.exe Yarshift.exe "$(winepath -w "$root/tests/windows/gui")" \
     . 2>/dev/null || status=1

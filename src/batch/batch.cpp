@@ -374,6 +374,7 @@ int RunBatch(const std::vector<std::string>& arguments,
   }
   Reporter reporter(o, scripts.size(), out, err, !o.toStdout && system.StandardErrorIsTerminal());
   setup.onWait = [&reporter](const std::string& path) { reporter.Waiting(path); };
+  setup.systemPath = [&system](const std::string& path) { return system.SystemPathOf(path); };
   std::unique_ptr<ReviewPage> review;
   if (!o.reportPath.empty()) {
     review = std::make_unique<ReviewPage>();

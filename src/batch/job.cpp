@@ -162,7 +162,10 @@ void StageTargets(const BatchSetup& setup, Host& host, const std::vector<Target>
   for (const Target& target : targets) {
     if (!target.differs) continue;
     if (!setup.options.outputDir.empty()) {
-      fs::create_directories(PathOf(target.path).parent_path(), error);
+      // An output folder deeper than the classic limit of 260 characters is
+      // made through the long form of its path.
+      const std::string folder = setup.systemPath ? setup.systemPath(target.path) : target.path;
+      fs::create_directories(PathOf(folder).parent_path(), error);
     }
     std::string reason;
     std::unique_ptr<OutputFile> file = WriteTemporary(host, target, reason);
