@@ -194,6 +194,28 @@ std::string TitleOf(HWND window) {
 
 // Presses and releases a key as the keyboard would: it goes to whatever
 // window has the focus.
+// The command line reaches the program whole: a quoted name that begins
+// with a blank was read without it and converted another script (lead.yar,
+// replacing its output). It is refused, and nothing is converted.
+void LeadingBlankRefused(const std::string& program, const std::string& work) {
+  std::string bytes;
+  Check(ReadFileBytes(work + "\\script.yar", bytes) &&
+            WriteFileBytes(work + "\\ lead.yar", bytes) &&
+            WriteFileBytes(work + "\\lead.yar", bytes),
+        "leading blank: fixture scripts");
+  Session session = Open(program, "\" lead.yar\" /1 /Q Yarshift.dat", work);
+  Check(session.window != nullptr, "leading blank: the window waits for the user");
+  if (session.window == nullptr) return;
+  Check(Contains(session.log,
+                 "Argument with blanks at its ends cannot be read as written, nothing converted "
+                 ":   lead.yar\r\n"),
+        "leading blank: the name is refused, got " + session.log);
+  Check(!Exists(work + "\\lead.ya3") && !Exists(work + "\\ lead.ya3"),
+        "leading blank: nothing is converted");
+  PostMessageA(session.window, WM_CLOSE, 0, 0);
+  Check(Finish(session, "leading blank") == 1, "leading blank: exit code 1");
+}
+
 void TypeKey(WORD key) {
   INPUT input[2] = {};
   input[0].type = input[1].type = INPUT_KEYBOARD;
@@ -351,6 +373,7 @@ int main(int argc, char** argv) {
   RestoreAndEndWithKey(program, work, VK_RETURN, "Enter");
   RestoreAndEndWithKey(program, work, VK_ESCAPE, "Escape");
   NegativeCorner(program, work);
+  LeadingBlankRefused(program, work);
   FocusAfterTwoPhases(program, work);
   DialogCancelled(program, work);
   DialogChosenThenEnter(program, work);
