@@ -5,7 +5,8 @@
 // single-byte code page with its standard output and error on that console,
 // and reads back what the console's screen buffer holds. The paths must show
 // as their characters, a Windows-1252 byte of the script as its character,
-// and the console's code page must be 437 again when the batch has ended.
+// and the console's code page must be 437 again when the batch has ended,
+// also when Ctrl+C has ended it mid-run.
 //
 // Usage: yarshift_console_test <yarshift-batch.exe> <work folder>
 // The work folder gets a copy of nothing but the fixture it writes; the
@@ -65,10 +66,10 @@ std::wstring ScreenText(HANDLE console) {
   return text;
 }
 
-// Runs the batch with `arguments` in `folder`, its standard output and
-// error on `console`; false when it could not be started or did not end.
-bool RunOnConsole(const std::wstring& batch, const std::wstring& arguments,
-                  const std::wstring& folder, HANDLE console, DWORD& code) {
+// Starts the batch with `arguments` in `folder`, its standard output and
+// error on `console`.
+bool StartOnConsole(const std::wstring& batch, const std::wstring& arguments,
+                    const std::wstring& folder, HANDLE console, PROCESS_INFORMATION& process) {
   std::wstring line = L"\"" + batch + L"\" " + arguments;
   std::vector<wchar_t> commandLine(line.begin(), line.end());
   commandLine.push_back(L'\0');
@@ -78,17 +79,56 @@ bool RunOnConsole(const std::wstring& batch, const std::wstring& arguments,
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = console;
   startup.hStdError = console;
+  return CreateProcessW(batch.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        folder.c_str(), &startup, &process) != 0;
+}
+
+// Runs the batch as above and waits for it; false when it could not be
+// started or did not end.
+bool RunOnConsole(const std::wstring& batch, const std::wstring& arguments,
+                  const std::wstring& folder, HANDLE console, DWORD& code) {
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(batch.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      folder.c_str(), &startup, &process)) {
-    return false;
-  }
+  if (!StartOnConsole(batch, arguments, folder, console, process)) return false;
   bool ended = WaitForSingleObject(process.hProcess, kLimit) == WAIT_OBJECT_0;
   if (!ended) TerminateProcess(process.hProcess, 99);
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return ended;
+}
+
+// Starts the batch on a script long enough to take seconds, presses Ctrl+C
+// on the console once the batch has set its code page, and checks that the
+// run stopped (no output) and the code page is the prompt's again.
+void Interrupted(const std::wstring& batch, const std::wstring& work, HANDLE console) {
+  std::string big;
+  for (int i = 0; i < 4000000; ++i) big += "Let, count, 0\r\n";
+  const std::wstring script = work + L"\\big.yar";
+  DeleteFileW((work + L"\\big.ya3").c_str());
+  Check(WriteWideFile(script, big), "Ctrl+C: fixture script written");
+  PROCESS_INFORMATION process{};
+  if (!StartOnConsole(batch, L"big.yar", work, console, process)) {
+    Check(false, "Ctrl+C: the batch starts");
+    return;
+  }
+  const DWORD start = GetTickCount();
+  while (GetConsoleOutputCP() == kPromptCodePage && GetTickCount() - start < kLimit &&
+         WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
+  }
+  // This program lets the key pass; the batch shares its console.
+  SetConsoleCtrlHandler(nullptr, TRUE);
+  Check(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0, "Ctrl+C is pressed");
+  const bool ended = WaitForSingleObject(process.hProcess, kLimit) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 99);
+  Check(ended, "Ctrl+C: the batch ends");
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  Check(GetFileAttributesW((work + L"\\big.ya3").c_str()) == INVALID_FILE_ATTRIBUTES,
+        "Ctrl+C: the run stopped before its output was committed");
+  Check(GetConsoleOutputCP() == kPromptCodePage,
+        "after Ctrl+C the console's output code page is 437 again, got " +
+            std::to_string(GetConsoleOutputCP()));
+  DeleteFileW(script.c_str());
 }
 
 bool Shows(const std::wstring& screen, const std::wstring& part, const std::string& what) {
@@ -155,6 +195,12 @@ int wmain(int argc, wchar_t** argv) {
   Shows(screen, folder + L"\\" + script + L":3: error[YS201]: Statement unknown :  Café", "a run");
   Check(screen.find(L"Ã") == std::wstring::npos, "a run: no UTF-8 byte shows as its own character");
   Check(GetConsoleOutputCP() == kPromptCodePage, "after a run the code page is 437 again");
+  // Ctrl+C mid-run ends the batch without its destructors; the code page
+  // must come back all the same.
+  FillConsoleOutputCharacterW(console, L' ', kBufferWidth * kBufferHeight, COORD{0, 0}, &written);
+  SetConsoleCursorPosition(console, COORD{0, 0});
+  Interrupted(batch, work, console);
+  screen = ScreenText(console);
   if (ReportChecks("windows console") != 0) {
     std::fprintf(stderr, "the console showed:\n%s", Narrow(screen).c_str());
     return 1;

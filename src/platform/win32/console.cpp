@@ -1,6 +1,8 @@
 // The batch program's command line and console on Windows: arguments read
 // as UTF-16 and handed on in UTF-8, and console text written as UTF-16 so
 // that any path and any script text shows as the user typed it.
+#include <atomic>
+
 #include "platform/win32/win32.h"
 // The command-line parser's declarations need those of windows.h first.
 #include <shellapi.h>
@@ -76,10 +78,29 @@ bool ConsoleBuffer::Flush(bool all) {
   return true;
 }
 
+namespace {
+
+// The user's output code page while the program has the console's set to
+// UTF-8, for the Ctrl+C handler; zero when there is nothing to put back.
+// Ctrl+C and Ctrl+Break end the process without its destructors, and would
+// leave the user's console in UTF-8.
+std::atomic<UINT> pageToRestore{0};
+
+BOOL WINAPI RestorePageOnInterrupt(DWORD) {
+  if (UINT page = pageToRestore.exchange(0); page != 0) SetConsoleOutputCP(page);
+  return FALSE;  // the system's own handler goes on to end the process
+}
+
+}  // namespace
+
 ConsoleOutputs::ConsoleOutputs() : outputPage_(GetConsoleOutputCP()) {
   // Whatever else writes to the console while the program runs writes
   // UTF-8, the program's own code page; the user's page comes back at exit.
-  if (outputPage_ != 0) SetConsoleOutputCP(CP_UTF8);
+  if (outputPage_ != 0) {
+    pageToRestore = outputPage_;
+    SetConsoleCtrlHandler(RestorePageOnInterrupt, TRUE);
+    SetConsoleOutputCP(CP_UTF8);
+  }
   out_ = StreamFor(STD_OUTPUT_HANDLE, std::cout, outBuffer_);
   err_ = StreamFor(STD_ERROR_HANDLE, std::cerr, errBuffer_);
 }
@@ -87,7 +108,11 @@ ConsoleOutputs::ConsoleOutputs() : outputPage_(GetConsoleOutputCP()) {
 ConsoleOutputs::~ConsoleOutputs() {
   if (out_ != &std::cout) out_->flush();
   if (err_ != &std::cerr) err_->flush();
-  if (outputPage_ != 0) SetConsoleOutputCP(outputPage_);
+  if (outputPage_ != 0) {
+    SetConsoleCtrlHandler(RestorePageOnInterrupt, FALSE);
+    pageToRestore = 0;
+    SetConsoleOutputCP(outputPage_);
+  }
 }
 
 std::ostream* ConsoleOutputs::StreamFor(DWORD which, std::ostream& standard,
