@@ -28,14 +28,6 @@ constexpr UINT kPromptCodePage = 437;
 constexpr SHORT kBufferWidth = 300;
 constexpr SHORT kBufferHeight = 400;
 
-std::string Narrow(const std::wstring& text) {
-  std::string out(text.size() * 3, '\0');
-  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                   out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(length > 0 ? length : 0);
-  return out;
-}
-
 bool WriteWideFile(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -121,19 +121,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: yarshift_dpi_test <Yarshift.exe> <fixture> <output folder>\n");
     return 2;
   }
-  char full[MAX_PATH];
-  GetFullPathNameA(argv[1], sizeof full, full, nullptr);
-  const std::string program = full;
-  GetFullPathNameA(argv[3], sizeof full, full, nullptr);
-  const std::string output = full;
+  const std::string program = FullPathOf(argv[1]);
+  const std::string output = FullPathOf(argv[3]);
   const std::string work = output + "\\dpi-work";
   CreateDirectoryA(work.c_str(), nullptr);
-  for (const char* name : {"Yarshift.dat", "script.yar"}) {
-    std::string bytes;
-    Check(ReadFileBytes(std::string(argv[2]) + "\\" + name, bytes) &&
-              WriteFileBytes(work + "\\" + name, bytes),
-          std::string("fixture file ") + name);
-  }
+  CopyWindowFixture(argv[2], work);
   DWORD saved = 0;
   const bool hadDpi = ReadDpi(saved);
 
