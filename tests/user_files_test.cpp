@@ -316,6 +316,22 @@ TEST(UserFiles, JsonTakesScriptsThatAreNotUtf8) {
   }
 }
 
+// A script whose name holds a line end keeps to one line of the text report
+// and of each diagnostic, its name quoted as the diff quotes it; names of
+// plain characters, blanks and non-ASCII letters stand as they are.
+TEST(UserFiles, TextReportQuotesNamesThatWouldBreakItsLines) {
+  TempFolder temp;
+  const std::string dir = temp.path();
+  fs::create_directories(dir + "/tree");
+  WriteFileBytes(dir + "/tree/two\nlines.yar", kScript);
+  WriteFileBytes(dir + "/tree/caf\xc3\xa9 au lait.yar", "Bogus, 1\r\n");
+  Outcome run = RunIn(dir, Batch() + "tree");
+  EXPECT_THAT(run.out, HasSubstr("\n\"tree/two\\nlines.yar\": converted, 0 markers\n"));
+  EXPECT_THAT(run.out, HasSubstr("tree/caf\xc3\xa9 au lait.yar: converted with"));
+  EXPECT_THAT(run.err, HasSubstr("tree/caf\xc3\xa9 au lait.yar:1: error"));
+  EXPECT_THAT(run.out, Not(HasSubstr("two\nlines")));
+}
+
 // Text for the JSON report: well-formed UTF-8 passes as it is; every byte of
 // anything else is one Windows-1252 character, the undefined ones the
 // control characters of the same number.

@@ -8,36 +8,11 @@
 #include "convert/structure_check.h"
 #include "text/scanner.h"
 #include "text/text_file.h"
+#include "text/unicode.h"
 
 namespace yarshift::batch {
 
 namespace {
-
-// Windows-1252 from 0x80 to 0x9F; 0 for the five bytes it leaves undefined.
-constexpr char16_t kWindows1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The length of the well-formed UTF-8 sequence of two to four bytes at
-// `at`, or 0: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-size_t Utf8Length(std::string_view text, size_t at) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(at);
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || at + length > text.size()) return 0;
-  unsigned char second = byte(at + 1);
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead == 0xE0) low = 0xA0;
-  if (lead == 0xED) high = 0x9F;
-  if (lead == 0xF0) low = 0x90;
-  if (lead == 0xF4) high = 0x8F;
-  if (second < low || second > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
 
 // Calls `put` with the text decoded, piece by piece: runs of UTF-8 bytes
 // as they stand, or one code point to be written.
@@ -47,14 +22,15 @@ void Decode(std::string_view bytes, Put&& put) {
   for (size_t i = 0; i < bytes.size();) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c >= 0x80) {
-      if (size_t length = Utf8Length(bytes, i)) {
+      if (size_t length = Utf8SequenceLength(bytes, i)) {
         put(bytes.substr(i, length));
         i += length;
         continue;
       }
-      char16_t mapped = c < 0xA0 ? kWindows1252[c - 0x80] : c;
+      // A byte Windows-1252 leaves undefined would be an invisible control
+      // character on the page: it is shown as the replacement character.
       piece.clear();
-      AppendUtf8(mapped ? mapped : 0xFFFD, piece);
+      AppendUtf8(Windows1252Defined(c) ? Windows1252Code(c) : 0xFFFD, piece);
       put(piece);
     } else if (c < 0x20 && c != '\t' && c != '\n') {
       piece.clear();

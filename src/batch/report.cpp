@@ -1,13 +1,16 @@
 #include "batch/report.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "batch/ci_formats.h"
+#include "batch/diff.h"
 #include "batch/options.h"
 #include "text/text_file.h"
+#include "text/unicode.h"
 
 namespace yarshift::batch {
 
@@ -56,6 +59,17 @@ bool WholeDocument(ReportFormat format) {
 
 // A script whose line the quiet report keeps: it needs a look, or (without
 // writing) its outputs would change.
+// `path` as a line of the text report shows it: as it stands, unless a
+// control character in it (a line end, above all) would break the line; then
+// quoted as the diff's headers quote it.
+std::string ShownPath(const std::string& path) {
+  bool plain = std::none_of(path.begin(), path.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < ' ' || byte == 127;
+  });
+  return plain ? path : QuotePath(path);
+}
+
 bool NeedsALook(const BatchOptions& options, const ScriptReport& report) {
   if (report.result != Result::kConverted) return true;
   return (options.check || options.diff) && report.change != Change::kNone;
@@ -65,7 +79,7 @@ bool NeedsALook(const BatchOptions& options, const ScriptReport& report) {
 // for any other.
 std::string ToLookLine(const ScriptReport& report) {
   if (report.result != Result::kToCheck && report.result != Result::kFailed) return "";
-  std::string line = "  " + report.path + ": ";
+  std::string line = "  " + ShownPath(report.path) + ": ";
   if (report.result == Result::kFailed) return line + "failed\n";
   return line + WhatToCheck(report) + "\n";
 }
@@ -103,7 +117,7 @@ std::string WhatToCheck(const ScriptReport& report) {
 }
 
 std::string DiagnosticLine(const std::string& path, const ScriptMessage& message) {
-  std::string line = path;
+  std::string line = ShownPath(path);
   if (message.line > 0) line += ":" + std::to_string(message.line);
   line += message.error ? ": error" : ": warning";
   std::string_view id = MessageId(message.kind);
@@ -114,47 +128,18 @@ std::string DiagnosticLine(const std::string& path, const ScriptMessage& message
   return line;
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0
-// (overlong forms, surrogates and code points above U+10FFFF are not).
-size_t Utf8Length(std::string_view text) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-  if (length == 0 || text.size() < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  }
-  unsigned char second = byte(1);
-  if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
-  if (lead == 0xED && second >= 0xA0) return 0;  // a surrogate
-  if (lead == 0xF0 && second < 0x90) return 0;   // overlong
-  if (lead == 0xF4 && second >= 0x90) return 0;  // above U+10FFFF
-  return length;
-}
-
-// Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for
-// the control characters of the same number, as Windows maps them.
-constexpr uint16_t kWindows1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-}  // namespace
-
 std::string DecodeText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
     auto lead = static_cast<unsigned char>(text[0]);
-    size_t length = lead < 0x80 ? 1 : Utf8Length(text);
+    size_t length = lead < 0x80 ? 1 : Utf8SequenceLength(text, 0);
     if (length > 0) {
       out.append(text.substr(0, length));
       text.remove_prefix(length);
       continue;
     }
-    AppendUtf8(lead < 0xA0 ? kWindows1252[lead - 0x80] : lead, out);
+    AppendUtf8(Windows1252Code(lead), out);
     text.remove_prefix(1);
   }
   return out;
@@ -244,7 +229,7 @@ void Reporter::Print(const ScriptReport& report) {
   if (options_.quiet && !NeedsALook(options_, report)) return;
   // With --diff standard output holds the patch alone.
   std::ostream& lines = options_.diff ? err_ : out_;
-  lines << report.path << ": " << ResultText(report.result);
+  lines << ShownPath(report.path) << ": " << ResultText(report.result);
   if (report.result != Result::kFailed) lines << ", " << Markers(report.markers);
   lines << ChangeNote(options_, report) << "\n";
   out_ << report.diff;
