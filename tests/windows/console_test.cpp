@@ -123,6 +123,41 @@ void Interrupted(const std::wstring& batch, const std::wstring& work, HANDLE con
   DeleteFileW(script.c_str());
 }
 
+void ClearScreen(HANDLE console) {
+  DWORD written = 0;
+  FillConsoleOutputCharacterW(console, L' ', kBufferWidth * kBufferHeight, COORD{0, 0}, &written);
+  SetConsoleCursorPosition(console, COORD{0, 0});
+}
+
+// Three scripts with an error each, converted one after the other: each
+// script's error line (standard error) comes before its result line
+// (standard output), and both before the next script's, as on a terminal
+// elsewhere.
+void InOrder(const std::wstring& batch, const std::wstring& work, HANDLE console) {
+  const std::wstring folder = work + L"\\order";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const wchar_t* name : {L"a", L"b", L"c"}) {
+    DeleteFileW((folder + L"\\" + name + L".ya3").c_str());
+    Check(WriteWideFile(folder + L"\\" + name + L".yar", "Bogus, x\r\n"), "order: fixture");
+  }
+  ClearScreen(console);
+  DWORD code = 99;
+  Check(RunOnConsole(batch, L"-j 1 order", work, console, code) && code == 2,
+        "order: the batch ends with exit 2, got " + std::to_string(code));
+  const std::wstring screen = ScreenText(console);
+  size_t at = 0;
+  for (const wchar_t* name : {L"a", L"b", L"c"}) {
+    for (const std::wstring& line :
+         {std::wstring(L"order\\") + name + L".yar:1: error[YS201]",
+          std::wstring(L"order\\") + name + L".yar: converted with things to check"}) {
+      const size_t found = screen.find(line, at);
+      Check(found != std::wstring::npos,
+            "order: \"" + Narrow(line) + "\" in its place, the console showed:\n" + Narrow(screen));
+      if (found != std::wstring::npos) at = found + line.size();
+    }
+  }
+}
+
 bool Shows(const std::wstring& screen, const std::wstring& part, const std::string& what) {
   bool ok = screen.find(part) != std::wstring::npos;
   Check(ok, what + ": the console shows \"" + Narrow(part) + "\"");
@@ -178,19 +213,17 @@ int wmain(int argc, wchar_t** argv) {
             std::to_string(GetConsoleOutputCP()));
 
   // A plain run's error line: a UTF-8 path and a Windows-1252 word in one.
-  DWORD written = 0;
-  FillConsoleOutputCharacterW(console, L' ', kBufferWidth * kBufferHeight, COORD{0, 0}, &written);
-  SetConsoleCursorPosition(console, COORD{0, 0});
+  ClearScreen(console);
   Check(RunOnConsole(batch, named, work, console, code), "a run: the batch ends");
   Check(code == 2, "a run: exit 2, got " + std::to_string(code));
   screen = ScreenText(console);
   Shows(screen, folder + L"\\" + script + L":3: error[YS201]: Statement unknown :  Café", "a run");
   Check(screen.find(L"Ã") == std::wstring::npos, "a run: no UTF-8 byte shows as its own character");
   Check(GetConsoleOutputCP() == kPromptCodePage, "after a run the code page is 437 again");
+  InOrder(batch, work, console);
   // Ctrl+C mid-run ends the batch without its destructors; the code page
   // must come back all the same.
-  FillConsoleOutputCharacterW(console, L' ', kBufferWidth * kBufferHeight, COORD{0, 0}, &written);
-  SetConsoleCursorPosition(console, COORD{0, 0});
+  ClearScreen(console);
   Interrupted(batch, work, console);
   screen = ScreenText(console);
   if (ReportChecks("windows console") != 0) {

@@ -49,21 +49,39 @@ ConsoleBuffer::~ConsoleBuffer() { Flush(true); }
 
 int ConsoleBuffer::overflow(int c) {
   if (c != traits_type::eof()) pending_ += static_cast<char>(c);
-  if (pending_.size() >= 4096) Flush(false);
+  if (c == '\n') {
+    WriteLines();
+  } else if (pending_.size() >= 4096) {
+    Flush(false);
+  }
   return traits_type::not_eof(c);
 }
 
 std::streamsize ConsoleBuffer::xsputn(const char* text, std::streamsize count) {
   pending_.append(text, static_cast<size_t>(count));
-  if (pending_.size() >= 4096) Flush(false);
+  if (std::string_view(text, static_cast<size_t>(count)).find('\n') != std::string_view::npos) {
+    WriteLines();
+  } else if (pending_.size() >= 4096) {
+    Flush(false);
+  }
   return count;
 }
 
 int ConsoleBuffer::sync() { return Flush(false) ? 0 : -1; }
 
+void ConsoleBuffer::WriteLines() {
+  // A line end is never inside a UTF-8 sequence: what comes before it is
+  // whole.
+  const size_t end = pending_.rfind('\n');
+  if (end != std::string::npos) Write(end + 1);
+}
+
 bool ConsoleBuffer::Flush(bool all) {
   // A UTF-8 sequence cut at the end of the buffer waits for its last bytes.
-  const size_t ready = all ? pending_.size() : CompleteUtf8Length(pending_);
+  return Write(all ? pending_.size() : CompleteUtf8Length(pending_));
+}
+
+bool ConsoleBuffer::Write(size_t ready) {
   std::wstring text = DecodeLogText(std::string_view(pending_).substr(0, ready), pages_);
   pending_.erase(0, ready);
   const wchar_t* at = text.data();

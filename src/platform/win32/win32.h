@@ -191,7 +191,9 @@ size_t CompleteUtf8Length(std::string_view text);
 
 // A stream buffer that writes to a console as UTF-16: UTF-8 sequences as
 // their characters, every other byte (script text is single-byte) in the
-// user's single-byte code page, as the log window shows them. Not for
+// user's single-byte code page, as the log window shows them. Whole lines
+// go out as they are written, as a terminal shows them elsewhere, so that
+// the lines of standard output and standard error keep their order. Not for
 // several threads at once.
 class ConsoleBuffer : public std::streambuf {
  public:
@@ -205,6 +207,10 @@ class ConsoleBuffer : public std::streambuf {
 
  private:
   bool Flush(bool all);
+  // Writes the first `ready` bytes of what is pending.
+  bool Write(size_t ready);
+  // Writes what is pending up to its last line end, if it holds one.
+  void WriteLines();
   HANDLE console_;
   LogCodePages pages_;
   std::string pending_;
