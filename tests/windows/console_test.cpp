@@ -158,6 +158,54 @@ void InOrder(const std::wstring& batch, const std::wstring& work, HANDLE console
   }
 }
 
+// Types `text` on the console's keyboard: a key press and release for each
+// character, Enter as a carriage return.
+void TypeOnConsole(HANDLE input, const std::wstring& text) {
+  std::vector<INPUT_RECORD> records;
+  for (wchar_t c : text) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.uChar.UnicodeChar = c;
+    record.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : 0;
+    record.Event.KeyEvent.bKeyDown = TRUE;
+    records.push_back(record);
+    record.Event.KeyEvent.bKeyDown = FALSE;
+    records.push_back(record);
+  }
+  DWORD written = 0;
+  WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written);
+}
+
+// The list of scripts typed at the console (--files-from -): a name outside
+// the console's code page reaches the batch as typed, and Ctrl+Z ends the
+// list (the batch read on past it, waiting for more).
+void TypedList(const std::wstring& batch, const std::wstring& work, HANDLE console,
+               const std::wstring& named) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
+  Check(input != INVALID_HANDLE_VALUE, "typed list: the console's input is opened");
+  if (input == INVALID_HANDLE_VALUE) return;
+  HANDLE before = GetStdHandle(STD_INPUT_HANDLE);
+  SetStdHandle(STD_INPUT_HANDLE, input);
+  ClearScreen(console);
+  TypeOnConsole(input, named + L"\r\x1a\r");
+  DWORD code = 99;
+  Check(RunOnConsole(batch, L"--check --files-from -", work, console, code),
+        "typed list: the batch ends");
+  const std::wstring screen = ScreenText(console);
+  // The plain run above left its output: up to date, with its marker.
+  Check(
+      code == 2 && screen.find(named + L": converted with things to check, 1 marker, up to date") !=
+                       std::wstring::npos,
+      "typed list: the typed script is checked (exit 2), got " + std::to_string(code) +
+          ", the console showed:\n" + Narrow(screen));
+  SetStdHandle(STD_INPUT_HANDLE, before);
+  CloseHandle(input);
+}
+
 bool Shows(const std::wstring& screen, const std::wstring& part, const std::string& what) {
   bool ok = screen.find(part) != std::wstring::npos;
   Check(ok, what + ": the console shows \"" + Narrow(part) + "\"");
@@ -221,6 +269,7 @@ int wmain(int argc, wchar_t** argv) {
   Check(screen.find(L"Ã") == std::wstring::npos, "a run: no UTF-8 byte shows as its own character");
   Check(GetConsoleOutputCP() == kPromptCodePage, "after a run the code page is 437 again");
   InOrder(batch, work, console);
+  TypedList(batch, work, console, folder + L"\\" + script);
   // Ctrl+C mid-run ends the batch without its destructors; the code page
   // must come back all the same.
   ClearScreen(console);

@@ -148,4 +148,32 @@ std::ostream* ConsoleOutputs::StreamFor(DWORD which, std::ostream& standard,
   return stream.get();
 }
 
+int ConsoleInputBuffer::underflow() {
+  while (gptr() == egptr()) {
+    if (ended_) return traits_type::eof();
+    wchar_t typed[4096];
+    DWORD count = 0;
+    if (!ReadConsoleW(console_, typed, 4096, &count, nullptr) || count == 0) {
+      ended_ = true;
+      return traits_type::eof();
+    }
+    std::wstring_view text(typed, count);
+    if (size_t end = text.find(L'\x1a'); end != std::wstring_view::npos) {
+      text = text.substr(0, end);
+      ended_ = true;
+    }
+    read_ = Utf8FromWide(text);
+    setg(read_.data(), read_.data(), read_.data() + read_.size());
+  }
+  return traits_type::to_int_type(*gptr());
+}
+
+ConsoleInput::ConsoleInput() {
+  HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode)) return;
+  buffer_ = std::make_unique<ConsoleInputBuffer>(handle);
+  stream_.rdbuf(buffer_.get());
+}
+
 }  // namespace yarshift::win32

@@ -238,6 +238,34 @@ class ConsoleOutputs {
   std::ostream* err_ = &std::cerr;
 };
 
+// A stream buffer that reads what is typed at a console as UTF-8, whatever
+// the console's input code page; a Ctrl+Z ends the input, as it ends typed
+// input at a prompt.
+class ConsoleInputBuffer : public std::streambuf {
+ public:
+  explicit ConsoleInputBuffer(HANDLE console) : console_(console) {}
+
+ protected:
+  int underflow() override;
+
+ private:
+  HANDLE console_;
+  std::string read_;
+  bool ended_ = false;
+};
+
+// The batch program's standard input: read through a ConsoleInputBuffer
+// when it is a console, std::cin (bytes as they are) otherwise.
+class ConsoleInput {
+ public:
+  ConsoleInput();
+  std::istream& In() { return buffer_ ? stream_ : std::cin; }
+
+ private:
+  std::unique_ptr<ConsoleInputBuffer> buffer_;
+  std::istream stream_{nullptr};
+};
+
 // Tells the user, where a program without a window can be heard (standard
 // error and the debugger output), that the window cannot be created.
 void ReportNoWindow(DWORD error);
