@@ -9,6 +9,12 @@ file(GLOB YARSHIFT_CORE_SOURCES CONFIGURE_DEPENDS
   ${YARSHIFT_ROOT}/src/convert/*.cpp ${YARSHIFT_ROOT}/src/reference/*.cpp
   ${YARSHIFT_ROOT}/src/app/*.cpp)
 list(FILTER YARSHIFT_CORE_SOURCES EXCLUDE REGEX "_test\\.cpp$")
+# The path rules of the target system, the one choice the core makes by it.
+if(WIN32)
+  list(FILTER YARSHIFT_CORE_SOURCES EXCLUDE REGEX "path_rules_posix\\.cpp$")
+else()
+  list(FILTER YARSHIFT_CORE_SOURCES EXCLUDE REGEX "path_rules_windows\\.cpp$")
+endif()
 
 # One platform backend (posix or win32) without the programs' entry points.
 function(yarshift_platform_sources backend result)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "definitions/definitions.h"
 #include "fuzz_support.h"
 

@@ -19,20 +19,6 @@ class FakeHost : public Host {
   std::string FullPath(std::string_view path) override {
     return !path.empty() && path[0] == '/' ? std::string(path) : "/cwd/" + std::string(path);
   }
-  PathParts SplitPath(std::string_view path) override {
-    PathParts parts;
-    size_t slash = path.rfind('/');
-    size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-    parts.directory = std::string(path.substr(0, start));
-    std::string_view name = path.substr(start);
-    size_t dot = name.rfind('.');
-    parts.base = std::string(name.substr(0, dot));
-    if (dot != std::string_view::npos) parts.extension = std::string(name.substr(dot + 1));
-    return parts;
-  }
-  std::string JoinPath(const PathParts& p) override {
-    return p.drive + p.directory + p.base + (p.extension.empty() ? "" : "." + p.extension);
-  }
   bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
   bool EnvironmentHas(std::string_view) override { return false; }
   bool RemoveFile(const std::string&) override { return true; }
@@ -229,14 +215,14 @@ TEST(AppRunProgram, ChosenScriptGoesToTheChildInQuotes) {
 TEST(AppRunProgram, TwoPhasesWithQuitEndAfterTheEndLine) {
   ProgramRun run;
   run.ctx.state.globalsWritten = true;
-  run.ctx.state.replaying = true;
+  run.ctx.state.errorLevel.replaying = true;
   EXPECT_EQ(run("a.yar /q"), 0);
   ASSERT_EQ(run.shell.children.size(), 1u);
   EXPECT_EQ(run.shell.children[0].second, "a.yar /q /0 /r /q ");
   EXPECT_EQ(run.converted, std::vector<std::string>{"a.yar"});
   EXPECT_EQ(run.shell.loops, 0);
   EXPECT_FALSE(run.ctx.state.globalsWritten);
-  EXPECT_FALSE(run.ctx.state.replaying);
+  EXPECT_FALSE(run.ctx.state.errorLevel.replaying);
   const std::string tail = "\r\nEnd of Conversion of a.yar (7 lines)\r\n";
   ASSERT_GE(run.ctx.log.text.size(), tail.size());
   EXPECT_EQ(run.ctx.log.text.substr(run.ctx.log.text.size() - tail.size()), tail);
@@ -388,13 +374,13 @@ TEST(AppDefinitionsPlaces, SystemListOrBesideTheProgram) {
     asked = beside;
     return std::vector<std::string>{};
   };
-  EXPECT_EQ(ShippedDefinitionsPlaces(host, "/opt/yar/bin/yarshift", none),
+  EXPECT_EQ(ShippedDefinitionsPlaces("/opt/yar/bin/yarshift", none),
             std::vector<std::string>{"/opt/yar/bin/Yarshift.dat"});
   EXPECT_EQ(asked, "/opt/yar/bin/Yarshift.dat");
   auto two = [](const std::string& beside) {
     return std::vector<std::string>{beside, "/usr/share/yarshift/Yarshift.dat"};
   };
-  EXPECT_EQ(ShippedDefinitionsPlaces(host, "/b/yarshift-batch.exe", two),
+  EXPECT_EQ(ShippedDefinitionsPlaces("/b/yarshift-batch.exe", two),
             (std::vector<std::string>{"/b/Yarshift.dat", "/usr/share/yarshift/Yarshift.dat"}));
 }
 

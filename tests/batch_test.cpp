@@ -24,7 +24,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "platform/platform.h"
-#include "support/forwarding_host.h"
+#include "support/fault_files_host.h"
 
 namespace yarshift {
 namespace {
@@ -867,25 +867,16 @@ TEST_F(BatchFolder, FirstPhaseThatFailsIsToldNeverConvertedInSilence) {
   EXPECT_GT(converted, 0) << run.out;
 }
 
-// The system's file services, except that taking the lock of a script
-// named "throws" throws.
-class ThrowingHost : public testing::ForwardingHost {
- public:
-  std::unique_ptr<ScriptLock> LockScript(const std::string& path,
-                                         const std::function<void()>& onWait) override {
-    if (fs::path(path).stem() == "throws") throw std::runtime_error("the lock broke");
-    return ForwardingHost::LockScript(path, onWait);
-  }
-};
-
 TEST_F(BatchFolder, AJobThatThrowsFailsItsScriptAndTheOthersGoOn) {
   WriteFileBytes(Path("tree/throws.yar"), kClean);
   std::istringstream in;
   std::ostringstream out, err;
   std::unique_ptr<BatchSystem> system = CreateBatchSystem();
+  auto plan = std::make_shared<testing::FaultPlan>();
+  plan->lockThrows = "throws";
   int status = batch::RunBatch(
-      {"-j", "2", Path("tree")}, [] { return std::make_unique<ThrowingHost>(); }, *system, in, out,
-      err);
+      {"-j", "2", Path("tree")}, [plan] { return testing::CreateFaultHost(plan); }, *system, in,
+      out, err);
   EXPECT_EQ(status, 1) << err.str();
   EXPECT_THAT(out.str(), HasSubstr(Path("tree/throws.yar") + ": failed\n"));
   EXPECT_THAT(err.str(), HasSubstr(Path("tree/throws.yar") +

@@ -1,28 +1,17 @@
+#include "convert/conversion_run.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "convert/convert.h"
 #include "e2e_support.h"
+#include "support/fault_files_host.h"
 
 namespace yarshift {
 namespace {
-
-// Path rules of the system, with the output path and the same-file test
-// under the test's control.
-class SteeredHost : public testing::PathRulesHost {
- public:
-  std::string JoinPath(const PathParts& parts) override {
-    bool output = parts.extension == "ya3" && !outputPath.empty();
-    return output ? outputPath : PathRulesHost::JoinPath(parts);
-  }
-  bool SamePath(std::string_view a, std::string_view b) override {
-    return sameFile || PathRulesHost::SamePath(a, b);
-  }
-  std::string outputPath;
-  bool sameFile = false;
-};
 
 class ConversionRunTest : public ::testing::Test {
  protected:
@@ -37,8 +26,9 @@ class ConversionRunTest : public ::testing::Test {
   }
 
   testing::TempFolder folder;
-  SteeredHost host;
-  Context ctx{host};
+  std::shared_ptr<testing::FaultPlan> plan = std::make_shared<testing::FaultPlan>();
+  std::unique_ptr<Host> host = testing::CreateFaultHost(plan);
+  Context ctx{*host};
   std::string script;
 };
 
@@ -49,13 +39,13 @@ TEST_F(ConversionRunTest, OutputKeepsEveryDotOfTheBaseName) {
   EXPECT_EQ(ctx.log.lineNumber, 1);
 }
 
+// The output name a second name of the script itself.
 TEST_F(ConversionRunTest, ScriptThatIsItsOwnOutputIsRefused) {
-  host.sameFile = true;
+  ASSERT_EQ(::link(script.c_str(), (folder.path() + "/a.b.ya3").c_str()), 0);
   EXPECT_EQ(ConvertScript(ctx, script), 1);
   EXPECT_EQ(ctx.log.text,
             "\r\nERROR at line : 0\r\n\tScript file has the output extension, not converted :  " +
                 script + "\r\n");
-  EXPECT_FALSE(std::filesystem::exists(folder.path() + "/a.b.ya3"));
   EXPECT_EQ(Read(script), "; only a comment\n");
 }
 
@@ -86,18 +76,31 @@ TEST_F(ConversionRunTest, MissingScriptIsReported) {
 }
 
 TEST_F(ConversionRunTest, OutputThatCannotBeOpenedIsReported) {
-  host.outputPath = folder.path() + "/no/such/folder/a.ya3";
+  plan->refuseCreate = "a.b.ya3";
   EXPECT_EQ(ConvertScript(ctx, script), 1);
   EXPECT_EQ(ctx.log.text, "\r\nERROR at line : 0\r\n\tCannot open Output script file :  " +
-                              host.outputPath + "\r\n");
+                              folder.path() + "/a.b.ya3 (Permission denied)\r\n");
 }
 
-TEST_F(ConversionRunTest, DeviceAsOutputIsRefused) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  host.outputPath = "/dev/full";
+TEST_F(ConversionRunTest, FifoAsOutputIsRefused) {
+  const std::string output = folder.path() + "/a.b.ya3";
+  ASSERT_EQ(::mkfifo(output.c_str(), 0644), 0);
   EXPECT_EQ(ConvertScript(ctx, script), 1);
-  EXPECT_NE(ctx.log.text.find("\tOutput script file is not a regular file :  /dev/full\r\n"),
+  EXPECT_NE(ctx.log.text.find("\tOutput script file is not a regular file :  " + output + "\r\n"),
             std::string::npos);
+}
+
+// A write that fails, however early, keeps the old output and leaves no
+// temporary file.
+TEST_F(ConversionRunTest, FailedWriteKeepsTheOldOutput) {
+  const std::string output = folder.path() + "/a.b.ya3";
+  ASSERT_TRUE(testing::WriteFileBytes(output, "old output"));
+  plan->failWrite = 1;
+  EXPECT_EQ(ConvertScript(ctx, script), 1);
+  EXPECT_NE(ctx.log.text.find("Cannot write Output script file :  " + output), std::string::npos)
+      << ctx.log.text;
+  EXPECT_EQ(Read(output), "old output");
+  EXPECT_EQ(plan->events, std::vector<std::string>{"write failed a.b.ya3"});
 }
 
 TEST_F(ConversionRunTest, OverlongLineCountsAsTwo) {

@@ -37,7 +37,7 @@ std::string WriteFile(const std::string& text) {
 }
 
 struct Loaded {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Definitions defs;
   MessageLog log;
   std::string path;
@@ -325,7 +325,7 @@ TEST(DefinitionsLoad, PercentKeysDefineVariables) {
   EXPECT_EQ(l.defs.variableDefinitions[1].name, "Macro");
   EXPECT_EQ(l.defs.variableDefinitions[1].value, "@Now()");
 
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host, l.defs);
   AddDefinedVariables(ctx);
   VariableTable& table = ctx.symbols.variables;
@@ -343,7 +343,7 @@ TEST(DefinitionsLoad, PercentKeysDefineVariables) {
 TEST(DefinitionsLoad, PercentKeyUpdatesExistingVariable) {
   Loaded l;
   Load(l, "<Vars>\n%abc -> first\n%ABC -> $second\n");
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host, l.defs);
   AddDefinedVariables(ctx);
   auto& variables = ctx.symbols.variables;

@@ -15,29 +15,6 @@
 
 namespace yarshift::testing {
 
-std::string PathRulesHost::FullPath(std::string_view path) {
-  bool trailingSlash = !path.empty() && path.back() == '/';
-  if (!path.empty() && path.front() == '/') return NormalizePosixPath(path, trailingSlash);
-  char buffer[4096];
-  std::string cwd = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
-  return NormalizePosixPath(cwd + "/" + std::string(path), trailingSlash);
-}
-
-PathParts PathRulesHost::SplitPath(std::string_view path) { return SplitPosixPath(path); }
-
-std::string PathRulesHost::JoinPath(const PathParts& parts) { return JoinPosixPath(parts); }
-
-bool PathRulesHost::SamePath(std::string_view a, std::string_view b) {
-  return FullPath(a) == FullPath(b);
-}
-
-bool PathRulesHost::EnvironmentHas(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value && *value;
-}
-
-bool PathRulesHost::RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "yarshift-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -68,7 +45,7 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes) {
 }
 
 bool ReadTextFile(const std::string& path, std::string& out) {
-  PathRulesHost host;
+  SystemHost host;
   TextReader reader;
   if (!reader.Open(host, path)) return false;
   while (reader.ReadPiece(out, 1 << 20)) {
@@ -77,10 +54,14 @@ bool ReadTextFile(const std::string& path, std::string& out) {
 }
 
 ChildResult InProcessShell::RunChildAndWait(const std::string&, const std::string& argumentText) {
-  Context child(host_);
+  childTexts.push_back(argumentText);
   ChildResult result;
+  if (inChild_) return result;
+  Context child(host_);
   result.started = true;
+  inChild_ = true;
   result.status = static_cast<int>(RunProgram(child, *this, argumentText));
+  inChild_ = false;
   childLog += child.log.text;
   // As the terminal program does: the child's messages reach the parent's
   // log only when the first phase failed.

@@ -1,31 +1,22 @@
-// Helpers shared by the tests: a Host that follows POSIX path rules, a
-// temporary work folder, and whole-file reading and writing.
+// Helpers shared by the tests: the program run in-process, a temporary
+// work folder, and whole-file reading and writing.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run_control.h"
 #include "model/host.h"
-#include "support/system_files_host.h"
+#include "support/forwarding_host.h"
 
 namespace yarshift::testing {
 
-// POSIX paths ("/" separators, no drive) resolved against the current
-// directory, the real process environment and real file removal.
-class PathRulesHost : public SystemFilesHost {
- public:
-  std::string FullPath(std::string_view path) override;
-  PathParts SplitPath(std::string_view path) override;
-  std::string JoinPath(const PathParts& parts) override;
-  bool SamePath(std::string_view a, std::string_view b) override;
-  bool EnvironmentHas(std::string_view name) override;
-  bool RemoveFile(const std::string& path) override;
-};
-
 // The program as the tests run it: version 1.0.5.0, no prompt, no message
 // loop, and the phase-one child run in-process on a fresh Context with the
-// child's argument text, whose log is collected in childLog.
+// child's argument text, which is kept in childTexts and whose log is
+// collected in childLog. A child that would start a child of its own is
+// refused (not started): it would never end.
 class InProcessShell : public Shell {
  public:
   InProcessShell(Host& host, std::string folder) : host_(host), folder_(std::move(folder)) {}
@@ -38,11 +29,13 @@ class InProcessShell : public Shell {
   ChildResult RunChildAndWait(const std::string&, const std::string& argumentText) override;
   void MessageLoop() override {}
 
+  std::vector<std::string> childTexts;
   std::string childLog;
 
  private:
   Host& host_;
   std::string folder_;
+  bool inChild_ = false;
 };
 
 // A fresh folder under the system's temporary directory, removed with its

@@ -3,26 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/errorlevel_internal.h"
+#include "convert/expansion.h"
 #include "definitions/definitions.h"
 #include "model/context.h"
+#include "support/forwarding_host.h"
 
 namespace yarshift {
 namespace {
-
-class NoFilesHost : public Host {
- public:
-  std::string FullPath(std::string_view path) override { return "/w/" + std::string(path); }
-  PathParts SplitPath(std::string_view path) override {
-    PathParts parts;
-    parts.base = std::string(path);
-    return parts;
-  }
-  std::string JoinPath(const PathParts& parts) override { return parts.directory + parts.base; }
-  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
-  bool EnvironmentHas(std::string_view) override { return false; }
-  bool RemoveFile(const std::string&) override { return false; }
-};
 
 constexpr const char* kPrefix = "$__err = __err( ";
 constexpr const char* kSuffix = " )\t; for ERRORLEVEL translation ckecking";
@@ -34,9 +22,9 @@ class ErrorLevelTest : public ::testing::Test {
   ErrorLevelTest() : ctx_(host_) { ctx_.output.OpenMemory(); }
 
   void SetList(std::vector<int32_t> lines) {
-    ctx_.state.returnErrorLines = lines;
-    ctx_.state.listedIndexed = 0;
-    ctx_.state.returnErrorCursor = lines.empty() ? 0 : 1;
+    ctx_.state.errorLevel.returnErrorLines = lines;
+    ctx_.state.errorLevel.listedIndexed = 0;
+    ctx_.state.errorLevel.returnErrorCursor = lines.empty() ? 0 : 1;
   }
 
   // A statement whose template lines are `lines`, with one text argument
@@ -48,7 +36,7 @@ class ErrorLevelTest : public ::testing::Test {
     ArgumentLink* head = AppendLink(ctx_.chain, &def, kLinkStatement);
     AppendLink(ctx_.chain, std::monostate{}, kLinkEnd);
     TextEntry* text = &texts_.emplace_back(TextEntry{"'x'"});
-    AppendLink(ctx_.chain, text, kString);
+    AppendLink(ctx_.chain, text, LinkKind::Argument(kString));
     AppendLink(ctx_.chain, std::monostate{}, kLinkEnd);
     AtLine(lineNumber);
     return head;
@@ -63,7 +51,7 @@ class ErrorLevelTest : public ::testing::Test {
     ctx_.state.referenceLine = line;
   }
 
-  NoFilesHost host_;
+  testing::SystemHost host_;
   Context ctx_;
   std::deque<StatementDef> defs_;
   std::deque<TextEntry> texts_;
@@ -87,7 +75,7 @@ TEST_F(ErrorLevelTest, PrefixFollowsTheListOrForce) {
       {false, {}, 12, false, false, 0, 12},   // no list: remembered
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.force << " line " << c.line);
+    SCOPED_TRACE(::testing::Message() << c.force << " line " << c.line);
     ctx_.output.OpenMemory();
     ctx_.state = ConversionState{};
     ctx_.options.forceErrorLevel = c.force;
@@ -98,8 +86,8 @@ TEST_F(ErrorLevelTest, PrefixFollowsTheListOrForce) {
     EXPECT_EQ(Output(), c.written ? kPrefix : "");
     EXPECT_EQ(ctx_.state.usesErr, c.written);
     EXPECT_EQ(flag, c.flag);
-    EXPECT_EQ(ctx_.state.returnErrorCursor, c.cursorAfter);
-    EXPECT_EQ(ctx_.state.errorSources.lines,
+    EXPECT_EQ(ctx_.state.errorLevel.returnErrorCursor, c.cursorAfter);
+    EXPECT_EQ(ctx_.state.errorLevel.errorSources.lines,
               c.pendingAfter ? std::vector<int32_t>{c.pendingAfter} : std::vector<int32_t>{});
   }
 }
@@ -125,12 +113,12 @@ TEST_F(ErrorLevelTest, ListSearchRunsFromTheCursorToTheEnd) {
   for (const Run& run : runs) {
     SetList(run.list);
     for (const Step& s : run.steps) {
-      SCOPED_TRACE(testing::Message() << run.list[0] << " then line " << s.line);
+      SCOPED_TRACE(::testing::Message() << run.list[0] << " then line " << s.line);
       bool flag = false;
       AtLine(s.line);
       WriteErrorLevelPrefix(ctx_, flag);
       EXPECT_EQ(flag, s.found);
-      EXPECT_EQ(ctx_.state.returnErrorCursor, s.cursorAfter);
+      EXPECT_EQ(ctx_.state.errorLevel.returnErrorCursor, s.cursorAfter);
     }
   }
 }
@@ -162,17 +150,17 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   ArgumentLink* head = Statement({"#EStart(#1)#E"}, 10);
   ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), "Start('x')\r\n");
-  EXPECT_EQ(ctx_.state.errorSources.lines, (std::vector<int32_t>{10}));
+  EXPECT_EQ(ctx_.state.errorLevel.errorSources.lines, (std::vector<int32_t>{10}));
   AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal);
   EXPECT_EQ(ctx_.log.text,
             "\r\nERROR at line : 11\r\n\tRerun Yarshift with /R to generate correct code "
             "If $__err\r\n");
-  EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10}));
+  EXPECT_EQ(ctx_.state.errorLevel.returnErrorLines, (std::vector<int32_t>{10}));
   // A second test finds nothing new: the line is recorded once.
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
-  EXPECT_EQ(ctx_.state.returnErrorLines.size(), 1u);
+  EXPECT_EQ(ctx_.state.errorLevel.returnErrorLines.size(), 1u);
 
   // Second phase, the list holds 10.
   ctx_.output.OpenMemory();
@@ -181,7 +169,7 @@ TEST_F(ErrorLevelTest, WorkedExampleOverBothPhases) {
   head = Statement({"#EStart(#1)#E"}, 10);
   ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\n");
-  EXPECT_EQ(ctx_.state.returnErrorCursor, 2);
+  EXPECT_EQ(ctx_.state.errorLevel.returnErrorCursor, 2);
   EXPECT_TRUE(ctx_.state.usesErr);
   AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "If $__err"));
@@ -193,14 +181,14 @@ TEST_F(ErrorLevelTest, DeferredLineIsReplayedFromItsStart) {
   ArgumentLink* head = Statement({"Run(#1)", "#?E$r = Code(#1)", "Done()"}, 5);
   ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), "    Run('x')\r\n");
-  EXPECT_TRUE(ctx_.state.deferredPending);
-  EXPECT_EQ(ctx_.state.deferredStatement, head);
+  EXPECT_TRUE(ctx_.state.errorLevel.deferredPending);
+  EXPECT_EQ(ctx_.state.errorLevel.deferredStatement, head);
 
   AtLine(6);
   EXPECT_TRUE(ResolveErrorLevel(ctx_, "If $__err"));
   EXPECT_EQ(Output(), "    Run('x')\r\n    $r = Code('x')\r\n    Done()\r\n");
-  EXPECT_FALSE(ctx_.state.deferredPending);
-  EXPECT_FALSE(ctx_.state.replaying);
+  EXPECT_FALSE(ctx_.state.errorLevel.deferredPending);
+  EXPECT_FALSE(ctx_.state.errorLevel.replaying);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(head->next->target));
   EXPECT_EQ(ctx_.log.text, "");
 }
@@ -210,8 +198,8 @@ TEST_F(ErrorLevelTest, ForceWritesEverythingAndDefersNothing) {
   ArgumentLink* head = Statement({"#EStart(#1)#E", "#?ECode()"}, 5);
   ExpandStatement(ctx_, head, true);
   EXPECT_EQ(Output(), std::string(kPrefix) + "Start('x')" + kSuffix + "\r\nCode()\r\n");
-  EXPECT_FALSE(ctx_.state.deferredPending);
-  EXPECT_TRUE(ctx_.state.errorSources.lines.empty());
+  EXPECT_FALSE(ctx_.state.errorLevel.deferredPending);
+  EXPECT_TRUE(ctx_.state.errorLevel.errorSources.lines.empty());
 }
 
 TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
@@ -221,8 +209,8 @@ TEST_F(ErrorLevelTest, RecordingWinsOverAPendingDeferral) {
   ExpandStatement(ctx_, head, true);
   AtLine(11);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
-  EXPECT_EQ(ctx_.state.returnErrorLines.size(), 1u);
-  EXPECT_TRUE(ctx_.state.deferredPending);
+  EXPECT_EQ(ctx_.state.errorLevel.returnErrorLines.size(), 1u);
+  EXPECT_TRUE(ctx_.state.errorLevel.deferredPending);
   EXPECT_TRUE(ResolveErrorLevel(ctx_, "t"));
   EXPECT_EQ(Output(), std::string("Start('x')\r\n") + kFatal + "Code()\r\n");
 }
@@ -231,12 +219,12 @@ TEST_F(ErrorLevelTest, TestReadsTheLastStatementThatMaySetIt) {
   // Line 10 sets ERRORLEVEL; line 12 sets it only as the command of
   // another statement, so the test on line 13 may read either.
   ExpandStatement(ctx_, Statement({"#EStart(#1)#E"}, 10), true);
-  ctx_.state.nestedStatements = 1;
+  ctx_.state.errorLevel.nestedStatements = 1;
   ExpandStatement(ctx_, Statement({"#EStart(#1)#E"}, 12), true);
-  ctx_.state.nestedStatements = 0;
+  ctx_.state.errorLevel.nestedStatements = 0;
   AtLine(13);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
-  EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10, 12}));
+  EXPECT_EQ(ctx_.state.errorLevel.returnErrorLines, (std::vector<int32_t>{10, 12}));
 
   // A held-back line that a statement between drops is the one a later
   // test reads; it replaces what came before it.
@@ -245,7 +233,7 @@ TEST_F(ErrorLevelTest, TestReadsTheLastStatementThatMaySetIt) {
   DropDeferral(ctx_);
   AtLine(16);
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
-  EXPECT_EQ(ctx_.state.returnErrorLines, (std::vector<int32_t>{10, 12, 14}));
+  EXPECT_EQ(ctx_.state.errorLevel.returnErrorLines, (std::vector<int32_t>{10, 12, 14}));
   // Nothing new for a second test: no second rerun message.
   ctx_.log.text.clear();
   EXPECT_FALSE(ResolveErrorLevel(ctx_, "t"));
@@ -254,12 +242,12 @@ TEST_F(ErrorLevelTest, TestReadsTheLastStatementThatMaySetIt) {
 
 TEST_F(ErrorLevelTest, ListTakesEveryTestedLine) {
   SetList(std::vector<int32_t>(1200, 7));
-  ctx_.state.returnErrorCursor = 0;  // still collecting
-  ctx_.state.errorSources.lines = {2400};
+  ctx_.state.errorLevel.returnErrorCursor = 0;  // still collecting
+  ctx_.state.errorLevel.errorSources.lines = {2400};
   AtLine(2401);
   ResolveErrorLevel(ctx_, "If $__err");
-  ASSERT_EQ(ctx_.state.returnErrorLines.size(), 1201u);
-  EXPECT_EQ(ctx_.state.returnErrorLines.back(), 2400);
+  ASSERT_EQ(ctx_.state.errorLevel.returnErrorLines.size(), 1201u);
+  EXPECT_EQ(ctx_.state.errorLevel.returnErrorLines.back(), 2400);
   EXPECT_EQ(Output(), kFatal);
 }
 

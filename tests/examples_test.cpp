@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Example, ::testing::ValuesIn(ExampleNames()),
 
 // Together the examples use every statement of the shipped file.
 TEST(Examples, UseEveryStatement) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ASSERT_EQ(LoadContextDefinitions(ctx, std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat"),
             0);

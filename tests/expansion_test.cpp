@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/expansion_internal.h"
 #include "e2e_support.h"
 
 namespace yarshift {
@@ -27,7 +27,8 @@ class ExpansionTest : public ::testing::Test {
   ArgumentLink* Bind(StatementDef& def, const std::vector<std::string>& args) {
     ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
     AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-    for (const std::string& arg : args) AppendLink(ctx.chain, AddText(ctx, arg), kString);
+    for (const std::string& arg : args)
+      AppendLink(ctx.chain, AddText(ctx, arg), LinkKind::Argument(kString));
     AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
     return head;
   }
@@ -38,7 +39,7 @@ class ExpansionTest : public ::testing::Test {
     return ctx.output.memory();
   }
 
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx{host};
 };
 
@@ -96,7 +97,7 @@ TEST_F(ExpansionTest, DirectiveTable) {
   // are expanded: both must write the same.
   for (bool loaded : {true, false}) {
     for (const DirectiveCase& c : cases) {
-      testing::PathRulesHost caseHost;
+      testing::SystemHost caseHost;
       Context fresh(caseHost);
       fresh.output.OpenMemory();
       fresh.state.indent = c.indent;
@@ -110,7 +111,8 @@ TEST_F(ExpansionTest, DirectiveTable) {
       }
       ArgumentLink* head = AppendLink(fresh.chain, &def, kLinkStatement);
       AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
-      for (const std::string& arg : c.args) AppendLink(fresh.chain, AddText(fresh, arg), kString);
+      for (const std::string& arg : c.args)
+        AppendLink(fresh.chain, AddText(fresh, arg), LinkKind::Argument(kString));
       AppendLink(fresh.chain, std::monostate{}, kLinkEnd);
       ExpandStatement(fresh, head, true);
       EXPECT_EQ(fresh.output.memory(), c.expected) << c.what << (loaded ? "" : " (by hand)");
@@ -148,9 +150,9 @@ TEST_F(ExpansionTest, ArgumentOfTypeZeroEndsTheList) {
   StatementDef& def = Define({"f(#1, #2, #3)"});
   ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  AppendLink(ctx.chain, AddText(ctx, "$a"), kString);
-  AppendLink(ctx.chain, AddText(ctx, ""), kAlphanum);
-  AppendLink(ctx.chain, AddText(ctx, "$c"), kString);
+  AppendLink(ctx.chain, AddText(ctx, "$a"), LinkKind::Argument(kString));
+  AppendLink(ctx.chain, AddText(ctx, ""), LinkKind::Argument(kAlphanum));
+  AppendLink(ctx.chain, AddText(ctx, "$c"), LinkKind::Argument(kString));
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(), "f($a)\r\n");
@@ -189,8 +191,8 @@ TEST_F(ExpansionTest, HelperNamesSetTheirFlags) {
 ArgumentLink* BindJump(Context& ctx, StatementDef& def, LabelEntry* target) {
   ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  AppendLink(ctx.chain, AddText(ctx, "$x"), kString);
-  AppendLink(ctx.chain, target, kElse);
+  AppendLink(ctx.chain, AddText(ctx, "$x"), LinkKind::Argument(kString));
+  AppendLink(ctx.chain, target, LinkKind::Argument(kElse));
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   return head;
 }
@@ -198,7 +200,7 @@ ArgumentLink* BindJump(Context& ctx, StatementDef& def, LabelEntry* target) {
 TEST_F(ExpansionTest, UntilClosesADoLoop) {
   struct Case {
     const char* what;
-    int32_t role;
+    Role role;
     const char* expected;
     int openDoLoopsAfter;
     int indentAfter;
@@ -212,7 +214,7 @@ TEST_F(ExpansionTest, UntilClosesADoLoop) {
   for (const Case& c : cases) {
     Context local{host};
     local.output.OpenMemory();
-    local.state.openDoLoops = 1;
+    local.state.blocks.openDoLoops = 1;
     local.state.indent = 2;
     StatementDef& def = local.ownDefinitions.statementDefs.emplace_back();
     AddTemplateLine(def, "#I #1 #T");
@@ -220,7 +222,7 @@ TEST_F(ExpansionTest, UntilClosesADoLoop) {
     label->role = c.role;
     ExpandStatement(local, BindJump(local, def, label), true);
     EXPECT_EQ(local.output.memory(), c.expected) << c.what;
-    EXPECT_EQ(local.state.openDoLoops, c.openDoLoopsAfter) << c.what;
+    EXPECT_EQ(local.state.blocks.openDoLoops, c.openDoLoopsAfter) << c.what;
     EXPECT_EQ(local.state.indent, c.indentAfter) << c.what;
   }
 }
@@ -247,32 +249,32 @@ TEST_F(ExpansionTest, ContinueOnTheLastLineStartsOverNextTime) {
 
 TEST_F(ExpansionTest, BlockIfOpenAndClose) {
   EXPECT_EQ(Expand({"If #1 Then#[", "Body", "#]"}, {"$x"}), "If $x Then\r\n    Body\r\nendif\r\n");
-  EXPECT_EQ(ctx.state.ifStackDepth, 0);
+  EXPECT_EQ(ctx.state.blocks.ifStackDepth, 0);
   EXPECT_EQ(ctx.state.indent, 0);
 }
 
 TEST_F(ExpansionTest, BlockIfCloseStopsOnMismatchOrEmptyStack) {
   // A label opened a block since the template's if: the if stays open.
-  ctx.state.ifStackDepth = 1;
-  ctx.state.ifStack[0] = 0;
-  ctx.state.openBlocks = 1;
+  ctx.state.blocks.ifStackDepth = 1;
+  ctx.state.blocks.ifStack[0] = 0;
+  ctx.state.blocks.openBlocks = 1;
   ctx.state.indent = 2;
   EXPECT_EQ(Expand({"a#]b", "c"}, {}), "        a");
-  EXPECT_EQ(ctx.state.ifStackDepth, 1);
+  EXPECT_EQ(ctx.state.blocks.ifStackDepth, 1);
   EXPECT_EQ(ctx.state.indent, 2);
 
-  ctx.state.ifStackDepth = 0;
-  ctx.state.openBlocks = 0;
+  ctx.state.blocks.ifStackDepth = 0;
+  ctx.state.blocks.openBlocks = 0;
   EXPECT_EQ(Expand({"#]x", "c"}, {}), "        a");
 }
 
 TEST_F(ExpansionTest, BlockIfBeyondTheStackIsReported) {
-  ctx.state.ifStackDepth = kIfStackLimit;
+  ctx.state.blocks.ifStackDepth = kIfStackLimit;
   ctx.state.indent = 1;
   ctx.log.lineNumber = 7;
   EXPECT_EQ(Expand({"If #1#["}, {"$x"}),
             "    If $x\r\n*** FATAL ERROR Too many nested block IF : If #1#[\r\n\r\n");
-  EXPECT_EQ(ctx.state.ifStackDepth, kIfStackLimit);
+  EXPECT_EQ(ctx.state.blocks.ifStackDepth, kIfStackLimit);
   EXPECT_EQ(ctx.state.indent, 1);
   EXPECT_NE(ctx.log.text.find("ERROR at line : 7\r\n\tToo many nested block IF :  If #1#["),
             std::string::npos)
@@ -281,30 +283,30 @@ TEST_F(ExpansionTest, BlockIfBeyondTheStackIsReported) {
 
 TEST_F(ExpansionTest, NoLineStartForgetsWhereErrorLevelComesFrom) {
   // A statement without a result of its own leaves ERRORLEVEL as it was.
-  ctx.state.errorSources.lines = {12};
+  ctx.state.errorLevel.errorSources.lines = {12};
   Expand({"#+", "#-", "#[", "#]"}, {});
   Expand({"#1"}, {});
-  EXPECT_EQ(ctx.state.errorSources.lines, (std::vector<int32_t>{12}));
+  EXPECT_EQ(ctx.state.errorLevel.errorSources.lines, (std::vector<int32_t>{12}));
 }
 
 TEST_F(ExpansionTest, EndOfMainPart) {
   // No label yet: the main part ends whatever the counters say.
-  ctx.state.openBlocks = 3;
+  ctx.state.blocks.openBlocks = 3;
   Expand({"#)"}, {});
-  EXPECT_TRUE(ctx.state.inFunction);
-  EXPECT_TRUE(ctx.state.functionClosed);
+  EXPECT_TRUE(ctx.state.blocks.inFunction);
+  EXPECT_TRUE(ctx.state.blocks.functionClosed);
 
   // With labels it ends only at top level with no block open.
   ctx.symbols.labels.entries.emplace_back().name = "L";
-  ctx.state.inFunction = ctx.state.functionClosed = false;
+  ctx.state.blocks.inFunction = ctx.state.blocks.functionClosed = false;
   Expand({"#)"}, {});
-  EXPECT_FALSE(ctx.state.functionClosed);
-  ctx.state.openBlocks = 0;
+  EXPECT_FALSE(ctx.state.blocks.functionClosed);
+  ctx.state.blocks.openBlocks = 0;
   Expand({"#)"}, {}, 0);
-  EXPECT_FALSE(ctx.state.functionClosed);
+  EXPECT_FALSE(ctx.state.blocks.functionClosed);
   Expand({"#)"}, {}, 1);
-  EXPECT_TRUE(ctx.state.inFunction);
-  EXPECT_TRUE(ctx.state.functionClosed);
+  EXPECT_TRUE(ctx.state.blocks.inFunction);
+  EXPECT_TRUE(ctx.state.blocks.functionClosed);
 }
 
 // The directives below look symbols up in the tables.
@@ -321,8 +323,9 @@ TEST_F(ExpansionTest, ThenOfAJumpToAWhileLoopContinues) {
   StatementDef& def = Define({"#I #1#T"});
   ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  for (const char* text : {"$d", "", ""}) AppendLink(ctx.chain, AddText(ctx, text), kString);
-  AppendLink(ctx.chain, FindOrAddLabel(ctx, "TOP", true), kGoto);
+  for (const char* text : {"$d", "", ""})
+    AppendLink(ctx.chain, AddText(ctx, text), LinkKind::Argument(kString));
+  AppendLink(ctx.chain, FindOrAddLabel(ctx, "TOP", true), LinkKind::Argument(kGoto));
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(),
@@ -375,8 +378,8 @@ TEST_F(ExpansionTest, AssignmentThroughAVariableLinkFindsTheVariableItsTextNames
     StatementDef& def = Define({"#?P#1 = #2"});
     ArgumentLink* head = AppendLink(ctx.chain, &def, kLinkStatement);
     AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-    AppendLink(ctx.chain, variable, kVariable);
-    AppendLink(ctx.chain, AddText(ctx, variable->name), kString);
+    AppendLink(ctx.chain, variable, LinkKind::Argument(kVariable));
+    AppendLink(ctx.chain, AddText(ctx, variable->name), LinkKind::Argument(kString));
     AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
     ExpandStatement(ctx, head, true);
   }
@@ -401,13 +404,13 @@ TEST_F(ExpansionTest, DeferredLineStopsAndIsReplayedFromItsStart) {
   ArgumentLink* head = Bind(def, {"$x"});
   ExpandStatement(ctx, head, true);
   EXPECT_EQ(ctx.output.memory(), "First\r\n");
-  EXPECT_TRUE(ctx.state.deferredPending);
-  EXPECT_EQ(ctx.state.deferredStatement, head);
-  EXPECT_EQ(ctx.state.deferredLine, &def.templates[1]);
+  EXPECT_TRUE(ctx.state.errorLevel.deferredPending);
+  EXPECT_EQ(ctx.state.errorLevel.deferredStatement, head);
+  EXPECT_EQ(ctx.state.errorLevel.deferredLine, &def.templates[1]);
 
   ctx.state.indent = 1;
-  ctx.state.replaying = true;
-  head->next->target = ctx.state.deferredLine;
+  ctx.state.errorLevel.replaying = true;
+  head->next->target = ctx.state.errorLevel.deferredLine;
   ExpandStatement(ctx, head, false);
   EXPECT_EQ(ctx.output.memory(), "First\r\n    If $x\r\n");
 }

@@ -32,7 +32,7 @@ class FlowCheckTest : public ::testing::TestWithParam<FlowCase> {
  protected:
   static void SetUpTestSuite() {
     MessageLog log;
-    testing::PathRulesHost files;
+    testing::SystemHost files;
     ASSERT_EQ(LoadDefinitions(files, definitions_, log, false, kDefinitions), 0);
   }
 

@@ -160,7 +160,7 @@ TEST(FlowHarness, ScriptsWithoutJumpsAgreeWithTheirConversions) {
 std::vector<ConversionResult> ConvertInMemoryAndCheck(const std::vector<fs::path>& scripts,
                                                       bool single, uint64_t seed) {
   const std::string shipped = (fs::path(YARSHIFT_SOURCE_DIR) / "data" / "Yarshift.dat").string();
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context loaded(host);
   if (LoadContextDefinitions(loaded, shipped) != 0) return {};
   Options options;
@@ -170,7 +170,7 @@ std::vector<ConversionResult> ConvertInMemoryAndCheck(const std::vector<fs::path
   std::vector<ConversionResult> results(scripts.size());
   std::atomic<size_t> next{0};
   auto convert = [&] {
-    testing::PathRulesHost own;
+    testing::SystemHost own;
     for (size_t i = next++; i < scripts.size(); i = next++) {
       MessageLog log;
       MemoryConversion conversion = ConvertInMemory(

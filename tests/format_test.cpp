@@ -61,7 +61,7 @@ TEST(WriteFormat, WritesWhatPrintfWould) {
       {"no conversion\n", "ignored", "no conversion\r\n"},
   };
   for (const Case& c : cases) {
-    testing::PathRulesHost host;
+    testing::SystemHost host;
     Context ctx(host);
     ctx.output.OpenMemory();
     WriteFormat(ctx, c.format, c.arg);

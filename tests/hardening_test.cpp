@@ -32,35 +32,6 @@ using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-class QuietShell : public Shell {
- public:
-  explicit QuietShell(Host& host) : host_(host) {}
-  std::string ExecutablePath() override { return fs::current_path().string() + "/Yarshift"; }
-  bool GetVersionText(const std::string&, std::string& text) override {
-    text = "1.0.5.0";
-    return true;
-  }
-  bool AskForScript(std::string&) override { return false; }
-  ChildResult RunChildAndWait(const std::string&, const std::string& argumentText) override {
-    childTexts.push_back(argumentText);
-    ChildResult result;
-    // A child that starts children of its own would never end.
-    if (childTexts.size() > 1) return result;
-    Context child(host_);
-    result.started = true;
-    result.status = static_cast<int>(RunProgram(child, *this, argumentText));
-    childLog += child.log.text;
-    return result;
-  }
-  void MessageLoop() override {}
-
-  std::vector<std::string> childTexts;
-  std::string childLog;
-
- private:
-  Host& host_;
-};
-
 struct RunResult {
   int status = -1;
   std::string log;
@@ -94,7 +65,7 @@ class Workbench {
 
   RunResult Run(const std::string& arguments) {
     std::unique_ptr<Host> host = CreateHost();
-    QuietShell shell(*host);
+    testing::InProcessShell shell(*host, work_.path());
     Context ctx(*host);
     RunResult result;
     result.status = static_cast<int>(RunProgram(ctx, shell, arguments));

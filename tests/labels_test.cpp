@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/labels_internal.h"
 #include "convert/output.h"
 #include "convert/structure_check.h"
 #include "e2e_support.h"
@@ -42,16 +42,23 @@ void PrintTo(const Counters& c, std::ostream* os) {
 
 Counters Read(const Context& ctx) {
   const ConversionState& s = ctx.state;
-  return {s.openBlocks,     s.openIfs,
-          s.elseCount,      s.extraIfs,
-          s.indent,         s.openDoLoops,
-          s.ifStackDepth,   s.inFunction,
-          s.functionClosed, s.currentFunction ? s.currentFunction->name : ""};
+  return {s.blocks.openBlocks,
+          s.blocks.openIfs,
+          s.blocks.elseCount,
+          s.blocks.extraIfs,
+          s.indent,
+          s.blocks.openDoLoops,
+          s.blocks.ifStackDepth,
+          s.blocks.inFunction,
+          s.blocks.functionClosed,
+          s.blocks.currentFunction ? s.blocks.currentFunction->name : ""};
 }
 
 LabelEntry* Label(Context& ctx, const std::string& name) { return FindOrAddLabel(ctx, name, true); }
 
-void SetRole(Context& ctx, const std::string& name, int role) { Label(ctx, name)->role = role; }
+void SetRole(Context& ctx, const std::string& name, int role) {
+  Label(ctx, name)->role = Role{role};
+}
 
 std::string Crlf(std::string_view text) {
   std::string out;
@@ -115,7 +122,8 @@ const ArgumentLink* JumpSlot(Context& ctx, const std::string& name, char digit) 
   AppendLink(ctx.chain, std::monostate{}, kLinkStatement);
   ArgumentLink* slot = AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
   if (!name.empty()) {
-    for (char d = '1'; d < digit; ++d) AppendLink(ctx.chain, AddText(ctx, "x"), 3);
+    for (char d = '1'; d < digit; ++d)
+      AppendLink(ctx.chain, AddText(ctx, "x"), LinkKind::Argument(kValue));
     AppendLink(ctx.chain, AddText(ctx, name), kLinkLabel);
   }
   AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
@@ -240,7 +248,7 @@ const Scenario kScenarios[] = {
      {R::kStop}},
     {"JumpToAnUnseenLabelOutsideAnyIf",
      [](Context& c) {
-       c.state.openBlocks = 2;
+       c.state.blocks.openBlocks = 2;
        c.state.indent = 2;
      },
      {{Op::Jump, "L9"}},
@@ -252,8 +260,8 @@ const Scenario kScenarios[] = {
     {"JumpsThatBecomeCalls",
      [](Context& c) {
        SetRole(c, "F", -1001);
-       c.state.openBlocks = 1;
-       c.state.openIfs = 1;
+       c.state.blocks.openBlocks = 1;
+       c.state.blocks.openIfs = 1;
      },
      {{Op::Jump, "F"}, {Op::Jump, "L5", '2'}},
      "*   Warning MUST BE CHECKED MANUALLY",
@@ -271,8 +279,8 @@ const Scenario kScenarios[] = {
      {R::kStop}},
     {"AssumedFunctionAfterTheMainPartEnded",
      [](Context& c) {
-       c.state.inFunction = true;
-       c.state.functionClosed = true;
+       c.state.blocks.inFunction = true;
+       c.state.blocks.functionClosed = true;
      },
      {{Op::Define, "Sub"}, {Op::Head, "Sub"}},
      "; TO BE CHECK Function assume : Sub\nFunc Sub ( )\n",
@@ -283,10 +291,10 @@ const Scenario kScenarios[] = {
      [](Context& c) {
        SetRole(c, "F1", -1001);
        SetRole(c, "F2", -1000);
-       c.state.inFunction = true;
-       c.state.currentFunction = Label(c, "F1");
-       c.state.openBlocks = 2;
-       c.state.openIfs = 1;
+       c.state.blocks.inFunction = true;
+       c.state.blocks.currentFunction = Label(c, "F1");
+       c.state.blocks.openBlocks = 2;
+       c.state.blocks.openIfs = 1;
        c.state.indent = 3;
      },
      {{Op::Define, "F2"}, {Op::Head, "F2"}},
@@ -296,9 +304,9 @@ const Scenario kScenarios[] = {
      {{"F2", -1000}}},
     {"CloseAllOutsideAFunction",
      [](Context& c) {
-       c.state.openBlocks = 1;
-       c.state.openIfs = 1;
-       c.state.elseCount = 1;
+       c.state.blocks.openBlocks = 1;
+       c.state.blocks.openIfs = 1;
+       c.state.blocks.elseCount = 1;
        c.state.indent = 1;
      },
      {{Op::CloseAll, "", '1'}},
@@ -306,8 +314,8 @@ const Scenario kScenarios[] = {
      {}},
     {"CloseAllEndsTheOpenFunction",
      [](Context& c) {
-       c.state.inFunction = true;
-       c.state.currentFunction = Label(c, "F1");
+       c.state.blocks.inFunction = true;
+       c.state.blocks.currentFunction = Label(c, "F1");
        c.state.indent = 1;
      },
      {{Op::CloseAll, "", '1'}, {Op::CloseAll, "", '1'}},
@@ -316,10 +324,10 @@ const Scenario kScenarios[] = {
     {"ConditionalJumpToARoutineLabel",
      [](Context& c) {
        SetRole(c, "R", -1002);
-       c.state.inFunction = true;
-       c.state.currentFunction = Label(c, "R");
-       c.state.openBlocks = 1;
-       c.state.openIfs = 1;
+       c.state.blocks.inFunction = true;
+       c.state.blocks.currentFunction = Label(c, "R");
+       c.state.blocks.openBlocks = 1;
+       c.state.blocks.openIfs = 1;
        c.state.indent = 2;
      },
      {{Op::Else, "R"}, {Op::Else, "R"}},
@@ -330,8 +338,8 @@ const Scenario kScenarios[] = {
     {"JumpToARoutineLabel",
      [](Context& c) {
        SetRole(c, "R", -1002);
-       c.state.inFunction = true;
-       c.state.currentFunction = Label(c, "R");
+       c.state.blocks.inFunction = true;
+       c.state.blocks.currentFunction = Label(c, "R");
        c.state.indent = 1;
      },
      {{Op::Jump, "R"}},
@@ -373,8 +381,8 @@ const Scenario kScenarios[] = {
     {"EndOfAnIfWhoseCountersDisagree",
      [](Context& c) {
        SetRole(c, "L", 7);
-       c.state.openBlocks = 1;
-       c.state.openIfs = 1;
+       c.state.blocks.openBlocks = 1;
+       c.state.blocks.openIfs = 1;
        c.state.indent = 1;
      },
      {{Op::Define, "L"}},
@@ -383,9 +391,9 @@ const Scenario kScenarios[] = {
     {"UnsupportedIfNesting",
      [](Context& c) {
        SetRole(c, "L", 1);
-       c.state.openBlocks = 1;
-       c.state.openIfs = 1;
-       c.state.elseCount = 3;
+       c.state.blocks.openBlocks = 1;
+       c.state.blocks.openIfs = 1;
+       c.state.blocks.elseCount = 3;
        c.state.indent = 1;
      },
      {{Op::Define, "L"}, {Op::Head, "L"}},
@@ -396,9 +404,9 @@ const Scenario kScenarios[] = {
     {"LabelLevelMatchingNoRule",
      [](Context& c) {
        SetRole(c, "L", 5);
-       c.state.openBlocks = 2;
-       c.state.openIfs = 1;
-       c.state.elseCount = 1;
+       c.state.blocks.openBlocks = 2;
+       c.state.blocks.openIfs = 1;
+       c.state.blocks.elseCount = 1;
        c.state.indent = 2;
      },
      {{Op::Define, "L"}},
@@ -409,7 +417,7 @@ const Scenario kScenarios[] = {
     {"UnsupportedWhileNesting",
      [](Context& c) {
        SetRole(c, "L", 1002);
-       c.state.openBlocks = 1;
+       c.state.blocks.openBlocks = 1;
        c.state.indent = 1;
      },
      {{Op::Jump, "L"}},
@@ -421,8 +429,8 @@ const Scenario kScenarios[] = {
     {"ConditionalJumpBackToALoopWithNoLoopOpen",
      [](Context& c) {
        SetRole(c, "L", 1001);
-       c.state.openBlocks = 1;
-       c.state.openIfs = 1;
+       c.state.blocks.openBlocks = 1;
+       c.state.blocks.openIfs = 1;
        c.state.indent = 1;
      },
      {{Op::Else, "L"}},
@@ -433,12 +441,12 @@ const Scenario kScenarios[] = {
     {"LabelUnwindsTemplateBlockIfs",
      [](Context& c) {
        SetRole(c, "L", 1);
-       c.state.openBlocks = 1;
-       c.state.openIfs = 1;
+       c.state.blocks.openBlocks = 1;
+       c.state.blocks.openIfs = 1;
        c.state.indent = 3;
-       c.state.ifStack[0] = 1;
-       c.state.ifStack[1] = 0;
-       c.state.ifStackDepth = 2;
+       c.state.blocks.ifStack[0] = 1;
+       c.state.blocks.ifStack[1] = 0;
+       c.state.blocks.ifStackDepth = 2;
      },
      {{Op::Define, "L"}},
      "        endif\t\t; L\n    endif\n",
@@ -446,10 +454,10 @@ const Scenario kScenarios[] = {
     {"NegativeIfStackDepthIsRaisedToZero",
      [](Context& c) {
        SetRole(c, "L", 1);
-       c.state.openBlocks = 1;
-       c.state.openIfs = 1;
+       c.state.blocks.openBlocks = 1;
+       c.state.blocks.openIfs = 1;
        c.state.indent = 1;
-       c.state.ifStackDepth = -5;
+       c.state.blocks.ifStackDepth = -5;
      },
      {{Op::Define, "L"}},
      "endif\t\t; L\n",
@@ -478,8 +486,8 @@ const Scenario kScenarios[] = {
     // closing per open block, never more.
     {"CloseAllWithInconsistentCounters",
      [](Context& c) {
-       c.state.openBlocks = 1;
-       c.state.openIfs = 3;
+       c.state.blocks.openBlocks = 1;
+       c.state.blocks.openIfs = 3;
        c.state.indent = 1;
      },
      {{Op::CloseAll, "", '0'}},
@@ -491,7 +499,7 @@ class LabelScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(LabelScenario, WritesLinesAndLeavesCounters) {
   const Scenario& sc = GetParam();
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   sc.setup(ctx);
@@ -499,7 +507,7 @@ TEST_P(LabelScenario, WritesLinesAndLeavesCounters) {
 
   EXPECT_EQ(ctx.output.memory(), Crlf(sc.output));
   EXPECT_EQ(Read(ctx), sc.after);
-  for (const auto& [name, role] : sc.roles) EXPECT_EQ(Label(ctx, name)->role, role) << name;
+  for (const auto& [name, role] : sc.roles) EXPECT_EQ(Label(ctx, name)->role.value, role) << name;
   EXPECT_EQ(ctx.log.text, sc.log);
   EXPECT_EQ(results, sc.results);
 }
@@ -510,15 +518,15 @@ INSTANTIATE_TEST_SUITE_P(Labels, LabelScenario, ::testing::ValuesIn(kScenarios),
                          });
 
 TEST(LabelsIfStack, DepthBeyondTheStackNeverReadsPastIt) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   SetRole(ctx, "L", 1);
-  ctx.state.openBlocks = 1;
-  ctx.state.openIfs = 1;
-  ctx.state.ifStackDepth = 500;
+  ctx.state.blocks.openBlocks = 1;
+  ctx.state.blocks.openIfs = 1;
+  ctx.state.blocks.ifStackDepth = 500;
   DefineLabel(ctx, *Label(ctx, "L"));
-  EXPECT_EQ(ctx.state.ifStackDepth, 0);
+  EXPECT_EQ(ctx.state.blocks.ifStackDepth, 0);
   const std::string& out = ctx.output.memory();
   size_t endifs = 0;
   for (size_t at = out.find("endif\r\n"); at != std::string::npos;
@@ -541,7 +549,7 @@ class LabelBinding : public ::testing::TestWithParam<BindCase> {};
 
 TEST_P(LabelBinding, TakesTheRestOfTheLine) {
   const BindCase& bc = GetParam();
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   if (bc.roleBefore != 0) SetRole(ctx, "Sub", bc.roleBefore);
@@ -552,10 +560,10 @@ TEST_P(LabelBinding, TakesTheRestOfTheLine) {
   ASSERT_EQ(label != nullptr, bc.bound);
   if (label) {
     EXPECT_EQ(label->name, "Sub");
-    EXPECT_EQ(label->role, bc.roleAfter);
+    EXPECT_EQ(label->role.value, bc.roleAfter);
   }
-  EXPECT_EQ(ctx.state.openBlocks, bc.openBlocks);
-  EXPECT_EQ(ctx.state.openIfs, bc.openBlocks);
+  EXPECT_EQ(ctx.state.blocks.openBlocks, bc.openBlocks);
+  EXPECT_EQ(ctx.state.blocks.openIfs, bc.openBlocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -585,7 +593,7 @@ TEST(LabelsLine, BrokenLabelLinesChangeCountersButExpandNothing) {
        Err("Impossible to reference label : ", "my-label"), false},
   };
   for (const Case& c : cases) {
-    testing::PathRulesHost host;
+    testing::SystemHost host;
     Context ctx(host);
     ctx.output.OpenMemory();
     std::string line = c.line;
@@ -601,7 +609,7 @@ TEST(LabelsLine, BrokenLabelLinesChangeCountersButExpandNothing) {
 }
 
 TEST(LabelsLine, GoodLabelLineWithSourceCommentAndTrace) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ctx.output.OpenMemory();
   ctx.options.insertSource = true;
@@ -615,7 +623,7 @@ TEST(LabelsLine, GoodLabelLineWithSourceCommentAndTrace) {
   EXPECT_EQ(ctx.log.text, "\t\tLabel : L1\r\n");
   ASSERT_EQ(ctx.chain.links.size(), 3u);
   EXPECT_EQ(ctx.chain.links[2].kind, kLinkEnd);
-  EXPECT_EQ(Label(ctx, "L1")->role, 1001);
+  EXPECT_EQ(Label(ctx, "L1")->role, Role::LoopLevel(1));
 }
 
 // The mixed script (a main part, subroutines called before their definition,

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/memory_run.h"
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "e2e_support.h"
 #include "model/context.h"
 
@@ -50,7 +50,7 @@ TEST(LargeOutput, WriterThreadWritesWhatTheConversionInMemoryWrites) {
   const std::string definitions = (kFixture / "Yarshift.dat").string();
   ASSERT_TRUE(testing::WriteFileBytes(script, ManyCopies(20000)));
 
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ASSERT_EQ(LoadContextDefinitions(ctx, definitions), 0);
   ctx.log.text.clear();

@@ -34,20 +34,6 @@ using namespace e2e;
 
 fs::path SourceRoot() { return fs::path(YARSHIFT_SOURCE_DIR); }
 
-// The host of a phase-one child: its environment tells it whether it was
-// started by a two-phase parent (the light way) or not (the full way).
-class ChildHost : public testing::PathRulesHost {
- public:
-  explicit ChildHost(bool light) : light_(light) {}
-  bool EnvironmentHas(std::string_view name) override {
-    if (name == kFirstPhaseChildVariable) return light_;
-    return PathRulesHost::EnvironmentHas(name);
-  }
-
- private:
-  bool light_;
-};
-
 // What phase-one runs leave: the exit statuses, the log with the folder's
 // path written as $WORK, and the bytes of every file of the given
 // extension in the folder.
@@ -79,13 +65,21 @@ PhaseOneResult RunPhaseOne(const fs::path& folder, const std::vector<std::string
   fs::current_path(folder);
   const std::string work = fs::current_path().string();
   ::setenv("YARSHIFT_E2E_ENV", "1", 1);
+  // The environment of a phase-one child tells it whether it was started
+  // by a two-phase parent (the light way) or not (the full way).
+  if (light) {
+    EXPECT_EQ(::setenv(kFirstPhaseChildVariable, "1", 1), 0);
+  } else {
+    ::unsetenv(kFirstPhaseChildVariable);
+  }
   for (const std::string& arguments : argumentTexts) {
-    ChildHost host(light);
+    testing::SystemHost host;
     testing::InProcessShell shell(host, work);
     Context ctx(host);
     result.statuses.push_back(static_cast<int>(RunProgram(ctx, shell, arguments + " /0 /r /q ")));
     result.log += ReplaceAll(ctx.log.text, work, "$WORK");
   }
+  ::unsetenv(kFirstPhaseChildVariable);
   fs::current_path(previous);
   result.references = FilesWithExtension(folder, ".in_");
   result.outputs = FilesWithExtension(folder, ".ya3");

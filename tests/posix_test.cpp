@@ -180,14 +180,14 @@ TEST(PosixHost, Paths) {
       {"rel/.rc", "rel/", "", "rc"},
   };
   for (const Case& c : cases) {
-    PathParts parts = host->SplitPath(c.path);
+    PathParts parts = SplitPath(c.path);
     EXPECT_EQ(parts.drive, "");
     EXPECT_EQ(parts.directory, c.directory);
     EXPECT_EQ(parts.base, c.base);
     EXPECT_EQ(parts.extension, c.extension);
-    EXPECT_EQ(host->JoinPath(parts), c.path);
+    EXPECT_EQ(JoinPath(parts), c.path);
   }
-  EXPECT_EQ(host->JoinPath({"", "/opt/bin", "Yarshift", "dat"}), "/opt/bin/Yarshift.dat");
+  EXPECT_EQ(JoinPath({"", "/opt/bin", "Yarshift", "dat"}), "/opt/bin/Yarshift.dat");
 }
 
 TEST(PosixHost, FilesAndEnvironment) {

@@ -12,7 +12,7 @@
 
 #include "model/context.h"
 #include "model/symbols.h"
-#include "support/system_files_host.h"
+#include "support/forwarding_host.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -27,33 +27,14 @@ void WriteAndCommit(Context& ctx, std::string_view path) {
 
 namespace fs = std::filesystem;
 
-// POSIX path rules against a fixed current directory.
-class FakeHost : public SystemFilesHost {
+// The system's Host with a fixed current directory.
+class FakeHost : public testing::SystemHost {
  public:
   explicit FakeHost(std::string cwd) : cwd_(std::move(cwd)) {}
   std::string FullPath(std::string_view path) override {
     if (!path.empty() && path[0] == '/') return std::string(path);
     return cwd_ + "/" + std::string(path);
   }
-  PathParts SplitPath(std::string_view path) override {
-    PathParts parts;
-    size_t slash = path.rfind('/');
-    size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    parts.directory = std::string(path.substr(0, nameStart));
-    std::string_view name = path.substr(nameStart);
-    size_t dot = name.rfind('.');
-    parts.base = std::string(name.substr(0, dot));
-    if (dot != std::string_view::npos) parts.extension = std::string(name.substr(dot + 1));
-    return parts;
-  }
-  std::string JoinPath(const PathParts& parts) override {
-    std::string path = parts.drive + parts.directory + parts.base;
-    if (!parts.extension.empty()) path += "." + parts.extension;
-    return path;
-  }
-  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
-  bool EnvironmentHas(std::string_view) override { return false; }
-  bool RemoveFile(const std::string& path) override { return std::remove(path.c_str()) == 0; }
 
  private:
   std::string cwd_;
@@ -109,9 +90,9 @@ class ReferenceTest : public ::testing::Test {
   VariableEntry* Variable(std::string_view name) {
     return FindVariable(ctx_->symbols.variables, name);
   }
-  int32_t RoleOf(std::string_view name) {
+  Role RoleOf(std::string_view name) {
     LabelEntry* label = Label(name);
-    return label ? label->role : 0;
+    return label ? label->role : kRoleNone;
   }
   std::string Output() { return Unix(ctx_->output.memory()); }
 
@@ -141,8 +122,8 @@ TEST_F(ReferenceTest, OwnScriptReadsEverySection) {
   EXPECT_EQ(Label("Indented"), nullptr);  // leading blanks make no identifier
 
   const ConversionState& state = ctx_->state;
-  EXPECT_EQ(state.returnErrorLines, (std::vector<int32_t>{10, 30, 0}));
-  EXPECT_EQ(state.returnErrorCursor, 1);
+  EXPECT_EQ(state.errorLevel.returnErrorLines, (std::vector<int32_t>{10, 30, 0}));
+  EXPECT_EQ(state.errorLevel.returnErrorCursor, 1);
 
   ASSERT_NE(Variable("Count"), nullptr);
   EXPECT_EQ(Variable("Count")->scope, VariableScope::kGlobal);
@@ -161,7 +142,7 @@ TEST_F(ReferenceTest, IncludedScriptContributesOnlyItsFunctions) {
   EXPECT_EQ(RoleOf("Sub1"), kRoleListedFunction);
   EXPECT_EQ(Label("Top"), nullptr);
   EXPECT_EQ(Label("Later"), nullptr);
-  EXPECT_TRUE(ctx_->state.returnErrorLines.empty());
+  EXPECT_TRUE(ctx_->state.errorLevel.returnErrorLines.empty());
 
   // "[Global]" first: its lines are skipped and its blank line ends it all.
   WriteFile("other.ini", "[Global]\nCount\n\n[Func]\nSub2\n");
@@ -211,7 +192,7 @@ TEST_F(ReferenceTest, FileOfTheScriptsOwnIsNeitherReadNorWritten) {
   };
   for (const Case& c : cases) {
     for (bool writeReference : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.text << writeReference);
+      SCOPED_TRACE(::testing::Message() << c.text << writeReference);
       ctx_ = NewContext();
       ctx_->options.writeReference = writeReference;
       bool read = Read(c.text);
@@ -366,8 +347,8 @@ TEST_F(ReferenceTest, ReturnErrorListHasNoLimit) {
   for (int i = 1; i <= 1001; ++i) text += std::to_string(i) + "\n";
   text += "\n[Func]\nAfter\n";
   Read(text);
-  ASSERT_EQ(ctx_->state.returnErrorLines.size(), 1001u);
-  EXPECT_EQ(ctx_->state.returnErrorLines.back(), 1001);
+  ASSERT_EQ(ctx_->state.errorLevel.returnErrorLines.size(), 1001u);
+  EXPECT_EQ(ctx_->state.errorLevel.returnErrorLines.back(), 1001);
   EXPECT_NE(Label("After"), nullptr);
   EXPECT_EQ(ctx_->log.text, "");
 
@@ -379,7 +360,7 @@ TEST_F(ReferenceTest, ReturnErrorListHasNoLimit) {
 
 // Labels, ERRORLEVEL lines and variables of every kind the writer knows.
 void FillTables(Context& ctx) {
-  auto label = [&](const char* name, int32_t role) {
+  auto label = [&](const char* name, Role role) {
     LabelEntry* entry = FindOrAddLabel(ctx, name, true);
     entry->role = role;
     return entry;
@@ -392,11 +373,11 @@ void FillTables(Context& ctx) {
   label("Guess", kRoleAssumedFunction);
   label("Spin", kRoleFunctionWhile);
   label("Again", kRoleDoUntil);
-  label("Level", 1001);
+  label("Level", Role::LoopLevel(1));
   label("Top", kRoleWhile);
-  label("IfEnd", 3);
+  label("IfEnd", Role::IfLevel(3));
 
-  ctx.state.returnErrorLines = {10, 30};
+  ctx.state.errorLevel.returnErrorLines = {10, 30};
 
   FindOrAddVariable(ctx, "Count", VariableKind::kUntyped, true);
   // A dimension as the reference file declares one; none for an array made
@@ -448,7 +429,7 @@ TEST_F(ReferenceTest, WriterWithoutLabelsOrVariables) {
 // afresh (as it does the ERRORLEVEL lines).
 TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
   ctx_->options.writeReference = true;
-  ctx_->state.loopExitsFound = {4, 12};
+  ctx_->state.loopExits.loopExitsFound = {4, 12};
   WriteAndCommit(*ctx_, "script.yar");
   EXPECT_EQ(FileText("script.ini"), "[Global]\r\n\r\n[LoopExit]\r\n4\r\n12\r\n");
   FillTables(*ctx_);
@@ -458,15 +439,15 @@ TEST_F(ReferenceTest, LoopExitSectionComesLastAndReadsBack) {
 
   ctx_ = NewContext();
   EXPECT_TRUE(Read(Unix(full)));
-  EXPECT_EQ(ctx_->state.loopExitLines, (std::vector<int32_t>{4, 12}));
-  EXPECT_EQ(ctx_->state.returnErrorLines.size(), 2u);
+  EXPECT_EQ(ctx_->state.loopExits.loopExitLines, (std::vector<int32_t>{4, 12}));
+  EXPECT_EQ(ctx_->state.errorLevel.returnErrorLines.size(), 2u);
   EXPECT_NE(Variable("PATH"), nullptr);
 
   ctx_ = NewContext(Phase::kPhaseOne);
   EXPECT_TRUE(Read(Unix(full)));
-  EXPECT_TRUE(ctx_->state.loopExitLines.empty());
-  EXPECT_TRUE(ctx_->state.returnErrorLines.empty());
-  EXPECT_EQ(ctx_->state.returnErrorCursor, 0);
+  EXPECT_TRUE(ctx_->state.loopExits.loopExitLines.empty());
+  EXPECT_TRUE(ctx_->state.errorLevel.returnErrorLines.empty());
+  EXPECT_EQ(ctx_->state.errorLevel.returnErrorCursor, 0);
 }
 
 TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
@@ -485,7 +466,7 @@ TEST_F(ReferenceTest, FileLifecycleOfEachPhase) {
       {Phase::kTwoPhases, true, true, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.writeReference);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.phase) << c.writeReference);
     const char* old = "[Global]\nold\n";
     WriteFile("script.ini", old);
     WriteFile("script.in_", old);
@@ -508,7 +489,7 @@ TEST_F(ReferenceTest, WrittenFileReadsBackTheSame) {
   ctx_ = NewContext();
   EXPECT_TRUE(ReadReferenceFile(*ctx_, "script.yar", kReadOwnScript));
   EXPECT_EQ(RoleOf("Guess"), kRoleListedFunction);  // an assumed function comes back listed
-  EXPECT_EQ(RoleOf("Level"), 0);
+  EXPECT_EQ(RoleOf("Level"), kRoleNone);
   EXPECT_EQ(Label("Called"), nullptr);
   EXPECT_EQ(*Variable("_")->dimension, "???");
   EXPECT_EQ(*Variable("Buf")->dimension, "0");
@@ -540,7 +521,7 @@ TEST_F(ReferenceTest, ScriptNamedLikeItsReferenceFileIsLeftAlone) {
       {Phase::kTwoPhases, "script.in_", "not deleted"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.script << c.log);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.phase) << c.script << c.log);
     WriteFile(c.script, "[Global]\nCount\n");
     ctx_ = NewContext(c.phase);
     ctx_->sourcePath = c.script;
@@ -576,7 +557,7 @@ TEST_F(ReferenceTest, DefinitionsFileNamedLikeAReferenceFileIsLeftAlone) {
       {Phase::kTwoPhases, "script.in_", kReadOwnScript, "script.yar", "not deleted"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.phase) << c.file << c.log);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.phase) << c.file << c.log);
     WriteFile(c.file, kDefinitions);
     ctx_ = NewContext(c.phase);
     ctx_->definitionsPath = PathOf(c.file);

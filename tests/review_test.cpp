@@ -15,7 +15,7 @@
 #include "app/memory_run.h"
 #include "batch/html_report.h"
 #include "batch/messages_document.h"
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "e2e_support.h"
 #include "model/context.h"
 
@@ -85,7 +85,7 @@ TEST(ReviewLineMap, EachSourceLineFindsItsOutputMarkersIncluded) {
   testing::ReadFileBytes((fixture / "script.yar").string(), bytes);
   bytes = "; a comment first\n" + bytes + "; and one last\n";
   ASSERT_TRUE(testing::WriteFileBytes(script, bytes));
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context loader(host);
   ASSERT_EQ(LoadContextDefinitions(loader, (fixture / "Yarshift.dat").string()), 0);
 
@@ -118,7 +118,7 @@ TEST(ReviewLineMap, AFileWrittenOnTheWritersThreadMapsAsInMemory) {
              std::regex_replace(one, std::regex("L(\\d)"), "L$1_" + std::to_string(copy));
   }
   ASSERT_TRUE(testing::WriteFileBytes(script, bytes));
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   ASSERT_EQ(LoadContextDefinitions(ctx, (fixture / "Yarshift.dat").string()), 0);
   ctx.log.text.clear();

@@ -1,10 +1,12 @@
 // The program's files under the things a careful user meets: a full disk, a
 // killed run, links and FIFOs at the program's file names, a first phase
 // that fails, a folder it may not write, two runs of one script at once.
-// Every case runs the real program as a process on real files; each must
-// end (none may hang), give the honest exit status, and leave every file it
-// was not asked to write, and every earlier good output it could not
-// replace, exactly as it was.
+// The cases run the real program as a process on real files, but for the
+// faults a process is given only by a trick (a full disk, a file it may not
+// read): those run the program in this process, on the fault-injecting
+// Host. Each must end (none may hang), give the honest exit status, and
+// leave every file it was not asked to write, and every earlier good output
+// it could not replace, exactly as it was.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -12,7 +14,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 
 #include "app/run_control.h"
 #include "e2e_support.h"
+#include "support/fault_files_host.h"
 #include "text/files.h"
 
 namespace yarshift {
@@ -59,7 +61,6 @@ struct Ended {
 
 struct Launch {
   std::vector<std::string> arguments;
-  rlim_t fileLimit = 0;  // a file size limit in bytes, 0 for none
   bool asNobody = false;
 };
 
@@ -76,10 +77,6 @@ Started Start(const std::string& folder, const Launch& launch) {
     int empty = ::open("/dev/null", O_RDONLY);
     ::dup2(empty, 0);
     if (::chdir(folder.c_str()) != 0) ::_exit(120);
-    if (launch.fileLimit > 0) {
-      rlimit limit{launch.fileLimit, launch.fileLimit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
     if (launch.asNobody &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(121);
@@ -198,6 +195,24 @@ class Folder {
   Ended Run(std::vector<std::string> arguments, int seconds = 60) const {
     return yarshift::Run(temp_.path(), Launch{std::move(arguments)}, seconds);
   }
+  // Runs the program in this process on the fault-injecting Host of `plan`,
+  // the phase-one child too; the names of `arguments` are in this folder.
+  Ended RunWithFaults(const std::vector<std::string>& arguments,
+                      std::shared_ptr<testing::FaultPlan> plan) const {
+    std::string text;
+    for (const std::string& argument : arguments) {
+      if (!text.empty()) text += ' ';
+      // A full path is quoted, or its "/" would read as a switch.
+      text += argument[0] == '/' ? argument : '"' + Path(argument) + '"';
+    }
+    std::unique_ptr<Host> host = testing::CreateFaultHost(std::move(plan));
+    testing::InProcessShell shell(*host, temp_.path());
+    Context ctx(*host);
+    Ended ended;
+    ended.status = static_cast<int>(RunProgram(ctx, shell, text));
+    ended.log = ctx.log.text;
+    return ended;
+  }
   const std::string& path() const { return temp_.path(); }
 
  private:
@@ -232,9 +247,9 @@ const std::vector<std::string> kDefaultR{"s.yar", "/R", "/Q", "Yarshift.dat"};
 // ---- whole or nothing ----
 
 TEST(SafeFiles, FailedWriteKeepsTheOldOutputAndStopsTheRun) {
-  // A file size limit fails the writes as a full disk does. The last line
-  // would be reported if the run went on after the first failed write
-  // (which shows a block or two of the writer's hand-overs late).
+  // The disk is full after 16 KB. The last line would be reported if the
+  // run went on after the first failed write (which shows a block or two of
+  // the writer's hand-overs late).
   const std::string script = Lines(40000, "Nonsense, x\n");
   for (const std::vector<std::string>& arguments : {kSingleR, kDefaultR}) {
     SCOPED_TRACE(arguments.size());
@@ -242,7 +257,9 @@ TEST(SafeFiles, FailedWriteKeepsTheOldOutputAndStopsTheRun) {
     folder.Write("s.ya3", "precious output\n");
     folder.Write("s.ini", "[Global]\nkept\n\n");
     std::set<std::string> before = folder.Names();
-    Ended run = yarshift::Run(folder.path(), Launch{arguments, 16384});
+    auto plan = std::make_shared<testing::FaultPlan>();
+    plan->diskRoom = 16384;
+    Ended run = folder.RunWithFaults(arguments, plan);
     EXPECT_EQ(run.status, 1) << run.log;
     EXPECT_TRUE(Contains(run.log, "Cannot write Output script file :  " + folder.Path("s.ya3")))
         << run.log;
@@ -254,15 +271,17 @@ TEST(SafeFiles, FailedWriteKeepsTheOldOutputAndStopsTheRun) {
 }
 
 TEST(SafeFiles, ReferenceFileIsPutInPlaceOnlyAfterTheOutput) {
-  // The output (about 10 KB, written at its end) is over the file size
-  // limit, the reference file is not: neither is replaced.
+  // The output (about 10 KB, written at its end) does not fit on the disk,
+  // the reference file would: neither is replaced.
   for (const std::vector<std::string>& arguments : {kSingleR, kDefaultR}) {
     SCOPED_TRACE(arguments.size());
     Folder folder(Lines(500));
     folder.Write("s.ya3", "precious output\n");
     folder.Write("s.ini", "[Global]\nkept\n\n");
     std::set<std::string> before = folder.Names();
-    Ended run = yarshift::Run(folder.path(), Launch{arguments, 4096});
+    auto plan = std::make_shared<testing::FaultPlan>();
+    plan->diskRoom = 4096;
+    Ended run = folder.RunWithFaults(arguments, plan);
     EXPECT_EQ(run.status, 1) << run.log;
     EXPECT_EQ(folder.Read("s.ya3"), "precious output\n");
     EXPECT_EQ(folder.Read("s.ini"), "[Global]\nkept\n\n");
@@ -420,7 +439,7 @@ TEST(SafeFiles, ReferenceFileThatCannotBeReadIsToldInEveryMode) {
     const char* what;
     std::function<void(const Folder&)> make;
     const char* message;
-    bool asNobody;
+    bool unreadable;  // the system refuses to open it: run on the fault-injecting Host
   };
   const Case cases[] = {
       {"a folder", [](const Folder& f) { fs::create_directory(f.Path("s.ini")); },
@@ -428,21 +447,18 @@ TEST(SafeFiles, ReferenceFileThatCannotBeReadIsToldInEveryMode) {
       {"a link to the script",
        [](const Folder& f) { fs::create_symlink("s.yar", f.Path("s.ini")); },
        "Reference file is the script itself, not read :  ", false},
-      {"unreadable",
-       [](const Folder& f) {
-         f.Write("s.ini", "[Func]\nx\n\n");
-         ::chmod(f.Path("s.ini").c_str(), 0);
-         ::chmod(f.path().c_str(), 0777);
-       },
+      {"unreadable", [](const Folder& f) { f.Write("s.ini", "[Func]\nx\n\n"); },
        "Cannot read Reference file, ignored :  ", true},
   };
+  auto refusing = std::make_shared<testing::FaultPlan>();
+  refusing->refuseOpen = "s.ini";
   for (const Case& c : cases) {
-    if (c.asNobody && ::geteuid() != 0) continue;  // only root can run it as another user
     for (const std::vector<std::string>& arguments : {kDefault, kSingle}) {
       SCOPED_TRACE(std::string(c.what) + " with " + arguments[1]);
       Folder folder;
       c.make(folder);
-      Ended run = yarshift::Run(folder.path(), Launch{arguments, 0, c.asNobody});
+      Ended run = c.unreadable ? folder.RunWithFaults(arguments, refusing)
+                               : yarshift::Run(folder.path(), Launch{arguments});
       EXPECT_EQ(run.status, 2) << run.log;
       EXPECT_TRUE(Contains(run.log, c.message + folder.Path("s.ini"))) << run.log;
       EXPECT_EQ(folder.Read("s.ya3"), CleanOutput("Say, hi\n", arguments));
@@ -516,7 +532,7 @@ TEST(SafeFiles, ReadOnlyFolderKeepsTheOldOutputAndSaysSo) {
   ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
   for (const std::vector<std::string>& arguments : {kDefault, kSingle}) {
     SCOPED_TRACE(arguments[1]);
-    Ended run = yarshift::Run(folder.path(), Launch{arguments, 0, true});
+    Ended run = yarshift::Run(folder.path(), Launch{arguments, true});
     EXPECT_EQ(run.status, 1) << run.log;
     EXPECT_TRUE(Contains(run.log, "Cannot open Output script file :  " + folder.Path("s.ya3")))
         << run.log;

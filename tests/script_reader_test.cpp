@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -44,8 +46,7 @@ std::string MixedScript(int lines) {
   return script + "Set, last, 9";
 }
 
-void ExpectSameLines(const Definitions& defs, testing::PathRulesHost& host,
-                     const std::string& path) {
+void ExpectSameLines(const Definitions& defs, Host& host, const std::string& path) {
   TextReader plain;
   ASSERT_TRUE(plain.Open(host, path));
   ScriptReader reader(defs);
@@ -81,7 +82,7 @@ void ExpectSameLines(const Definitions& defs, testing::PathRulesHost& host,
 TEST(ScriptReader, ReadsAheadWhatALineReaderReads) {
   const Definitions defs = Statements();
   testing::TempFolder folder;
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   struct Case {
     const char* name;
     std::string bytes;
@@ -99,12 +100,21 @@ TEST(ScriptReader, ReadsAheadWhatALineReaderReads) {
     ASSERT_TRUE(testing::WriteFileBytes(path, c.bytes));
     ExpectSameLines(defs, host, path);
   }
+  // Reads that keep the reader waiting (a slow disk, a share) give the
+  // same lines, read ahead or not.
+  auto plan = std::make_shared<testing::FaultPlan>();
+  plan->slowRead = "slow.yar";
+  plan->readDelay = std::chrono::milliseconds(2);
+  std::unique_ptr<Host> slow = testing::CreateFaultHost(plan);
+  const std::string path = folder.path() + "/slow.yar";
+  ASSERT_TRUE(testing::WriteFileBytes(path, MixedScript(20000)));
+  ExpectSameLines(defs, *slow, path);
 }
 
 TEST(ScriptReader, ClosedWhileReadingAhead) {
   const Definitions defs = Statements();
   testing::TempFolder folder;
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   const std::string path = folder.path() + "/big.yar";
   ASSERT_TRUE(testing::WriteFileBytes(path, MixedScript(50000)));
   ScriptReader reader(defs);
@@ -159,7 +169,7 @@ TEST(ScriptReader, FailedReadIsNoEnd) {
 TEST(ScriptReader, MissingFileSaysWhy) {
   const Definitions defs = Statements();
   testing::TempFolder folder;
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   ScriptReader reader(defs);
   EXPECT_FALSE(reader.Open(host, folder.path() + "/none.yar"));
   EXPECT_FALSE(reader.IsOpen());

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "e2e_support.h"
 #include "model/context.h"
 
@@ -72,7 +72,7 @@ TEST(SharedDefinitions, TwoScriptsOnTwoThreadsMatchRunsAlone) {
   // functions, globals and ERRORLEVEL translation.
   const Job jobs[] = {Job("file_jobs"), Job("window_job")};
 
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   std::vector<Result> alone;
   for (const Job& job : jobs) {
     Context ctx(host);
@@ -86,7 +86,7 @@ TEST(SharedDefinitions, TwoScriptsOnTwoThreadsMatchRunsAlone) {
 
   Definitions shared;
   MessageLog loadLog;
-  testing::PathRulesHost files;
+  testing::SystemHost files;
   ASSERT_EQ(LoadDefinitions(files, shared, loadLog, false, kDefinitionsPath), 0);
   // Several rounds, so that the two conversions overlap at different points.
   for (int round = 0; round < 5; ++round) {

@@ -20,7 +20,7 @@ namespace {
 const std::string kSource = YARSHIFT_SOURCE_DIR;
 
 struct Shipped {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx{host};
   int result = LoadContextDefinitions(ctx, kSource + "/data/Yarshift.dat");
 };

@@ -19,7 +19,8 @@ TEST(ArgumentChain, AppendLinksBehindTheLastLink) {
   std::vector<ArgumentLink*> appended{head};
   // Enough links to fill many chunks: earlier links must stay
   // where they are, since heads are held across later appends.
-  for (uint32_t i = 0; i < 5000; ++i) appended.push_back(AppendLink(chain, {}, i % 20));
+  for (uint32_t i = 0; i < 5000; ++i)
+    appended.push_back(AppendLink(chain, {}, LinkKind::Argument(i % 20)));
 
   ASSERT_EQ(chain.links.size(), appended.size());
   ArgumentLink* walk = head;
@@ -29,7 +30,7 @@ TEST(ArgumentChain, AppendLinksBehindTheLastLink) {
     walk = walk->next;
   }
   EXPECT_EQ(walk, nullptr);
-  EXPECT_EQ(appended[7]->kind, 6u);
+  EXPECT_EQ(appended[7]->kind.value, 6u);
 }
 
 TEST(ArgumentChain, TargetTextIsTheTextOfTheTarget) {
@@ -46,9 +47,9 @@ TEST(ArgumentChain, TargetTextIsTheTextOfTheTarget) {
   ArgumentChain chain;
   AppendLink(chain, &def, kLinkStatement);
   AppendLink(chain, {}, kLinkEnd);
-  AppendLink(chain, &label, 3);
-  AppendLink(chain, &variable, 4);
-  AppendLink(chain, &text, 5);
+  AppendLink(chain, &label, LinkKind::Argument(3));
+  AppendLink(chain, &variable, LinkKind::Argument(4));
+  AppendLink(chain, &text, LinkKind::Argument(5));
   AppendLink(chain, &line, kLinkEnd);
 
   std::vector<std::string_view> texts;
@@ -67,38 +68,102 @@ TEST(ConversionState, ResetRunStateKeepsProcessWideFields) {
   TemplateLine line;
   ArgumentLink link;
   LabelEntry label;
-  state.indent = state.openBlocks = state.openIfs = state.extraIfs = state.ifStackDepth = 3;
-  state.openDoLoops = state.tempCounter = state.nestedStatements = 4;
-  state.errorSources.lines = {4};
-  state.returnErrorCursor = 5;
-  state.returnErrorLines = {1, 2};
-  state.inFunction = state.functionClosed = state.deferredPending = true;
+  state.indent = state.blocks.openBlocks = state.blocks.openIfs = state.blocks.extraIfs =
+      state.blocks.ifStackDepth = 3;
+  state.blocks.openDoLoops = state.tempCounter = state.errorLevel.nestedStatements = 4;
+  state.errorLevel.errorSources.lines = {4};
+  state.errorLevel.returnErrorCursor = 5;
+  state.errorLevel.returnErrorLines = {1, 2};
+  state.blocks.inFunction = state.blocks.functionClosed = state.errorLevel.deferredPending = true;
   state.usesInit = state.usesCmp = state.usesErr = state.usesIdx = true;
   state.currentStatement = &link;
-  state.currentFunction = &label;
-  state.deferredLine = &line;
-  state.elseCount = 2;
-  state.deferredStatement = &link;
+  state.blocks.currentFunction = &label;
+  state.errorLevel.deferredLine = &line;
+  state.blocks.elseCount = 2;
+  state.errorLevel.deferredStatement = &link;
   state.globalsWritten = true;
-  state.replaying = true;
+  state.errorLevel.replaying = true;
 
   ResetRunState(state);
 
-  EXPECT_EQ(state.indent + state.openBlocks + state.openIfs + state.extraIfs + state.ifStackDepth +
-                state.openDoLoops + state.tempCounter + state.nestedStatements +
-                static_cast<int32_t>(state.errorSources.lines.size()) +
-                static_cast<int32_t>(state.returnErrorLines.size()) + state.returnErrorCursor,
+  EXPECT_EQ(state.indent + state.blocks.openBlocks + state.blocks.openIfs + state.blocks.extraIfs +
+                state.blocks.ifStackDepth + state.blocks.openDoLoops + state.tempCounter +
+                state.errorLevel.nestedStatements +
+                static_cast<int32_t>(state.errorLevel.errorSources.lines.size()) +
+                static_cast<int32_t>(state.errorLevel.returnErrorLines.size()) +
+                state.errorLevel.returnErrorCursor,
             0);
-  EXPECT_FALSE(state.inFunction || state.functionClosed || state.deferredPending ||
-               state.usesInit || state.usesCmp || state.usesErr || state.usesIdx);
+  EXPECT_FALSE(state.blocks.inFunction || state.blocks.functionClosed ||
+               state.errorLevel.deferredPending || state.usesInit || state.usesCmp ||
+               state.usesErr || state.usesIdx);
   EXPECT_EQ(state.currentStatement, nullptr);
-  EXPECT_EQ(state.currentFunction, nullptr);
-  EXPECT_EQ(state.deferredLine, nullptr);
+  EXPECT_EQ(state.blocks.currentFunction, nullptr);
+  EXPECT_EQ(state.errorLevel.deferredLine, nullptr);
 
-  EXPECT_EQ(state.elseCount, 2);
-  EXPECT_EQ(state.deferredStatement, &link);
+  EXPECT_EQ(state.blocks.elseCount, 2);
+  EXPECT_EQ(state.errorLevel.deferredStatement, &link);
   EXPECT_TRUE(state.globalsWritten);
-  EXPECT_TRUE(state.replaying);
+  EXPECT_TRUE(state.errorLevel.replaying);
+}
+
+// The predicates read the stored numbers as the structuring rules do; the
+// numbers between the named roles are if levels and loop levels.
+TEST(Role, PredicatesByStoredValue) {
+  struct Case {
+    int32_t value;
+    bool routine, shaped, ifOrWhile, loopHead, loopLevel, loopOrRoutine, untilCloses;
+  };
+  const Case cases[] = {
+      {0, false, false, false, false, false, false, false},
+      {-1000, true, false, false, false, false, true, false},  // called function
+      {-1001, true, false, false, false, false, true, false},  // listed function
+      {-1002, true, true, false, false, false, true, false},   // assumed function
+      {-1003, true, true, false, false, false, true, true},    // function with a do body
+      {-1004, true, true, false, false, false, true, false},   // function with a while body
+      {1, false, false, true, false, false, false, false},     // if level
+      {999, false, false, true, false, false, false, false},
+      {1000, false, false, true, false, false, true, false},  // while label
+      {1001, false, false, false, true, true, true, false},   // loop level 1
+      {9998, false, false, false, true, true, true, false},
+      {9999, false, false, false, true, false, true, true},  // do-until label
+  };
+  for (const Case& c : cases) {
+    const Role role{c.value};
+    EXPECT_EQ(role.IsRoutine(), c.routine) << c.value;
+    EXPECT_EQ(role.IsShapedRoutine(), c.shaped) << c.value;
+    EXPECT_EQ(role.IsIfLevelOrWhile(), c.ifOrWhile) << c.value;
+    EXPECT_EQ(role.IsLoopHead(), c.loopHead) << c.value;
+    EXPECT_EQ(role.IsLoopLevel(), c.loopLevel) << c.value;
+    EXPECT_EQ(role.IsLoopOrRoutine(), c.loopOrRoutine) << c.value;
+    EXPECT_EQ(role.ClosesWithUntil(), c.untilCloses) << c.value;
+  }
+  EXPECT_EQ(Role::LoopLevel(3).value, 1003);
+}
+
+// The look-up index of the tested lines follows the list through every
+// operation that changes it, not only appending.
+TEST(ErrorLevelState, ListedLinesStayFoundAfterTheListChanges) {
+  ErrorLevelState e;
+  e.LoadListedLine(7);
+  e.LoadListedLine(3);
+  EXPECT_TRUE(e.TakeListedLine(7));
+  EXPECT_FALSE(e.TakeListedLine(5));
+  // As long as the list was: an index kept from before would still hold 7.
+  e.ClearList();
+  e.LoadListedLine(5);
+  e.LoadListedLine(6);
+  EXPECT_TRUE(e.TakeListedLine(5));
+  EXPECT_FALSE(e.TakeListedLine(7));
+
+  ErrorLevelState built;
+  EXPECT_TRUE(built.Collecting());
+  EXPECT_TRUE(built.RecordLine(9));
+  EXPECT_FALSE(built.RecordLine(9));
+  EXPECT_TRUE(built.RecordLine(2));
+  built.SortList();
+  EXPECT_EQ(built.returnErrorLines, (std::vector<int32_t>{2, 9}));
+  built.returnErrorCursor = 1;
+  EXPECT_TRUE(built.TakeListedLine(9));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/statement_internal.h"
 #include "e2e_support.h"
 #include "text/scanner.h"
 
@@ -67,7 +67,7 @@ class StatementTest : public ::testing::Test {
     std::vector<std::string> items;
     for (size_t i = from; i < ctx.chain.links.size(); ++i) {
       const ArgumentLink& link = ctx.chain.links[i];
-      items.push_back(std::to_string(link.kind) + ":" + std::string(TargetText(link)));
+      items.push_back(std::to_string(link.kind.value) + ":" + std::string(TargetText(link)));
     }
     return items;
   }
@@ -75,7 +75,7 @@ class StatementTest : public ::testing::Test {
   std::string Output() { return ctx.output.memory(); }
 
   testing::TempFolder folder;
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx{host};
 };
 
@@ -213,7 +213,7 @@ TEST_F(StatementTest, NlCommandAtTheEndOfTheScriptBindsNothing) {
 TEST_F(StatementTest, MappedMarkers) {
   struct Case {
     std::string line;
-    uint32_t headKind;
+    LinkKind headKind;
     std::string marker;  // the output's first line
   };
   for (const Case& c : {Case{"Run, FAST", kLinkStatement, ""}, Case{"Run, skip", kLinkEnd, ""},
@@ -234,24 +234,24 @@ TEST_F(StatementTest, MappedMarkers) {
 
 TEST_F(StatementTest, ErrorLevelTestResolvesUnlessForced) {
   // A prefix line was expanded on line 5 without a list of tested lines.
-  ctx.state.errorSources.lines = {5};
+  ctx.state.errorLevel.errorSources.lines = {5};
   Convert("Check, ERR");
   EXPECT_NE(ctx.log.text.find("Rerun Yarshift with /R to generate correct code"),
             std::string::npos);
-  EXPECT_EQ(ctx.state.returnErrorLines, (std::vector<int32_t>{5}));
+  EXPECT_EQ(ctx.state.errorLevel.returnErrorLines, (std::vector<int32_t>{5}));
 
   ctx.log.text.clear();
   ctx.options.forceErrorLevel = true;
-  ctx.state.errorSources.lines = {6};
-  ctx.state.deferredPending = true;
+  ctx.state.errorLevel.errorSources.lines = {6};
+  ctx.state.errorLevel.deferredPending = true;
   Convert("Check, err");
   EXPECT_EQ(ctx.log.text, "");
-  EXPECT_EQ(ctx.state.returnErrorLines, (std::vector<int32_t>{5}));
-  EXPECT_TRUE(ctx.state.deferredPending);
+  EXPECT_EQ(ctx.state.errorLevel.returnErrorLines, (std::vector<int32_t>{5}));
+  EXPECT_TRUE(ctx.state.errorLevel.deferredPending);
 
   // Any other bound text drops a held-back expansion.
   Convert("Check, other");
-  EXPECT_FALSE(ctx.state.deferredPending);
+  EXPECT_FALSE(ctx.state.errorLevel.deferredPending);
 }
 
 TEST_F(StatementTest, SourceCommentAndDefinitionTrace) {
@@ -263,7 +263,7 @@ TEST_F(StatementTest, SourceCommentAndDefinitionTrace) {
 }
 
 TEST(ResolveSymbol, DispatchesByCode) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   EXPECT_TRUE(std::holds_alternative<LabelEntry*>(ResolveSymbol(ctx, kLabel, "L1", true)));
   auto variable = ResolveSymbol(ctx, kVariable, "v", true);

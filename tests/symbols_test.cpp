@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "model/context.h"
+#include "support/forwarding_host.h"
 #include "text/names.h"
 #include "text/scanner.h"
 
 namespace yarshift {
 namespace {
-
-struct NullHost : Host {
-  std::string FullPath(std::string_view path) override { return std::string(path); }
-  PathParts SplitPath(std::string_view) override { return {}; }
-  std::string JoinPath(const PathParts&) override { return {}; }
-  bool SamePath(std::string_view a, std::string_view b) override { return a == b; }
-  bool EnvironmentHas(std::string_view) override { return false; }
-  bool RemoveFile(const std::string&) override { return false; }
-};
 
 class SymbolsTest : public ::testing::Test {
  protected:
@@ -48,7 +40,7 @@ class SymbolsTest : public ::testing::Test {
     }
   }
 
-  NullHost host;
+  testing::SystemHost host;
   Context ctx{host};
 };
 
@@ -91,7 +83,7 @@ TEST_F(SymbolsTest, NameRules) {
       {"arr%i%", VariableKind::kMacro, "i $ G $i|arr%i% @ L "},
   };
   for (const Case& c : cases) {
-    NullHost caseHost;
+    testing::SystemHost caseHost;
     Context caseCtx(caseHost);
     VariableEntry* entry = FindOrAddVariable(caseCtx, c.name, c.kind, true);
     std::string rows;
@@ -117,7 +109,7 @@ TEST(DefinableVariableName, AgreesWithTheTable) {
                                "arr%a.b%", "arr% i %", "arr%i%", "a b%i%",    "arr%a-b%",
                                "arr%a b%", "x\0y z"s,  "a b\0"s, "arr%i%\0x"s};
   for (const std::string& name : names) {
-    NullHost host;
+    testing::SystemHost host;
     Context ctx(host);
     bool accepted = FindOrAddVariable(ctx, name, VariableKind::kMacro, true) != nullptr;
     EXPECT_EQ(IsDefinableVariableName(name), accepted) << name;
@@ -147,7 +139,7 @@ TEST_F(SymbolsTest, ElementOfDeclaredArrayIndexesDirectly) {
       {"???", "$Arr[__idx($i, $Arr)]", true},
   };
   for (const Case& c : cases) {
-    NullHost caseHost;
+    testing::SystemHost caseHost;
     Context caseCtx(caseHost);
     // As the reference file declares an array.
     VariableEntry* array = FindOrAddVariable(caseCtx, "arr", VariableKind::kUntyped, false);
@@ -162,7 +154,7 @@ TEST_F(SymbolsTest, ElementOfDeclaredArrayIndexesDirectly) {
 }
 
 TEST_F(SymbolsTest, ElementMakesAnExistingVariableAnArray) {
-  ctx.state.inFunction = true;
+  ctx.state.blocks.inFunction = true;
   VariableEntry* plain = Var("buf");
   ASSERT_EQ(plain->scope, VariableScope::kLocal);
   ASSERT_NE(Var("buf%n%"), nullptr);
@@ -195,9 +187,9 @@ TEST_F(SymbolsTest, CreateOnlyElementNeedsANewIndex) {
 TEST_F(SymbolsTest, ScopeIsFixedWhenCreated) {
   VariableEntry* outside = Var("outside");
   VariableEntry* defined = Var("defined", VariableKind::kDefined);
-  ctx.state.inFunction = true;
+  ctx.state.blocks.inFunction = true;
   VariableEntry* inside = Var("inside");
-  ctx.state.inFunction = false;
+  ctx.state.blocks.inFunction = false;
   EXPECT_EQ(outside->scope, VariableScope::kGlobal);
   EXPECT_EQ(defined->scope, VariableScope::kLocal);
   EXPECT_EQ(inside->scope, VariableScope::kLocal);
@@ -239,7 +231,7 @@ TEST(MakeVariableName, ReplacesDashAndDollarOnly) {
 TEST_F(SymbolsTest, Labels) {
   LabelEntry* loop = FindOrAddLabel(ctx, "Loop", true);
   ASSERT_NE(loop, nullptr);
-  EXPECT_EQ(loop->role, 0);
+  EXPECT_EQ(loop->role, kRoleNone);
   EXPECT_EQ(loop->signature, nullptr);
   EXPECT_EQ(FindOrAddLabel(ctx, "LOOP", true), loop);
   EXPECT_EQ(FindOrAddLabel(ctx, "loop", false), nullptr);
@@ -298,7 +290,7 @@ TEST_F(SymbolsTest, ParseSignatureLines) {
       {"F = $g", "= |g:D"},
   };
   for (const Case& c : cases) {
-    NullHost caseHost;
+    testing::SystemHost caseHost;
     Context caseCtx(caseHost);
     LabelEntry* label = FindOrAddLabel(caseCtx, "F", true);
     Parse(caseCtx, *label, c.line);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "convert/convert.h"
+#include "convert/text_argument_internal.h"
 #include "e2e_support.h"
 
 namespace yarshift {
@@ -27,7 +27,7 @@ std::optional<std::string> Convert(Context& ctx, uint32_t type, std::string_view
 
 class TextArgumentTest : public ::testing::TestWithParam<TextCase> {
  protected:
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx{host};
 };
 
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{kString, "%123456789012345678901234%", "$CmdLine[123456789012345678901234]", -1}));
 
 TEST(TextArgument, LongResultIsKeptWhole) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   std::string source;
   std::string expected;
@@ -123,7 +123,7 @@ TEST(TextArgument, LongResultIsKeptWhole) {
 }
 
 TEST(TextArgument, DigitReferenceIsCommandLineParameter) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   int cursor = 0;
   Convert(ctx, kString, "%1% and %count%", cursor);
@@ -136,7 +136,7 @@ TEST(TextArgument, DigitReferenceIsCommandLineParameter) {
 }
 
 TEST(PercentReference, ResolvesOrLeavesTheNameAsRead) {
-  testing::PathRulesHost host;
+  testing::SystemHost host;
   Context ctx(host);
   struct Case {
     std::string line;  // starts after the opening "%"

@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "batch/batch.h"
 #include "batch/report.h"
 #include "e2e_support.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "support/fault_files_host.h"
 
 namespace yarshift {
 namespace {
@@ -147,20 +151,24 @@ TEST(UserFiles, HandEditsAreToldByContentAfterAClone) {
 }
 
 // An output that cannot be read may hold an edit: it is not replaced
-// without --force.
+// without --force. The system refuses to open it, whoever runs the test.
 TEST(UserFiles, UnreadableOutputIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempFolder temp;
   const std::string dir = temp.path();
   WriteFileBytes(dir + "/a.yar", kScript);
   WriteFileBytes(dir + "/a.ya3", "mine\r\n");
-  fs::permissions(dir + "/a.ya3", fs::perms::none);
-  Outcome run = RunIn(dir, Batch() + "a.yar");
-  EXPECT_EQ(run.status, 1);
+  auto plan = std::make_shared<testing::FaultPlan>();
+  plan->refuseOpen = "a.ya3";
+  std::unique_ptr<BatchSystem> system = CreateBatchSystem();
+  std::istringstream in;
+  std::ostringstream out, err;
+  const int status = batch::RunBatch(
+      {"-d", std::string(YARSHIFT_SOURCE_DIR) + "/data/Yarshift.dat", dir + "/a.yar"},
+      [plan] { return testing::CreateFaultHost(plan); }, *system, in, out, err);
+  EXPECT_EQ(status, 1);
   EXPECT_THAT(
-      run.err,
+      err.str(),
       HasSubstr("a.ya3 cannot be read (Permission denied), not replaced (--force replaces it)"));
-  fs::permissions(dir + "/a.ya3", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Bytes(dir + "/a.ya3"), "mine\r\n");
 }
 

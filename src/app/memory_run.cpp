@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "app/run_control.h"
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "log/message_log.h"
+#include "model/memory_host.h"
 
 namespace yarshift {
 
@@ -36,9 +37,9 @@ void Replay(MessageLog& log, const KeptRecord& record) {
 }
 
 std::string WithExtension(Host& host, const std::string& path, const char* extension) {
-  PathParts parts = host.SplitPath(host.FullPath(path));
+  PathParts parts = SplitPath(host.FullPath(path));
   parts.extension = extension;
-  return host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
 // Runs the first phase of a two-phase request, as the child of a two-phase
@@ -46,7 +47,7 @@ std::string WithExtension(Host& host, const std::string& path, const char* exten
 // reads. True when it did; else `records` holds what it logged.
 bool ConvertFirstPhase(Host& host, const Definitions& definitions, const Options& options,
                        const std::string& scriptPath, const PrepareContext& prepare,
-                       MemoryFiles& files, std::vector<KeptRecord>& records) {
+                       std::vector<KeptRecord>& records) {
   auto first = std::make_unique<Context>(host, definitions);
   first->options = options;
   first->options.phase = Phase::kPhaseOne;
@@ -54,7 +55,6 @@ bool ConvertFirstPhase(Host& host, const Definitions& definitions, const Options
   first->options.quitWhenDone = true;
   first->options.outputReplaced = true;
   first->sourcePath = scriptPath;
-  first->memoryFiles = &files;
   prepare(*first, false);
   auto shown = std::move(first->log.sink);
   first->log.sink = [&records, &shown](const LogRecord& record) {
@@ -71,16 +71,14 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
                                  const std::string& scriptPath, const PrepareContext& prepare,
                                  MessageLog& finalLog, const FrozenFiles* frozen) {
   MemoryConversion result;
-  MemoryFiles files;
-  files.frozen = frozen;
+  MemoryHost memory(host, frozen);
   std::vector<KeptRecord> firstRecords;
   const bool firstFailed =
       options.phase == Phase::kTwoPhases &&
-      !ConvertFirstPhase(host, definitions, options, scriptPath, prepare, files, firstRecords);
-  auto last = std::make_unique<Context>(host, definitions);
+      !ConvertFirstPhase(memory, definitions, options, scriptPath, prepare, firstRecords);
+  auto last = std::make_unique<Context>(memory, definitions);
   last->options = options;
   last->sourcePath = scriptPath;
-  last->memoryFiles = &files;
   if (firstFailed) {
     // As the program does when its first phase fails: one phase, the kept
     // reference file left as it is, and the first phase's log told.
@@ -100,11 +98,11 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   finalLog = std::move(last->log);
   if (result.status != 0) return result;
 
-  auto output = files.files.find(WithExtension(host, scriptPath, "ya3"));
-  if (output != files.files.end()) result.output = std::move(output->second);
+  auto output = memory.files.find(WithExtension(host, scriptPath, "ya3"));
+  if (output != memory.files.end()) result.output = std::move(output->second);
   if (options.writeReference) {
-    auto reference = files.files.find(WithExtension(host, scriptPath, "ini"));
-    if (reference != files.files.end()) {
+    auto reference = memory.files.find(WithExtension(host, scriptPath, "ini"));
+    if (reference != memory.files.end()) {
       result.referenceWritten = true;
       result.reference = std::move(reference->second);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/memory_host.h"
 
 namespace yarshift {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "convert/convert.h"
+#include "convert/conversion_run.h"
 #include "definitions/definitions.h"
 #include "log/format.h"
 #include "text/digest.h"
@@ -112,22 +112,21 @@ std::string ChooseDefinitionsPlace(const std::vector<std::string>& places) {
 }
 
 std::vector<std::string> ShippedDefinitionsPlaces(
-    Host& host, const std::string& executable,
+    const std::string& executable,
     const std::function<std::vector<std::string>(const std::string&)>& placesOf) {
-  PathParts parts = host.SplitPath(executable);
+  PathParts parts = SplitPath(executable);
   parts.base = "Yarshift";
   parts.extension = "dat";
-  const std::string besideProgram = host.JoinPath(parts);
+  const std::string besideProgram = JoinPath(parts);
   std::vector<std::string> places = placesOf(besideProgram);
   if (places.empty()) places.push_back(besideProgram);
   return places;
 }
 
-std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
+std::string FindDefaultDefinitions(Shell& shell, const std::string& executable,
                                    std::vector<std::string>* places) {
   std::vector<std::string> found = ShippedDefinitionsPlaces(
-      host, executable,
-      [&shell](const std::string& beside) { return shell.DefinitionsPlaces(beside); });
+      executable, [&shell](const std::string& beside) { return shell.DefinitionsPlaces(beside); });
   std::string chosen = ChooseDefinitionsPlace(found);
   if (places) *places = std::move(found);
   return chosen;
@@ -196,9 +195,9 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText)
 namespace {
 
 std::string PassedReferencePath(Context& ctx) {
-  PathParts parts = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
+  PathParts parts = SplitPath(ctx.host.FullPath(ctx.sourcePath));
   parts.extension = "in_";
-  return ctx.host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
 // Why the first phase left nothing this run can build on, or empty when it
@@ -269,15 +268,15 @@ std::optional<std::string> DigestOfFile(FileServices& files, const std::string& 
 // Looks at the manifest beside the output this run writes, if there is one.
 RecordedOutput LookAtManifest(Context& ctx) {
   RecordedOutput recorded;
-  // A first phase keeps no output; in memory nothing reaches the folder.
-  if (ctx.options.outputReplaced || ctx.memoryFiles) return recorded;
-  PathParts parts = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
+  // A first phase keeps no output.
+  if (ctx.options.outputReplaced) return recorded;
+  PathParts parts = SplitPath(ctx.host.FullPath(ctx.sourcePath));
   parts.extension = "ya3";
-  recorded.outputPath = ctx.host.JoinPath(parts);
+  recorded.outputPath = JoinPath(parts);
   recorded.name = parts.base + ".ya3";
   PathParts manifest = parts;
   SplitFileName(kManifestName, manifest);
-  recorded.manifestPath = ctx.host.JoinPath(manifest);
+  recorded.manifestPath = JoinPath(manifest);
   recorded.manifest = ReadManifest(ctx.host, recorded.manifestPath);
   if (recorded.manifest) recorded.before = DigestOfFile(ctx.host, recorded.outputPath);
   return recorded;
@@ -349,15 +348,14 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   const std::string executable = shell.ExecutablePath();
   ctx.versionText = VersionTextOf(shell, executable);
   std::vector<std::string> places;
-  ctx.definitionsPath = FindDefaultDefinitions(ctx.host, shell, executable, &places);
+  ctx.definitionsPath = FindDefaultDefinitions(shell, executable, &places);
   const std::string defaultDefinitions = ctx.definitionsPath;
 
   ShowBanner(ctx);
 
   ctx.options = Options{};
   ctx.sourcePath.clear();
-  ctx.state.globalsWritten = false;
-  ctx.state.replaying = false;
+  ResetProgramState(ctx.state);
 
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);

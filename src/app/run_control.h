@@ -88,13 +88,13 @@ std::string ChooseDefinitionsPlace(const std::vector<std::string>& places);
 // DefinitionsPlaces), or that file alone when it names none. Both programs
 // look in the same places.
 std::vector<std::string> ShippedDefinitionsPlaces(
-    Host& host, const std::string& executable,
+    const std::string& executable,
     const std::function<std::vector<std::string>(const std::string&)>& placesOf);
 
 // The definitions file to load when none is named, for the executable at
 // `executable`: ChooseDefinitionsPlace of ShippedDefinitionsPlaces with the
 // shell's places. `places`, when given, receives every place in order.
-std::string FindDefaultDefinitions(Host& host, Shell& shell, const std::string& executable,
+std::string FindDefaultDefinitions(Shell& shell, const std::string& executable,
                                    std::vector<std::string>* places = nullptr);
 
 // What reading the argument text found besides the options themselves.

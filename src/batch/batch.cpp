@@ -14,21 +14,16 @@
 #include "batch/messages_document.h"
 #include "batch/report.h"
 #include "definitions/definitions.h"
+#include "text/scanner.h"
 #include "text/text_file.h"
 
 namespace yarshift::batch {
 
 namespace {
 
-bool HasExtension(Host& host, const std::string& path, std::string_view extension) {
-  std::string found = host.SplitPath(path).extension;
-  if (found.size() != extension.size()) return false;
-  for (size_t i = 0; i < found.size(); ++i) {
-    char c = found[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != extension[i]) return false;
-  }
-  return true;
+// `extension` is written in small letters.
+bool HasExtension(const std::string& path, std::string_view extension) {
+  return EqualsNoCase(SplitPath(path).extension, extension);
 }
 
 // The definitions file of the run: the one named, or the shipped one,
@@ -37,11 +32,9 @@ bool HasExtension(Host& host, const std::string& path, std::string_view extensio
 std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem& system,
                             std::vector<std::string>& places) {
   if (!options.definitionsPath.empty()) return host.FullPath(options.definitionsPath);
-  PathParts parts = host.SplitPath(system.ExecutablePath());
-  parts.base = "Yarshift";
-  parts.extension = "dat";
-  places = system.DefinitionsPlaces(host.JoinPath(parts));
-  if (places.empty()) places.push_back(host.JoinPath(parts));
+  places = ShippedDefinitionsPlaces(system.ExecutablePath(), [&system](const std::string& beside) {
+    return system.DefinitionsPlaces(beside);
+  });
   return ChooseDefinitionsPlace(places);
 }
 
@@ -89,11 +82,11 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, const 
   FrozenFiles frozen;
   for (const ScriptEntry& entry : scripts) {
     if (!entry.problem.empty()) continue;
-    PathParts parts = host.SplitPath(host.FullPath(entry.path));
+    PathParts parts = SplitPath(host.FullPath(entry.path));
     parts.extension = "ini";
-    std::string path = host.JoinPath(parts);
+    std::string path = JoinPath(parts);
     std::string bytes;
-    if (!o.outputDir.empty() && ReadFileBytes(host, TargetPath(host, o, entry, "ini"), bytes)) {
+    if (!o.outputDir.empty() && ReadFileBytes(host, TargetPath(o, entry, "ini"), bytes)) {
       frozen[path] = std::move(bytes);
     } else if (!o.outputDir.empty()) {
       continue;
@@ -114,7 +107,7 @@ bool PageReplacesInput(const BatchSetup& setup, Host& host,
   const BatchOptions& o = setup.options;
   if (o.reportPath.empty()) return false;
   for (const char* extension : {"yar", "ya3", "ini", "dat"}) {
-    if (HasExtension(host, o.reportPath, extension)) return true;
+    if (HasExtension(o.reportPath, extension)) return true;
   }
   if (host.KindOf(o.reportPath) == FileKind::kMissing) return false;
   const std::string page = host.FullPath(o.reportPath);
@@ -320,7 +313,7 @@ int RunBatch(const std::vector<std::string>& arguments,
   std::unique_ptr<Host> host = makeHost();
   if (!ReadFileList(setup.options, *host, in, err)) return static_cast<int>(ExitStatus::kFailed);
   const BatchOptions& o = setup.options;
-  if (!o.definitionsPath.empty() && HasExtension(*host, o.definitionsPath, "yar")) {
+  if (!o.definitionsPath.empty() && HasExtension(o.definitionsPath, "yar")) {
     err << "yarshift-batch: " << o.definitionsPath
         << " is a script, not a definitions file: nothing converted\n";
     return static_cast<int>(ExitStatus::kFailed);
@@ -367,8 +360,8 @@ int RunBatch(const std::vector<std::string>& arguments,
   if (!o.toStdout) {
     setup.manifests = &manifests;
     for (const ScriptEntry& entry : scripts) {
-      std::string target = TargetPath(*host, o, entry, "ya3");
-      PathParts shown = host->SplitPath(target);
+      std::string target = TargetPath(o, entry, "ya3");
+      PathParts shown = SplitPath(target);
       manifests.Expect(OutputFolder(*host, target), shown.drive + shown.directory);
     }
   }

@@ -10,7 +10,9 @@
 #include "batch/group_commit.h"
 #include "batch/utf8_paths.h"
 #include "convert/structure_check.h"
+#include "text/case_fold.h"
 #include "text/digest.h"
+#include "text/scanner.h"
 #include "text/text_file.h"
 
 namespace yarshift::batch {
@@ -18,17 +20,6 @@ namespace yarshift::batch {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // One output file of a script: where it goes, what it would hold, what is
 // there now.
@@ -75,8 +66,8 @@ Edit JudgeEdit(const BatchSetup& setup, Host& host, const Target& script) {
   // a regular file is refused when it is written.
   if (!script.readable) return script.regular ? Edit::kUnreadable : Edit::kNone;
   if (setup.manifests) {
-    std::optional<std::string> recorded = setup.manifests->Recorded(
-        host, OutputFolder(host, script.path), FileName(host, script.path));
+    std::optional<std::string> recorded =
+        setup.manifests->Recorded(host, OutputFolder(host, script.path), FileName(script.path));
     if (recorded) return Sha256Hex(script.current) == *recorded ? Edit::kNone : Edit::kByHand;
   }
   return script.newerThanScript ? Edit::kByHand : Edit::kNone;
@@ -109,7 +100,7 @@ std::unique_ptr<OutputFile> WriteTemporary(Host& host, const Target& target, std
 // A definitions file named as a script would be converted as one and its
 // output would sit beside it; it is refused before anything is read.
 bool IsDefinitionsFile(const BatchSetup& setup, Host& host, const ScriptEntry& entry) {
-  PathParts parts = host.SplitPath(entry.path);
+  PathParts parts = SplitPath(entry.path);
   if (EqualsNoCase(parts.extension, "dat")) return true;
   return host.SamePath(host.FullPath(entry.path), setup.definitionsPath);
 }
@@ -240,13 +231,6 @@ std::unique_ptr<ScriptLock> LockFor(const BatchSetup& setup, const ScriptEntry& 
   return lock;
 }
 
-std::string Folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
-
 }  // namespace
 
 void Fail(ScriptReport& report, MessageKind kind, std::string text) {
@@ -256,7 +240,7 @@ void Fail(ScriptReport& report, MessageKind kind, std::string text) {
 
 void RecordWritten(const BatchSetup& setup, Host& host, const std::string& path,
                    const std::string& digest) {
-  std::string folder = OutputFolder(host, path), name = FileName(host, path);
+  std::string folder = OutputFolder(host, path), name = FileName(path);
   if (setup.manifests->Recorded(host, folder, name) != digest) {
     setup.manifests->Record(folder, name, digest);
   }
@@ -274,16 +258,16 @@ std::string OutputClash(const BatchSetup& setup, const std::vector<ScriptEntry>&
   for (const ScriptEntry& entry : scripts) {
     if (!entry.problem.empty() || IsDefinitionsFile(setup, host, entry)) continue;
     for (const char* extension : extensions) {
-      std::string target = host.FullPath(TargetPath(host, o, entry, extension));
+      std::string target = host.FullPath(TargetPath(o, entry, extension));
       if (host.SamePath(target, setup.definitionsPath)) {
-        return TargetPath(host, o, entry, extension) + " of " + entry.path +
+        return TargetPath(o, entry, extension) + " of " + entry.path +
                " would replace the definitions file " + setup.definitionsPath;
       }
-      auto& same = targets[Folded(target)];
+      auto& same = targets[LowerAscii(target)];
       for (const auto& [other, script] : same) {
         if (host.SamePath(other, target)) {
           return script->path + " and " + entry.path + " would both write " +
-                 TargetPath(host, o, entry, extension);
+                 TargetPath(o, entry, extension);
         }
       }
       same.emplace_back(target, &entry);
@@ -335,20 +319,20 @@ std::optional<ScriptMessage> MessageOf(const LogRecord& record) {
 std::string OutputFolder(Host& host, const std::string& path) {
   // Named two ways ("tree" and "./tree/a.yar"), a folder has one manifest:
   // kept apart, the one written last would lose the other's entries.
-  PathParts parts = host.SplitPath(host.FullPath(path));
+  PathParts parts = SplitPath(host.FullPath(path));
   return parts.drive + parts.directory;
 }
 
-std::string FileName(Host& host, const std::string& path) {
-  // Split as the host splits paths: on POSIX a backslash is part of a name,
+std::string FileName(const std::string& path) {
+  // Split by the system's path rules: on POSIX a backslash is part of a name,
   // and "x\\a.ya3" must not share the entry of "a.ya3".
-  PathParts parts = host.SplitPath(path);
+  PathParts parts = SplitPath(path);
   parts.drive.clear();
   parts.directory.clear();
-  return host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
-std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntry& entry,
+std::string TargetPath(const BatchOptions& options, const ScriptEntry& entry,
                        const char* extension) {
   std::string path = entry.path;
   if (!options.outputDir.empty()) {
@@ -356,9 +340,9 @@ std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntr
     if (path.back() != '/' && path.back() != '\\') path += '/';
     path += entry.relative;
   }
-  PathParts parts = host.SplitPath(path);
+  PathParts parts = SplitPath(path);
   parts.extension = extension;
-  return host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
 namespace {
@@ -386,11 +370,11 @@ void ConvertAndDeliver(const BatchSetup& setup, const ScriptEntry& entry, Host& 
     return;
   }
   std::vector<Target> targets(1);
-  targets[0].path = TargetPath(host, setup.options, entry, "ya3");
+  targets[0].path = TargetPath(setup.options, entry, "ya3");
   targets[0].bytes = std::move(conversion.output);
   if (conversion.referenceWritten) {
     Target& reference = targets.emplace_back();
-    reference.path = TargetPath(host, setup.options, entry, "ini");
+    reference.path = TargetPath(setup.options, entry, "ini");
     reference.bytes = std::move(conversion.reference);
   }
   Deliver(setup, entry, host, targets, job);
@@ -404,7 +388,7 @@ StagedJob StageJob(const BatchSetup& setup, const ScriptEntry& entry, Host& host
   job.start = std::chrono::steady_clock::now();
   ScriptReport& report = job.report;
   report.path = entry.path;
-  job.folder = OutputFolder(host, TargetPath(host, setup.options, entry, "ya3"));
+  job.folder = OutputFolder(host, TargetPath(setup.options, entry, "ya3"));
   if (!entry.problem.empty()) {
     Fail(report, MessageKind::kBatchNoScript, entry.problem);
   } else if (IsDefinitionsFile(setup, host, entry)) {

@@ -14,6 +14,7 @@
 #include "batch/options.h"
 #include "batch/scripts.h"
 #include "model/context.h"
+#include "model/memory_host.h"
 
 namespace yarshift::batch {
 
@@ -116,11 +117,11 @@ std::optional<ScriptMessage> MessageOf(const LogRecord& record);
 std::string OutputFolder(Host& host, const std::string& path);
 
 // The file name of `path`, without its folder, as `host` splits paths.
-std::string FileName(Host& host, const std::string& path);
+std::string FileName(const std::string& path);
 
 // The path of a script's output with extension `extension`: beside the
 // script, or under `outputDir` at the script's place below its PATH.
-std::string TargetPath(Host& host, const BatchOptions& options, const ScriptEntry& entry,
+std::string TargetPath(const BatchOptions& options, const ScriptEntry& entry,
                        const char* extension);
 
 }  // namespace yarshift::batch

@@ -6,14 +6,14 @@
 #include <system_error>
 
 #include "batch/utf8_paths.h"
+#include "text/case_fold.h"
+#include "text/scanner.h"
 
 namespace yarshift::batch {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // One piece of a pattern: a character, "?", a set, "*" or "**".
 enum class Piece { kChar, kAny, kSet, kStar, kStars };
@@ -52,7 +52,7 @@ std::vector<Token> Tokens(std::string_view pattern) {
 bool Accepts(std::string_view pattern, const Token& token, char c) {
   switch (token.piece) {
     case Piece::kChar:
-      return Lower(pattern[token.at]) == Lower(c);
+      return LowerAscii(pattern[token.at]) == LowerAscii(c);
     case Piece::kAny:
       return c != '/';
     case Piece::kSet: {
@@ -104,8 +104,7 @@ bool Match(std::string_view pattern, std::string_view name) {
 
 bool IsScriptName(const fs::path& path) {
   std::string extension = TextOf(path.extension());
-  return extension.size() == 4 && extension[0] == '.' && Lower(extension[1]) == 'y' &&
-         Lower(extension[2]) == 'a' && Lower(extension[3]) == 'r';
+  return EqualsNoCase(extension, ".yar");
 }
 
 std::string Generic(const fs::path& path) { return GenericTextOf(path); }
@@ -204,13 +203,13 @@ bool MatchGlobSet(std::string_view pattern, size_t& p, char c, bool& matched) {
   bool hit = false;
   bool first = true;
   for (; i < pattern.size() && (first || pattern[i] != ']'); ++i, first = false) {
-    char low = Lower(pattern[i]);
+    char low = LowerAscii(pattern[i]);
     char high = low;
     if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
-      high = Lower(pattern[i + 2]);
+      high = LowerAscii(pattern[i + 2]);
       i += 2;
     }
-    if (Lower(c) >= low && Lower(c) <= high) hit = true;
+    if (LowerAscii(c) >= low && LowerAscii(c) <= high) hit = true;
   }
   if (i >= pattern.size()) return false;
   p = i + 1;

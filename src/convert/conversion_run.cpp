@@ -1,16 +1,22 @@
 // One conversion run: the script is read line by line and the version-3
 // script is written beside it, between a header and the epilogue of helper
 // functions and global declarations.
+#include "convert/conversion_run.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/errorlevel.h"
 #include "convert/flow_check.h"
 #include "convert/flow_graph.h"
+#include "convert/labels.h"
+#include "convert/loop_exits.h"
+#include "convert/name_checks.h"
 #include "convert/output.h"
+#include "convert/statement.h"
 #include "convert/structure_check.h"
 #include "convert/structurer.h"
 #include "log/format.h"
@@ -361,7 +367,7 @@ FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp, bool& stopped) {
     // What a line binds is read again only while that line is converted,
     // unless an ERRORLEVEL expansion held back for a later line still needs
     // its links and texts: then nothing is given back yet.
-    if (!ctx.state.deferredPending) {
+    if (!ctx.state.errorLevel.deferredPending) {
       ResetChain(ctx.chain);
       ResetTexts(ctx.symbols.texts);
     }
@@ -441,11 +447,11 @@ int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outp
   }
 
   std::string fullScript = ctx.host.FullPath(scriptPath);
-  PathParts parts = ctx.host.SplitPath(fullScript);
+  PathParts parts = SplitPath(fullScript);
   // Writing the output over the script itself would destroy it.
   bool outputIsScript = EqualsNoCase(parts.extension, "ya3");
   parts.extension = "ya3";
-  outputPath = ctx.host.JoinPath(parts);
+  outputPath = JoinPath(parts);
   if (outputIsScript || ctx.host.SamePath(fullScript, outputPath)) {
     ReportError(ctx.log, MessageKind::kScriptHasOutputExtension,
                 "Script file has the output extension, not converted : ", scriptPath);
@@ -461,7 +467,7 @@ int OpenPassFiles(Context& ctx, const std::string& scriptPath, std::string& outp
   }
   if (ctx.options.outputReplaced) {
     ctx.output.OpenDiscard();
-  } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, ctx.output, outputPath)) {
+  } else if (!ctx.output.Open(ctx.host, outputPath)) {
     ReportError(ctx.log, MessageKind::kOutputCannotOpen,
                 ctx.output.fault() == OpenFault::kNotRegular
                     ? "Output script file is not a regular file : "
@@ -545,7 +551,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   }
   // A function the script runs into its end is still open: without its
   // EndFunc the support functions would stand inside it.
-  if (mode == PassMode::kLabelsOrStructure && ctx.state.inFunction && !ctx.state.functionClosed) {
+  if (mode == PassMode::kLabelsOrStructure && ctx.state.blocks.FunctionOpen()) {
     CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
   }
   ctx.output.ProcessLines();
@@ -573,7 +579,7 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   ctx.input.Close();
   if (ctx.options.outputReplaced) {
     ctx.output.Close();
-  } else if (!CloseWritten(ctx.memoryFiles, ctx.output, outputPath)) {
+  } else if (!ctx.output.Close()) {
     DropReferenceFile(ctx);
     return FailOutput(ctx, scriptPath, outputPath);
   }

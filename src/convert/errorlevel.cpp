@@ -21,7 +21,8 @@
 #include <algorithm>
 #include <variant>
 
-#include "convert/convert.h"
+#include "convert/errorlevel_internal.h"
+#include "convert/expansion.h"
 #include "convert/output.h"
 #include "definitions/definitions.h"
 #include "text/scanner.h"
@@ -35,12 +36,12 @@ constexpr const char* kSuffix = " )\t; for ERRORLEVEL translation ckecking";
 constexpr const char* kRerun = "Rerun Yarshift with /R to generate correct code";
 
 bool Collecting(const Context& ctx) {
-  return !ctx.options.forceErrorLevel && ctx.state.returnErrorCursor == 0;
+  return !ctx.options.forceErrorLevel && ctx.state.errorLevel.Collecting();
 }
 
 // True when the statement being expanded is a statement of its own, not
 // the command of another one.
-bool RunsUnconditionally(const ConversionState& s) { return s.nestedStatements == 0; }
+bool RunsUnconditionally(const ConversionState& s) { return s.errorLevel.nestedStatements == 0; }
 
 template <typename T>
 void AddOnce(std::vector<T>& list, T item) {
@@ -69,7 +70,7 @@ void ReplaceSources(ErrorLevelSources& sources, int32_t line) {
 
 // The statement on the current line sets ERRORLEVEL.
 void NoteSetter(ConversionState& s, int32_t line, bool certain) {
-  ErrorLevelSources& sources = s.errorSources;
+  ErrorLevelSources& sources = s.errorLevel.errorSources;
   if (certain) ReplaceSources(sources, line);
   if (std::find(sources.lines.begin(), sources.lines.end(), line) == sources.lines.end()) {
     sources.lines.push_back(line);
@@ -78,50 +79,19 @@ void NoteSetter(ConversionState& s, int32_t line, bool certain) {
 
 // Looks for the current line in the loaded list, from the cursor on; a line
 // found moves the cursor by one step only, so that an entry the script no
-// longer reaches does not hide the entries after it. Every line of the
-// script asks, so the list is not walked: the line is there from the
-// cursor on when its last position is.
-bool TakeListedLine(ConversionState& s) {
-  const std::vector<int32_t>& lines = s.returnErrorLines;
-  if (s.listedIndexed != lines.size()) {
-    s.lastListedAt.clear();
-    for (size_t i = 0; i < lines.size(); ++i) {
-      s.lastListedAt[lines[i]] = static_cast<int32_t>(i + 1);
-    }
-    s.listedIndexed = lines.size();
-  }
-  auto last = s.lastListedAt.find(s.referenceLine);
-  if (last == s.lastListedAt.end() || last->second < std::max(s.returnErrorCursor, 1)) {
-    return false;
-  }
-  ++s.returnErrorCursor;
-  return true;
-}
-
-// Appends `line` to the list unless it is there already; true when added.
-bool RecordLine(ConversionState& s, int32_t line) {
-  if (!s.recordedErrorLines.insert(line).second) return false;
-  s.returnErrorLines.push_back(line);
-  return true;
-}
+// longer reaches does not hide the entries after it.
+bool TakeListedLine(ConversionState& s) { return s.errorLevel.TakeListedLine(s.referenceLine); }
 
 // Records what a test reads; true when a source is new, so that this run's
 // code for the test cannot be right.
 bool RecordSources(ConversionState& s, const ErrorLevelSources& sources) {
   bool added = false;
-  for (int32_t line : sources.lines) added = RecordLine(s, line) || added;
-  for (const LabelEntry* callee : sources.callees) {
-    if (!s.testedCalleeSet.insert(callee).second) continue;
-    s.testedCallees.push_back(callee);
-    added = true;
-  }
-  for (const LabelEntry* label : sources.labels) {
-    if (!s.testedLabelSet.insert(label).second) continue;
-    s.testedLabels.push_back(label);
-    added = true;
-  }
-  if (sources.start && !s.startTested) {
-    s.startTested = true;
+  for (int32_t line : sources.lines) added = s.errorLevel.RecordLine(line) || added;
+  for (const LabelEntry* callee : sources.callees)
+    added = s.errorLevel.RecordCallee(callee) || added;
+  for (const LabelEntry* label : sources.labels) added = s.errorLevel.RecordLabel(label) || added;
+  if (sources.start && !s.errorLevel.startTested) {
+    s.errorLevel.startTested = true;
     added = true;
   }
   return added;
@@ -132,19 +102,20 @@ bool RecordSources(ConversionState& s, const ErrorLevelSources& sources) {
 void RecordReachedSources(ConversionState& s) {
   size_t callee = 0;
   size_t label = 0;
-  while (callee < s.testedCallees.size() || label < s.testedLabels.size()) {
-    if (callee < s.testedCallees.size()) {
-      const LabelEntry* called = s.testedCallees[callee++];
-      auto found = s.returnSources.find(called);
-      if (found != s.returnSources.end()) {
+  while (callee < s.errorLevel.testedCallees.size() || label < s.errorLevel.testedLabels.size()) {
+    if (callee < s.errorLevel.testedCallees.size()) {
+      const LabelEntry* called = s.errorLevel.testedCallees[callee++];
+      auto found = s.errorLevel.returnSources.find(called);
+      if (found != s.errorLevel.returnSources.end()) {
         RecordSources(s, found->second);
-      } else if (auto arrived = s.arrivalSources.find(called); arrived != s.arrivalSources.end()) {
+      } else if (auto arrived = s.errorLevel.arrivalSources.find(called);
+                 arrived != s.errorLevel.arrivalSources.end()) {
         // A subroutine never seen returning leaves what the call brought.
         RecordSources(s, arrived->second);
       }
     } else {
-      auto found = s.arrivalSources.find(s.testedLabels[label++]);
-      if (found != s.arrivalSources.end()) RecordSources(s, found->second);
+      auto found = s.errorLevel.arrivalSources.find(s.errorLevel.testedLabels[label++]);
+      if (found != s.errorLevel.arrivalSources.end()) RecordSources(s, found->second);
     }
   }
 }
@@ -152,9 +123,9 @@ void RecordReachedSources(ConversionState& s) {
 // $__err crosses a function boundary when a test reads what a subroutine
 // returned with or what a caller had set before a call.
 bool ErrCrossesFunctions(const ConversionState& s) {
-  if (!s.testedCallees.empty()) return true;
-  return std::any_of(s.testedLabels.begin(), s.testedLabels.end(),
-                     [](const LabelEntry* label) { return label->role < 0; });
+  if (!s.errorLevel.testedCallees.empty()) return true;
+  return std::any_of(s.errorLevel.testedLabels.begin(), s.errorLevel.testedLabels.end(),
+                     [](const LabelEntry* label) { return label->role.IsRoutine(); });
 }
 
 }  // namespace
@@ -168,8 +139,9 @@ void WriteErrorLevelPrefix(Context& ctx, bool& prefixFlag) {
     return;
   }
   // A line held back by an earlier statement no longer gives the value.
-  if (state.deferredPending && state.deferredAt != state.referenceLine) DropDeferral(ctx);
-  if (state.returnErrorCursor != 0) {
+  if (state.errorLevel.deferredPending && state.errorLevel.deferredAt != state.referenceLine)
+    DropDeferral(ctx);
+  if (state.errorLevel.returnErrorCursor != 0) {
     if (!TakeListedLine(state)) return;
     Write(ctx, kPrefix);
     state.usesErr = true;
@@ -189,53 +161,52 @@ void WriteErrorLevelSuffix(Context& ctx, int position, bool prefixFlag) {
 bool DeferErrorLevel(Context& ctx, ArgumentLink* head, const TemplateLine* line) {
   ConversionState& state = ctx.state;
   // A line the list names is written at once: a test further down reads it.
-  if (ctx.options.forceErrorLevel || state.replaying ||
-      (state.returnErrorCursor != 0 && TakeListedLine(state))) {
+  if (ctx.options.forceErrorLevel || state.errorLevel.replaying ||
+      (!state.errorLevel.Collecting() && TakeListedLine(state))) {
     WriteIndent(ctx, 0);
     return false;
   }
-  if (state.deferredPending && state.deferredAt != state.referenceLine) DropDeferral(ctx);
+  if (state.errorLevel.deferredPending && state.errorLevel.deferredAt != state.referenceLine)
+    DropDeferral(ctx);
   if (!RunsUnconditionally(state)) {
     // Replayed after the statement that holds it, the line would run
     // whether or not its own statement ran: the next run writes it in place.
     if (Collecting(ctx)) NoteSetter(state, state.referenceLine, false);
     return true;
   }
-  state.deferredLine = line;
-  state.deferredStatement = head;
-  state.deferredPending = true;
-  state.deferredAt = state.referenceLine;
+  state.errorLevel.Hold(head, line, state.referenceLine);
   // Replayed or recorded, the held-back line is what a test reads.
-  if (state.returnErrorCursor == 0) ReplaceSources(state.errorSources, state.referenceLine);
+  if (state.errorLevel.Collecting())
+    ReplaceSources(state.errorLevel.errorSources, state.referenceLine);
   return true;
 }
 
 void DropDeferral(Context& ctx) {
   ConversionState& state = ctx.state;
-  if (!state.deferredPending) return;
-  state.deferredPending = false;
+  if (!state.errorLevel.deferredPending) return;
+  state.errorLevel.deferredPending = false;
   // Too late to replay: the next run must write the line at its statement.
-  if (Collecting(ctx)) NoteSetter(state, state.deferredAt, false);
+  if (Collecting(ctx)) NoteSetter(state, state.errorLevel.deferredAt, false);
 }
 
 bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
   ConversionState& state = ctx.state;
-  if (state.returnErrorCursor == 0 && RecordSources(state, state.errorSources)) {
+  if (state.errorLevel.Collecting() && RecordSources(state, state.errorLevel.errorSources)) {
     ReportInOutput(ctx, Severity::kError, MessageKind::kRerunWithReference, kRerun, sourceLine,
                    "*** FATAL ERROR Rerun Yarshift with /R to generate correct code \n");
     return false;
   }
-  if (state.deferredPending) {
-    ArgumentLink* head = state.deferredStatement;
-    ArgumentLink* slot = head && state.deferredLine ? head->next : nullptr;
+  if (state.errorLevel.deferredPending) {
+    ArgumentLink* head = state.errorLevel.deferredStatement;
+    ArgumentLink* slot = head && state.errorLevel.deferredLine ? head->next : nullptr;
     if (slot) {
-      state.replaying = true;
-      slot->target = state.deferredLine;
+      state.errorLevel.replaying = true;
+      slot->target = state.errorLevel.deferredLine;
       ExpandStatement(ctx, head, false);
       slot->target = std::monostate{};
     }
-    state.replaying = false;
-    state.deferredPending = false;
+    state.errorLevel.replaying = false;
+    state.errorLevel.deferredPending = false;
     return slot != nullptr;
   }
   return false;
@@ -251,11 +222,11 @@ void NoteBoundArgument(Context& ctx, std::string_view line, std::string_view tex
   if (!Collecting(ctx)) return;
   LabelEntry* const* target = std::get_if<LabelEntry*>(&bound);
   ConversionState& s = ctx.state;
-  const bool callRuns = RunsUnconditionally(s) && ++s.boundArguments == 1;
+  const bool callRuns = RunsUnconditionally(s) && ++s.errorLevel.boundArguments == 1;
   if (target == nullptr || *target == nullptr) return;
   // A jump or a call brings the sources here to its label.
-  ErrorLevelSources& sources = s.errorSources;
-  MergeSources(s.arrivalSources[*target], sources);
+  ErrorLevelSources& sources = s.errorLevel.errorSources;
+  MergeSources(s.errorLevel.arrivalSources[*target], sources);
   if (typeIndex != kFunc) return;
   // A call that is its statement's first argument runs whatever the
   // conditions: what the subroutine returns with (its own label standing
@@ -266,16 +237,17 @@ void NoteBoundArgument(Context& ctx, std::string_view line, std::string_view tex
 
 const ArgumentLink* BeginStatementErrorLevel(Context& ctx, bool topLevel) {
   ConversionState& s = ctx.state;
-  if (!topLevel) ++s.nestedStatements;
-  if (s.nestedStatements == 0) s.boundArguments = 0;
-  return s.deferredPending ? s.deferredStatement : nullptr;
+  if (!topLevel) ++s.errorLevel.nestedStatements;
+  if (s.errorLevel.nestedStatements == 0) s.errorLevel.boundArguments = 0;
+  return s.errorLevel.deferredPending ? s.errorLevel.deferredStatement : nullptr;
 }
 
 void EndStatementErrorLevel(Context& ctx, const ArgumentLink* heldBefore, bool topLevel) {
   ConversionState& s = ctx.state;
-  if (!topLevel) --s.nestedStatements;
+  if (!topLevel) --s.errorLevel.nestedStatements;
   // Replaying it later would put this statement's calls before it.
-  if (heldBefore != nullptr && s.deferredPending && s.deferredStatement == heldBefore) {
+  if (heldBefore != nullptr && s.errorLevel.deferredPending &&
+      s.errorLevel.deferredStatement == heldBefore) {
     DropDeferral(ctx);
   }
 }
@@ -284,30 +256,30 @@ void EnterLabelErrorLevel(Context& ctx, const LabelEntry& label) {
   // Replayed after the label, a held-back line would run on every jump to it.
   DropDeferral(ctx);
   if (!Collecting(ctx)) return;
-  ErrorLevelSources& sources = ctx.state.errorSources;
+  ErrorLevelSources& sources = ctx.state.errorLevel.errorSources;
   // The lines above fall through to the label, like one more jump to it,
   // but never into a function, which its calls alone enter. The label then
   // stands for all that reaches it, so the sources stay short.
-  if (label.role >= 0) MergeSources(ctx.state.arrivalSources[&label], sources);
+  if (!label.role.IsRoutine()) MergeSources(ctx.state.errorLevel.arrivalSources[&label], sources);
   sources = {};
   sources.labels.push_back(&label);
 }
 
 void StartErrorLevel(Context& ctx) {
   ConversionState& s = ctx.state;
-  if (ctx.options.forceErrorLevel || s.returnErrorCursor == 0) return;
-  if (s.returnErrorLines.empty() || s.returnErrorLines.front() != 0) return;
+  if (ctx.options.forceErrorLevel || s.errorLevel.Collecting()) return;
+  if (s.errorLevel.returnErrorLines.empty() || s.errorLevel.returnErrorLines.front() != 0) return;
   // The line before the first stands for the start of the script.
-  s.returnErrorCursor = 2;
+  s.errorLevel.returnErrorCursor = 2;
   Write(ctx, "$__err = 0\t\t; ERRORLEVEL at the start\n");
 }
 
 void NoteReturn(Context& ctx) {
   ConversionState& s = ctx.state;
   // A held-back line is the last result the function returns with.
-  if (s.inFunction && !s.functionClosed) DropDeferral(ctx);
-  if (!Collecting(ctx) || !s.inFunction || s.functionClosed || s.currentFunction == nullptr) return;
-  MergeSources(s.returnSources[s.currentFunction], s.errorSources);
+  if (s.blocks.FunctionOpen()) DropDeferral(ctx);
+  if (!Collecting(ctx) || !s.blocks.FunctionOpen() || s.blocks.currentFunction == nullptr) return;
+  MergeSources(s.errorLevel.returnSources[s.blocks.currentFunction], s.errorLevel.errorSources);
 }
 
 void FinishErrorLevel(Context& ctx) {
@@ -318,10 +290,9 @@ void FinishErrorLevel(Context& ctx) {
   NoteReturn(ctx);
   RecordReachedSources(s);
   // Line 0, before the first, stands for the start value.
-  if (s.startTested) RecordLine(s, 0);
+  if (s.errorLevel.startTested) s.errorLevel.RecordLine(0);
   // The next run finds each line in line order.
-  std::sort(s.returnErrorLines.begin(), s.returnErrorLines.end());
-  s.listedIndexed = 0;
+  s.errorLevel.SortList();
   if (!ErrCrossesFunctions(s)) return;
   // A subroutine assigns $__err and its caller reads it, or the other way
   // round: one variable for both, declared global (the reference file

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <variant>
 
-#include "convert/convert.h"
+#include "convert/errorlevel.h"
+#include "convert/expansion_internal.h"
+#include "convert/labels.h"
 #include "convert/output.h"
 #include "log/format.h"
 #include "reference/reference.h"
@@ -97,9 +99,7 @@ void HelperCall(Context& ctx, std::string_view call) {
 // The directive #[; the stack holds kIfStackLimit values and a template that
 // nests deeper is reported instead of overrunning it.
 void OpenBlockIf(Context& ctx, std::string_view line) {
-  ConversionState& s = ctx.state;
-  if (s.ifStackDepth < 0) s.ifStackDepth = 0;
-  if (s.ifStackDepth >= kIfStackLimit) {
+  if (!ctx.state.blocks.PushBlockIf()) {
     std::string text(line);
     // A template line may have written part of a line already.
     ReportInOutput(ctx, Severity::kError, MessageKind::kTooManyNestedIfs,
@@ -108,22 +108,14 @@ void OpenBlockIf(Context& ctx, std::string_view line) {
                    MarkerPlace::kOwnLine);
     return;
   }
-  s.ifStack[static_cast<size_t>(s.ifStackDepth)] = s.openBlocks;
-  ++s.ifStackDepth;
-  ++s.indent;
+  ++ctx.state.indent;
 }
 
 // The directive #]; false when the block-if on top of the stack is not the
 // one the template closes (or none is open), which stops the expansion.
 bool CloseBlockIf(Context& ctx) {
-  ConversionState& s = ctx.state;
-  // The depth never passes the stack's size; read nothing beyond it anyway.
-  if (s.ifStackDepth > kIfStackLimit) s.ifStackDepth = kIfStackLimit;
-  if (s.ifStackDepth <= 0 || s.ifStack[static_cast<size_t>(s.ifStackDepth - 1)] != s.openBlocks) {
-    return false;
-  }
-  --s.ifStackDepth;
-  --s.indent;
+  if (!ctx.state.blocks.PopBlockIf()) return false;
+  --ctx.state.indent;
   WriteIndent(ctx, 0);
   Write(ctx, "endif");
   return true;
@@ -258,8 +250,9 @@ void TextDirective(LineWalk& w, char directive) {
       Write(ctx, Printf("$__n%d_", s.tempCounter));
       break;
     case 'R':
-      if (s.currentFunction != nullptr) {
-        Write(ctx, " " + RenderSignature(ctx, *s.currentFunction, SignatureForm::ReturnForm));
+      if (s.blocks.currentFunction != nullptr) {
+        Write(ctx,
+              " " + RenderSignature(ctx, *s.blocks.currentFunction, SignatureForm::ReturnForm));
       }
       break;
     default: {
@@ -347,11 +340,11 @@ LineResult ExpandLine(LineWalk& w) {
 
 void ExpandStatement(Context& ctx, ArgumentLink* head, bool topLevel) {
   if (head == nullptr) return;
-  if (head->kind == kLinkLabel) {
+  if (head->kind.IsLabel()) {
     ExpandLabel(ctx, head);
     return;
   }
-  if (head->kind != kLinkStatement) return;
+  if (!head->kind.IsStatement()) return;
   const StatementDef* const* def = std::get_if<const StatementDef*>(&head->target);
   if (def == nullptr || *def == nullptr) return;
   for (size_t i = FirstLine(**def, head->next); i < (*def)->templates.size(); ++i) {

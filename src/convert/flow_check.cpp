@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <deque>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "log/format.h"
+#include "text/case_fold.h"
+#include "text/name_index.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -15,8 +16,6 @@ namespace yarshift {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -36,7 +35,7 @@ std::string_view Code(std::string_view text) {
 bool StartsWord(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i) {
-    if (Lower(text[i]) != word[i]) return false;
+    if (LowerAscii(text[i]) != word[i]) return false;
   }
   if (text.size() == word.size()) return true;
   const char next = text[word.size()];
@@ -84,7 +83,7 @@ bool ReadGoTest(std::string_view condition, std::vector<int32_t>& values) {
 size_t ThenAt(std::string_view text) {
   size_t found = std::string_view::npos;
   for (size_t at = 2; at + 4 <= text.size(); ++at) {
-    if (Lower(text[at]) != 't' || !StartsWord(text.substr(at), "then")) continue;
+    if (LowerAscii(text[at]) != 't' || !StartsWord(text.substr(at), "then")) continue;
     const char before = text[at - 1];
     if (IsBlank(before) || before == ')') found = at;
   }
@@ -152,7 +151,7 @@ void ReadOutputLine(OutputFlow& flow, std::string_view line, int32_t number) {
   OutputLine out;
   out.line = number;
   // Most lines are statements: only a few first letters begin a keyword.
-  switch (Lower(text.front())) {
+  switch (LowerAscii(text.front())) {
     case 'i':
       if (StartsWord(text, "if")) ReadIf(flow, text, out);
       break;
@@ -652,18 +651,22 @@ FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
   FlowDifference difference = walker.Walk({0, 0, 0, 0});
   if (difference.differs) return difference;
   // The first output function of each name, any case.
-  std::unordered_map<std::string, int32_t> entries;
-  for (const OutputFunction& f : compiler.functions) {
-    if (!f.name.empty()) entries.emplace(LowerAscii(f.name), f.entry);
+  const auto nameOf = [&](uint32_t n) -> std::string_view { return compiler.functions[n].name; };
+  NameIndex entries;
+  for (size_t i = 0; i < compiler.functions.size(); ++i) {
+    if (!compiler.functions[i].name.empty()) {
+      InsertName(entries, compiler.functions[i].name, static_cast<uint32_t>(i), nameOf);
+    }
   }
   for (int32_t label : graph.functions) {
     const std::string& name = graph.labels[static_cast<size_t>(label)];
-    const auto function = entries.find(LowerAscii(name));
+    const int64_t function = FindName(entries, name, nameOf);
     const int32_t start = walker.LabelLine(label);
-    if (function == entries.end()) {
+    if (function < 0) {
       return {true, start + 1, 0, "the function " + name + " is not written"};
     }
-    difference = walker.Walk({start, function->second, 0, start + 1});
+    const int32_t entry = compiler.functions[static_cast<size_t>(function)].entry;
+    difference = walker.Walk({start, entry, 0, start + 1});
     if (difference.differs) return difference;
   }
   return {};

@@ -1,6 +1,6 @@
 // Label structuring: labels, jumps, conditional jumps and subroutine calls of
 // a version-2 script become Func/EndFunc, while/wend, do/until and
-// if/else/endif blocks. The counters live in ctx.state; the role of every
+// if/else/endif blocks. The counters live in ctx.state.blocks; the role of every
 // label lives in its LabelEntry and reaches the next phase through the
 // reference file.
 //
@@ -8,7 +8,10 @@
 // comment tells which rule wrote the line; keep them as they are.
 #include <algorithm>
 
-#include "convert/convert.h"
+#include "convert/errorlevel.h"
+#include "convert/expansion.h"
+#include "convert/labels_internal.h"
+#include "convert/loop_exits.h"
 #include "convert/output.h"
 #include "log/format.h"
 #include "text/scanner.h"
@@ -17,16 +20,29 @@ namespace yarshift {
 
 namespace {
 
+// Closes the further ifs that end at `label` as well (conditional jumps to a
+// label an open if already targets, counted in blocks.extraIfs): one
+// "endif ... Force extra clausing" line each, one level out, one block and
+// one if fewer each, stopping after the line that finds no block open.
+// extraIfs becomes 0; nothing happens when it is 0 or less.
+void CloseExtraIfs(Context& ctx, LabelEntry& label);
+
+// True when the statement is the conditional jump that closes an open do
+// loop, which its template writes as "until": its jump argument names a
+// do-until label or a function whose body is a do loop. Any other
+// conditional jump inside a do loop opens an if as it would outside one.
+bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot);
+
 // Unwinds the block-ifs that templates opened with #[ and could not close
 // because a label structure ended in between.
 void UnwindIfStack(Context& ctx) {
-  ConversionState& s = ctx.state;
+  BlockState& b = ctx.state.blocks;
   // The stack has room for kIfStackLimit values; a depth beyond that (or
   // below 0) never reaches past the array.
-  s.ifStackDepth = std::clamp(s.ifStackDepth, 0, kIfStackLimit);
-  while (s.ifStackDepth > 0) {
-    int32_t value = s.ifStack[static_cast<size_t>(--s.ifStackDepth)];
-    if (value == s.openBlocks + 1) break;
+  b.ifStackDepth = std::clamp(b.ifStackDepth, 0, kIfStackLimit);
+  while (b.ifStackDepth > 0) {
+    int32_t value = b.ifStack[static_cast<size_t>(--b.ifStackDepth)];
+    if (value == b.openBlocks + 1) break;
     Outdent(ctx);
     Write(ctx, "endif\n");
   }
@@ -37,14 +53,14 @@ void UnwindIfStack(Context& ctx) {
 void CloseRoutineLoop(Context& ctx, std::string_view name) {
   CloseAllBlocks(ctx, CloseMode::kBlocks);
   WriteFormat(ctx, "EndFunc\t\t; %s\n", name);
-  ctx.state.functionClosed = true;
+  ctx.state.blocks.CloseFunction();
 }
 
 // `label` ends the innermost open if of a conditional jump. When that if was
 // opened for another label, the jumps cross: their blocks balance, but the
 // branches hold the wrong lines. The fault is marked where the label stands.
 void EndIfOf(Context& ctx, LabelEntry& label) {
-  std::vector<LabelEntry*>& targets = ctx.state.ifTargets;
+  std::vector<LabelEntry*>& targets = ctx.state.blocks.ifTargets;
   if (targets.empty()) return;
   if (targets.back() == &label) {
     targets.pop_back();
@@ -121,68 +137,68 @@ int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::st
 
 void DefineLabel(Context& ctx, LabelEntry& label) {
   ConversionState& s = ctx.state;
-  const int32_t role = label.role;
+  BlockState& b = s.blocks;
+  const Role role = label.role;
 
   // Badly nested jumps can leave more closings than openings behind. For a
   // label without role that count means nothing is open: it must not keep
   // an assumed function from being recognised, and a new loop level must be
   // a loop level (above 1000), never an if level or the while role.
-  if (role == kRoleNone && s.openBlocks < 0) s.openBlocks = 0;
+  if (role.IsNone() && b.openBlocks < 0) b.openBlocks = 0;
   if (LandLoopExits(ctx, label)) return;
-  if (s.inFunction && role == kRoleNone && s.openBlocks == 0 && s.functionClosed) {
+  if (b.inFunction && role.IsNone() && b.openBlocks == 0 && b.functionClosed) {
     label.role = kRoleAssumedFunction;
     ReportInOutput(ctx, Severity::kWarning, MessageKind::kAssumedFunction, label.name,
                    " : can be a Function",
                    Printf("; TO BE CHECK Function assume : %s\n", label.name.c_str()));
     return;
   }
-  if (role == kRoleNone) {
+  if (role.IsNone()) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "while (1)\t\t; %s", label.name);
     ++s.indent;
-    if (!s.inFunction && s.openBlocks == 0) {
+    if (!b.inFunction && b.openBlocks == 0) {
       WriteFormat(ctx, " : beginning of loop OR Func %s ()", label.name);
     }
     Write(ctx, "\n");
-    ++s.openBlocks;
-    label.role = kRoleWhile + s.openBlocks;
+    ++b.openBlocks;
+    label.role = Role::LoopLevel(b.openBlocks);
     OpenLoopOf(ctx, label);
     return;
   }
-  if (role == kRoleDoUntil) {
+  if (role.IsDoUntil()) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "do\t\t; %s\n", label.name);
     ++s.indent;
-    ++s.openDoLoops;
+    ++b.openDoLoops;
     OpenLoopOf(ctx, label);
     return;
   }
-  if (role < 0) {
+  if (role.IsRoutine()) {
     // The function header follows in ExpandLabel.
     CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
     return;
   }
 
-  const int32_t level = s.openIfs + s.elseCount;
-  if (role == level || role == level + 1) {
+  const int32_t level = b.openIfs + b.elseCount;
+  if (role == Role::IfLevel(level) || role == Role::IfLevel(level + 1)) {
     EndIfOf(ctx, label);
-    --s.openIfs;
-    --s.openBlocks;
+    b.CloseIf();
     Outdent(ctx);
-    WriteFormat(ctx, role == level ? "endif\t\t; %s\n" : "endif\t\t;; %s\n", label.name);
+    WriteFormat(ctx, role == Role::IfLevel(level) ? "endif\t\t; %s\n" : "endif\t\t;; %s\n",
+                label.name);
     CloseExtraIfs(ctx, label);
-  } else if (role < level && s.elseCount > 0) {
+  } else if (role.value < level && b.elseCount > 0) {
     // The end of a then-branch whose else was written already.
-    --s.elseCount;
-  } else if (role == kRoleWhile) {
+    --b.elseCount;
+  } else if (role.IsWhile()) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "while(1)\t\t;;;;; %s\n", label.name);
     ++s.indent;
     OpenLoopOf(ctx, label);
-  } else if (s.openBlocks == s.openIfs) {
+  } else if (b.openBlocks == b.openIfs) {
     EndIfOf(ctx, label);
-    --s.openBlocks;
-    --s.openIfs;
+    b.CloseIf();
     Outdent(ctx);
     WriteFormat(ctx, "endif\t\t;;;; %s\n", label.name);
     CloseExtraIfs(ctx, label);
@@ -191,56 +207,60 @@ void DefineLabel(Context& ctx, LabelEntry& label) {
     ReportInOutput(ctx, Severity::kError, MessageKind::kIfElseNesting,
                    "ERROR in nesting If/Else/Endif : ", label.name,
                    Printf("*** FATAL ERROR in nesting If/Else/Endif : %s\n", label.name.c_str()));
-    s.elseCount = 0;
+    b.elseCount = 0;
   }
   UnwindIfStack(ctx);
 }
 
+namespace {
+
 void CloseExtraIfs(Context& ctx, LabelEntry& label) {
-  ConversionState& s = ctx.state;
-  if (s.extraIfs <= 0) return;
-  for (int32_t i = 0; i < s.extraIfs; ++i) {
+  BlockState& b = ctx.state.blocks;
+  if (b.extraIfs <= 0) return;
+  for (int32_t i = 0; i < b.extraIfs; ++i) {
     Outdent(ctx);
     WriteFormat(ctx, "endif\t\t; %s Force extra clausing\n", label.name);
-    if (!s.ifTargets.empty() && s.ifTargets.back() == &label) s.ifTargets.pop_back();
-    if (s.openBlocks == 0) break;
-    --s.openBlocks;
-    --s.openIfs;
+    if (!b.ifTargets.empty() && b.ifTargets.back() == &label) b.ifTargets.pop_back();
+    if (b.openBlocks == 0) break;
+    b.CloseIf();
   }
-  s.extraIfs = 0;
+  b.extraIfs = 0;
 }
+
+}  // namespace
 
 void CloseAllBlocks(Context& ctx, CloseMode mode) {
   ConversionState& s = ctx.state;
+  BlockState& b = s.blocks;
   bool wrote = false;
   CloseEveryLoop(ctx);
-  s.ifTargets.clear();
-  if (s.openBlocks > 0) {
+  b.ifTargets.clear();
+  if (b.openBlocks > 0) {
     // The ifs are the innermost blocks, the loops around them. Counters that
     // badly nested jumps left inconsistent (more ifs than blocks, or fewer
     // than none) never make this write more closings than blocks are open.
-    const int32_t ifs = std::clamp(s.openIfs, 0, s.openBlocks);
-    while (s.openBlocks > ifs) {
-      --s.openBlocks;
+    const int32_t ifs = std::clamp(b.openIfs, 0, b.openBlocks);
+    while (b.openBlocks > ifs) {
+      --b.openBlocks;
       Outdent(ctx);
       Write(ctx, "wend\t\t; close all loops\n");
     }
-    while (s.openBlocks > 0) {
-      --s.openBlocks;
+    while (b.openBlocks > 0) {
+      --b.openBlocks;
       Outdent(ctx);
       Write(ctx, "endif\t\t; close all if\n");
     }
-    s.openIfs = 0;
-    s.elseCount = 0;
+    b.openIfs = 0;
+    b.elseCount = 0;
     wrote = true;
   }
-  if (mode == CloseMode::kBlocksAndFunction && s.inFunction && !s.functionClosed) {
+  if (mode == CloseMode::kBlocksAndFunction && b.FunctionOpen()) {
     // The function's end returns with whatever set ERRORLEVEL last.
     NoteReturn(ctx);
     Write(ctx, "\n");
-    s.functionClosed = true;
+    b.CloseFunction();
     Write(ctx, "EndFunc");
-    if (s.currentFunction) WriteFormat(ctx, "\t\t; %s", s.currentFunction->name);
+    if (b.currentFunction) WriteFormat(ctx, "\t\t; %s", b.currentFunction->name);
     Write(ctx, "\n");
   }
   if (wrote) Write(ctx, "\n");
@@ -258,25 +278,24 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
   if (!label) return nullptr;
 
   if (typeIndex == kFunc) {
-    if (label->role == kRoleNone) label->role = kRoleCalledFunction;
+    if (label->role.IsNone()) label->role = kRoleCalledFunction;
     return label;
   }
   if (typeIndex != kElse || ctx.state.structured) return label;
 
   // A conditional jump: it opens an if unless its target tells otherwise.
   ConversionState& s = ctx.state;
+  BlockState& b = s.blocks;
   if (BindLoopExit(ctx, *label)) return label;
-  const int32_t blocksBefore = s.openBlocks;
-  const int32_t ifsBefore = s.openIfs;
-  ++s.openBlocks;
-  ++s.openIfs;
-  int32_t& role = label->role;
-  if (role == kRoleNone) {
-    role = s.elseCount - s.extraIfs + s.openIfs;
-    s.ifTargets.push_back(label);
-  } else if (role <= kRoleAssumedFunction) {
-    --s.openBlocks;
-    --s.openIfs;
+  const int32_t blocksBefore = b.openBlocks;
+  const int32_t ifsBefore = b.openIfs;
+  b.OpenIf();
+  Role& role = label->role;
+  if (role.IsNone()) {
+    role = Role::IfLevel(b.elseCount - b.extraIfs + b.openIfs);
+    b.ifTargets.push_back(label);
+  } else if (role.IsShapedRoutine()) {
+    b.CloseIf();
     CloseAllBlocks(ctx, CloseMode::kBlocks);
     if (role != kRoleFunctionDo) {
       ctx.state.flowFault = true;
@@ -285,14 +304,13 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
           "Reference to a Routine label, translated to UNTIL : ", label->name,
           Printf("*   Warning DO must be inserted after Func %s ( )\n", label->name.c_str()));
       role = kRoleFunctionDo;
-      ++s.openDoLoops;
+      ++b.openDoLoops;
     }
-  } else if (role == kRoleWhile || role == kRoleDoUntil) {
+  } else if (role.IsWhile() || role.IsDoUntil()) {
     // The template writes "continueloop" or "until"; no block is opened.
-    --s.openBlocks;
-    --s.openIfs;
-    if (role == kRoleDoUntil) CloseLoopOf(ctx, *label);
-  } else if (role > kRoleWhile && role < kRoleDoUntil) {
+    b.CloseIf();
+    if (role.IsDoUntil()) CloseLoopOf(ctx, *label);
+  } else if (role.IsLoopLevel()) {
     CloseLoopOf(ctx, *label);
     ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kError, MessageKind::kWhileByGoto,
@@ -300,17 +318,17 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
                    Printf("*** FATAL ERROR While referenced by GOTO, %s\n", label->name.c_str()));
     if (blocksBefore > ifsBefore) {
       role = kRoleDoUntil;
-      s.openDoLoops += blocksBefore - ifsBefore;
-      s.openBlocks = ifsBefore;
+      b.openDoLoops += blocksBefore - ifsBefore;
+      b.openBlocks = ifsBefore;
     } else {
-      s.openBlocks = blocksBefore;
+      b.openBlocks = blocksBefore;
     }
-    s.openIfs = ifsBefore;
+    b.openIfs = ifsBefore;
   } else {
     // A further if that ends at a label an open if already targets.
-    ++s.extraIfs;
-    role = s.openIfs;
-    s.ifTargets.push_back(label);
+    ++b.extraIfs;
+    role = Role::IfLevel(b.openIfs);
+    b.ifTargets.push_back(label);
   }
   return label;
 }
@@ -320,17 +338,16 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
   if (!label) return;
   EnterLabelErrorLevel(ctx, *label);
   ConversionState& s = ctx.state;
-  const int32_t role = label->role;
-  if (role < 0) {
-    s.inFunction = true;
-    s.functionClosed = false;
+  BlockState& b = s.blocks;
+  const Role role = label->role;
+  if (role.IsRoutine()) {
+    b.EnterFunction(label);
     s.indent = 1;
-    s.openBlocks = 0;
-    s.currentFunction = label;
+    b.openBlocks = 0;
     WriteFormat(ctx, "Func %s\n", RenderSignature(ctx, *label, SignatureForm::DefinitionForm));
     if (role == kRoleFunctionDo) {
       WriteFormat(ctx, "Do\t\t; %s\n", label->name);
-      ++s.openDoLoops;
+      ++b.openDoLoops;
       OpenLoopOf(ctx, *label);
     } else if (role == kRoleFunctionWhile) {
       WriteFormat(ctx, "While (1)\t\t; %s\n", label->name);
@@ -338,13 +355,13 @@ void ExpandLabel(Context& ctx, ArgumentLink* head) {
     }
     return;
   }
-  if (role > 0 && (s.openIfs < 0 || s.openIfs < s.elseCount)) {
+  if (role.value > 0 && (b.openIfs < 0 || b.openIfs < b.elseCount)) {
     ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kError, MessageKind::kUnsupportedIf,
                    "Unsupported IF nesting : ", label->name,
                    Printf("*** FATAL ERROR Unsupported IF nesting : %s\n", label->name.c_str()));
-    s.openIfs = 0;
-    s.elseCount = 0;
+    b.openIfs = 0;
+    b.elseCount = 0;
   }
 }
 
@@ -359,10 +376,41 @@ void MarkLabelLine(Context& ctx, Severity severity, MessageKind kind, std::strin
   ReportInOutput(ctx, severity, kind, message, name, marker, MarkerPlace::kOwnLine);
 }
 
+// A jump back to the loop whose head is `label` (a loop level or a do-until
+// label): every block above and including it ends here.
+LabelDirectiveResult JumpBackToLoop(Context& ctx, LabelEntry& label, std::string_view name) {
+  BlockState& b = ctx.state.blocks;
+  Role& role = label.role;
+  // In the script the loop ends here whatever the counters say, so its
+  // exits are found even where this run's blocks went wrong.
+  CloseLoopOf(ctx, label);
+  while (b.openBlocks > 0) {
+    Outdent(ctx);
+    WriteFormat(ctx, "wend\t\t\t; %s\n", name);
+    const int32_t level = b.openBlocks--;
+    if (role == Role::LoopLevel(level)) return LabelDirectiveResult::kStop;
+  }
+  if (role.IsDoUntil()) {
+    ctx.state.flowFault = true;
+    MarkLabelLine(ctx, Severity::kWarning, MessageKind::kDoUntilToWhile,
+                  "Reference to a Do Until label changed to While label : ", name);
+    role = kRoleWhile;
+    Outdent(ctx);
+    WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
+  } else {
+    ctx.state.flowFault = true;
+    // The jump closes no loop: the reader must see where it stood.
+    MarkLabelLine(ctx, Severity::kError, MessageKind::kUnsupportedWhile,
+                  "Unsupported While nesting : ", name);
+  }
+  return LabelDirectiveResult::kStop;
+}
+
 }  // namespace
 
 LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char digit) {
   ConversionState& s = ctx.state;
+  BlockState& b = s.blocks;
   const std::string_view name = ArgumentText(slot, digit);
   const bool firstArgument = digit == '1';
 
@@ -374,57 +422,32 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
                   "Impossible to reference label : ", name);
     return LabelDirectiveResult::kStop;
   }
-  int32_t& role = label->role;
+  Role& role = label->role;
 
-  if (role > kRoleWhile) {
-    // A jump back to a loop: every block above and including it ends here.
-    // In the script the loop ends here whatever the counters say, so its
-    // exits are found even where this run's blocks went wrong.
-    CloseLoopOf(ctx, *label);
-    while (s.openBlocks > 0) {
-      Outdent(ctx);
-      WriteFormat(ctx, "wend\t\t\t; %s\n", name);
-      const int32_t level = s.openBlocks--;
-      if (role == kRoleWhile + level) return LabelDirectiveResult::kStop;
-    }
-    if (role == kRoleDoUntil) {
-      ctx.state.flowFault = true;
-      MarkLabelLine(ctx, Severity::kWarning, MessageKind::kDoUntilToWhile,
-                    "Reference to a Do Until label changed to While label : ", name);
-      role = kRoleWhile;
-      Outdent(ctx);
-      WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
-    } else {
-      ctx.state.flowFault = true;
-      // The jump closes no loop: the reader must see where it stood.
-      MarkLabelLine(ctx, Severity::kError, MessageKind::kUnsupportedWhile,
-                    "Unsupported While nesting : ", name);
-    }
-    return LabelDirectiveResult::kStop;
-  }
-  if (role == kRoleNone && firstArgument && s.openIfs > 0) {
+  if (role.IsLoopHead()) return JumpBackToLoop(ctx, *label, name);
+  if (role.IsNone() && firstArgument && b.openIfs > 0) {
     // A forward jump out of an open if: the end of its then-branch.
-    ++s.elseCount;
-    if (s.extraIfs != 0) CloseExtraIfs(ctx, *label);
-    role = s.elseCount + s.openIfs;
+    ++b.elseCount;
+    if (b.extraIfs != 0) CloseExtraIfs(ctx, *label);
+    role = Role::IfLevel(b.elseCount + b.openIfs);
     // The if now ends at the else branch's label.
-    if (!s.ifTargets.empty()) s.ifTargets.back() = label;
+    if (!b.ifTargets.empty()) b.ifTargets.back() = label;
     WriteIndent(ctx, -1);
     WriteFormat(ctx, "else\t\t;; %s\n", name);
     return LabelDirectiveResult::kStop;
   }
-  if (role >= 1 && role <= kRoleWhile && firstArgument) {
-    if (role == kRoleWhile) {
+  if (role.IsIfLevelOrWhile() && firstArgument) {
+    if (role.IsWhile()) {
       Outdent(ctx);
       WriteFormat(ctx, "wend\t\t;;;;; %s\n", name);
       CloseLoopOf(ctx, *label);
       return LabelDirectiveResult::kStop;
     }
-    if (s.openIfs > 0) {
-      ++s.elseCount;
-      role = s.elseCount - s.extraIfs + s.openIfs;
-      ++s.extraIfs;
-      if (!s.ifTargets.empty()) s.ifTargets.back() = label;
+    if (b.openIfs > 0) {
+      ++b.elseCount;
+      role = Role::IfLevel(b.elseCount - b.extraIfs + b.openIfs);
+      ++b.extraIfs;
+      if (!b.ifTargets.empty()) b.ifTargets.back() = label;
       WriteIndent(ctx, -1);
       WriteFormat(ctx, "else\t\t;;; %s\n", name);
       return LabelDirectiveResult::kStop;
@@ -437,7 +460,7 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     CloseRoutineLoop(ctx, name);
     return LabelDirectiveResult::kStop;
   }
-  if (role <= kRoleAssumedFunction) {
+  if (role.IsShapedRoutine()) {
     WriteIndent(ctx, 0);
     WriteFormat(ctx, "wend\t\t\t; %s\n", name);
     ctx.state.flowFault = true;
@@ -449,8 +472,8 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
     CloseRoutineLoop(ctx, name);
     return LabelDirectiveResult::kStop;
   }
-  if (role == kRoleNone) {
-    s.openBlocks = 0;
+  if (role.IsNone()) {
+    b.openBlocks = 0;
     role = kRoleAssumedFunction;
     ctx.state.flowFault = true;
     ReportInOutput(ctx, Severity::kWarning, MessageKind::kUndefinedLabel,
@@ -461,20 +484,22 @@ LabelDirectiveResult LabelDirective(Context& ctx, const ArgumentLink* slot, char
   return LabelDirectiveResult::kRestartSegments;
 }
 
+namespace {
+
 bool ClosesDoLoop(const ConversionState& s, const ArgumentLink* slot) {
-  if (s.openDoLoops <= 0 || slot == nullptr) return false;
-  for (const ArgumentLink* link = slot->next;
-       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
+  if (s.blocks.openDoLoops <= 0 || slot == nullptr) return false;
+  for (const ArgumentLink* link = slot->next; link != nullptr && !link->kind.EndsArguments();
        link = link->next) {
-    if (link->kind != kElse) continue;
+    if (!link->kind.IsArgumentOf(kElse)) continue;
     LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
-    if (label != nullptr && *label != nullptr &&
-        ((*label)->role == kRoleDoUntil || (*label)->role == kRoleFunctionDo)) {
+    if (label != nullptr && *label != nullptr && (*label)->role.ClosesWithUntil()) {
       return true;
     }
   }
   return false;
 }
+
+}  // namespace
 
 void StartConditionLine(Context& ctx, const ArgumentLink* slot) {
   if (ctx.state.structured) return;  // the structurer sets the level
@@ -495,10 +520,9 @@ namespace {
 // The label of the statement's conditional jump argument, or nullptr.
 const LabelEntry* ElseTarget(const ArgumentLink* slot) {
   for (const ArgumentLink* link = slot == nullptr ? nullptr : slot->next;
-       link != nullptr && link->kind != kLinkEnd && link->kind != kLinkStatement;
-       link = link->next) {
+       link != nullptr && !link->kind.EndsArguments(); link = link->next) {
     LabelEntry* const* label = std::get_if<LabelEntry*>(&link->target);
-    if (link->kind == kElse && label != nullptr) return *label;
+    if (link->kind.IsArgumentOf(kElse) && label != nullptr) return *label;
   }
   return nullptr;
 }
@@ -507,6 +531,7 @@ const LabelEntry* ElseTarget(const ArgumentLink* slot) {
 
 void WriteThen(Context& ctx, const ArgumentLink* slot) {
   ConversionState& s = ctx.state;
+  BlockState& b = s.blocks;
   // What follows "then" runs when the jump is not taken, except after the
   // "= 0" of the forms that do what the jump does.
   ConditionNote& note = s.conditionNotes.emplace_back(ConditionNote{ctx.log.lineNumber, false});
@@ -517,17 +542,17 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
   }
   if (ClosesDoLoop(s, slot)) {
     // The line closes a do loop: its "until" needs no "then".
-    --s.openDoLoops;
+    --b.openDoLoops;
     return;
   }
   if (IsLoopExitJump(ctx, ElseTarget(slot))) {
     // The test leaves the loop: it opens no block.
     note.taken = true;
-    Write(ctx, s.loopExitForm);
+    Write(ctx, s.loopExits.loopExitForm);
     return;
   }
   LabelEntry* label = ArgumentLabel(ctx, slot, '4');
-  if (label != nullptr && label->role == kRoleWhile) {
+  if (label != nullptr && label->role.IsWhile()) {
     note.taken = true;
     Write(ctx, " = 0 then continueloop");
     return;
@@ -538,14 +563,13 @@ void WriteThen(Context& ctx, const ArgumentLink* slot) {
 
 void EndMainPart(Context& ctx, bool topLevel) {
   ConversionState& s = ctx.state;
+  BlockState& b = s.blocks;
   if (s.structured) return;  // the structurer ends its functions itself
   if (ctx.symbols.labels.entries.empty()) {
-    s.inFunction = true;
-    s.functionClosed = true;
-  } else if (s.openBlocks == 0 && topLevel) {
+    b.EndMainPart();
+  } else if (b.openBlocks == 0 && topLevel) {
     CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
-    s.inFunction = true;
-    s.functionClosed = true;
+    b.EndMainPart();
   }
 }
 

@@ -10,70 +10,72 @@
 // between) and the next run, given their lines by the reference file,
 // writes them. Only the innermost loop is left: a jump out of several loops
 // is not found.
-#include <algorithm>
+#include "convert/loop_exits.h"
 
-#include "convert/convert.h"
+#include <algorithm>
 
 namespace yarshift {
 
 void StartLoopExits(Context& ctx) {
-  ConversionState& s = ctx.state;
+  LoopExitState& x = ctx.state.loopExits;
   const StatementDef* form = FindStatementDef(ctx.definitions, "#LoopExit");
-  s.loopExitForm.clear();
-  if (form != nullptr && !form->templates.empty()) s.loopExitForm = form->templates.front().text;
+  x.loopExitForm.clear();
+  if (form != nullptr && !form->templates.empty()) x.loopExitForm = form->templates.front().text;
 }
 
 void OpenLoopOf(Context& ctx, LabelEntry& head) {
-  if (ctx.state.loopExitForm.empty()) return;
-  ctx.state.openLoops.push_back({&head, {}});
+  LoopExitState& x = ctx.state.loopExits;
+  if (x.loopExitForm.empty()) return;
+  x.openLoops.push_back({&head, {}});
 }
 
 void CloseLoopOf(Context& ctx, const LabelEntry& head) {
-  ConversionState& s = ctx.state;
-  auto loop = std::find_if(s.openLoops.rbegin(), s.openLoops.rend(),
+  LoopExitState& x = ctx.state.loopExits;
+  auto loop = std::find_if(x.openLoops.rbegin(), x.openLoops.rend(),
                            [&](const OpenLoop& open) { return open.head == &head; });
-  if (loop == s.openLoops.rend()) return;
+  if (loop == x.openLoops.rend()) return;
   // Loops inside this one that end with it are left by no jump of theirs:
   // landing after this loop's end would leave two loops at once.
-  s.closedLoopJumps.clear();
+  x.closedLoopJumps.clear();
   for (const LoopJump& jump : loop->jumps) {
-    if (jump.target->definedLine == 0) s.closedLoopJumps.push_back(jump);
+    if (jump.target->definedLine == 0) x.closedLoopJumps.push_back(jump);
   }
-  s.closedLoopLine = s.referenceLine;
-  s.openLoops.erase(std::prev(loop.base()), s.openLoops.end());
+  x.closedLoopLine = ctx.state.referenceLine;
+  x.openLoops.erase(std::prev(loop.base()), x.openLoops.end());
 }
 
-void CloseEveryLoop(Context& ctx) { ctx.state.openLoops.clear(); }
+void CloseEveryLoop(Context& ctx) { ctx.state.loopExits.openLoops.clear(); }
 
 bool BindLoopExit(Context& ctx, LabelEntry& target) {
-  ConversionState& s = ctx.state;
-  if (s.openLoops.empty() || target.definedLine != 0) return false;
-  const int32_t line = s.referenceLine;
-  s.openLoops.back().jumps.push_back({line, &target});
+  LoopExitState& x = ctx.state.loopExits;
+  if (x.openLoops.empty() || target.definedLine != 0) return false;
+  const int32_t line = ctx.state.referenceLine;
+  x.openLoops.back().jumps.push_back({line, &target});
   // A label with a loop or function role is no place after a loop's end.
-  if (target.role < kRoleNone || target.role >= kRoleWhile) return false;
-  if (!std::binary_search(s.loopExitLines.begin(), s.loopExitLines.end(), line)) return false;
+  if (target.role.IsLoopOrRoutine()) return false;
+  if (!x.Listed(line)) return false;
   target.loopExitTarget = true;
-  s.loopExitLabel = &target;
-  s.loopExitLine = line;
+  x.loopExitLabel = &target;
+  x.loopExitLine = line;
   return true;
 }
 
 bool IsLoopExitJump(const Context& ctx, const LabelEntry* target) {
-  const ConversionState& s = ctx.state;
-  return target != nullptr && target == s.loopExitLabel && s.loopExitLine == s.referenceLine;
+  const LoopExitState& x = ctx.state.loopExits;
+  return target != nullptr && target == x.loopExitLabel &&
+         x.loopExitLine == ctx.state.referenceLine;
 }
 
 bool LandLoopExits(Context& ctx, LabelEntry& label) {
-  ConversionState& s = ctx.state;
-  label.definedLine = s.referenceLine;
-  if (s.closedLoopLine > 0 && s.closedLoopLine == s.lastCodeLine) {
-    for (const LoopJump& jump : s.closedLoopJumps) {
-      if (jump.target == &label) s.loopExitsFound.push_back(jump.line);
+  LoopExitState& x = ctx.state.loopExits;
+  label.definedLine = ctx.state.referenceLine;
+  if (x.closedLoopLine > 0 && x.closedLoopLine == ctx.state.lastCodeLine) {
+    for (const LoopJump& jump : x.closedLoopJumps) {
+      if (jump.target == &label) x.loopExitsFound.push_back(jump.line);
     }
   }
   // Reached only by loop exits, the label ends no block.
-  return label.role == kRoleNone && label.loopExitTarget;
+  return label.role.IsNone() && label.loopExitTarget;
 }
 
 }  // namespace yarshift

@@ -1,9 +1,10 @@
 // Names the script uses but never gives a meaning: labels that nothing
 // defines, variables that nothing sets, and included scripts that are not
 // there.
+#include "convert/name_checks.h"
+
 #include <string>
 
-#include "convert/convert.h"
 #include "convert/output.h"
 #include "log/format.h"
 #include "log/message_log.h"
@@ -24,7 +25,7 @@ std::string IncludedPath(Context& ctx, std::string_view text) {
   if (name.empty() || name.find_first_of("'\"$&") != std::string::npos) return {};
   const bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
   if (absolute) return name;
-  PathParts script = ctx.host.SplitPath(ctx.host.FullPath(ctx.sourcePath));
+  PathParts script = SplitPath(ctx.host.FullPath(ctx.sourcePath));
   return script.drive + script.directory + name;
 }
 

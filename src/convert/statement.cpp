@@ -3,14 +3,23 @@
 // chain, and the statement is handed to template expansion.
 #include <string>
 
-#include "convert/convert.h"
+#include "convert/errorlevel.h"
+#include "convert/expansion.h"
+#include "convert/labels.h"
+#include "convert/name_checks.h"
 #include "convert/output.h"
+#include "convert/statement_internal.h"
+#include "convert/text_argument.h"
 #include "log/format.h"
 #include "text/scanner.h"
 
 namespace yarshift {
 
 namespace {
+
+// Binds the argument at `cursor` for a parameter of type index `typeIndex`.
+// Returns the bound entry, or monostate when the parameter binds nothing.
+ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor, uint32_t typeIndex);
 
 // The line from `position` on; empty when the position lies past its end
 // (an NLCommand statement has replaced the line its start position was
@@ -186,60 +195,34 @@ int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
   return ConvertSelected(ctx, line, cursor, SelectLine(ctx.definitions, line, cursor), topLevel);
 }
 
-int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSelection& selection,
-                    bool topLevel) {
-  const int start = cursor;
-  cursor = selection.cursor;
-  // Views the line: read only until the arguments are bound, which may
-  // replace the line (an NLCommand statement reads the next one).
-  const std::string_view token = std::string_view(line).substr(
-      static_cast<size_t>(selection.tokenStart), static_cast<size_t>(selection.tokenSize));
-  if (selection.label) return ConvertLabelLine(ctx, line, cursor, std::string(token), topLevel);
-  if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tStatement : %s", token);
+namespace {
 
-  const StatementDef* def = selection.def;
-  if (!def) {
-    ReportInOutput(ctx, Severity::kError, MessageKind::kStatementUnknown,
-                   "Statement unknown : ", token,
-                   Printf("*** INTERNAL ERROR Impossible to Convert : %s\n", line.c_str()));
-    return 1;
+// The parameters the binding starts from: 1 when the statement's first
+// parameter is NLCommand, whose arguments stand on the next source line
+// (`line` and `cursor` then move there), else 0.
+size_t ReadArgumentLine(Context& ctx, const StatementDef* def, std::string& line, int& cursor) {
+  if (def->parameters.empty() || def->parameters[0]->index != kNLCommand) return 0;
+  // The arguments stand on the next source line: messages from here on
+  // name it, and the structure check gives it what the statement writes.
+  // The reference file's numbering does not count it.
+  if (ctx.state.hasHeldArguments) {
+    // The structurer holds the script: the line is the next one held.
+    line.assign(ctx.state.heldArguments);
+    cursor = ctx.state.heldArgumentsCursor;
+    ctx.state.hasHeldArguments = false;
+    ++ctx.log.lineNumber;
+    NoteOutputOrigin(ctx, ctx.log.lineNumber);
+  } else if (ReadLine(line, ctx.input, cursor) != -1) {
+    ++ctx.log.lineNumber;
+    ctx.output.NoteLineCount();
   }
+  return 1;
+}
 
-  ArgumentLink* head = AppendLink(ctx.chain, def, kLinkStatement);
-  if (topLevel) {
-    if (ctx.options.insertSource) {
-      Write(ctx, Printf("\t\t\t; %d : %s, %s\n", ctx.log.lineNumber, std::string(token).c_str(),
-                        std::string(From(line, cursor)).c_str()));
-    }
-  } else {
-    // Ends the trace line the outer statement began for this Command
-    // parameter, then writes the outer statement up to the nested one.
-    if (ctx.options.traceParameters) WriteLine(ctx, token);
-    ExpandStatement(ctx, ctx.state.currentStatement, false);
-  }
-  ctx.state.currentStatement = head;
-  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
-  const ArgumentLink* heldBefore = BeginStatementErrorLevel(ctx, topLevel);
-
-  size_t first = 0;
-  if (!def->parameters.empty() && def->parameters[0]->index == kNLCommand) {
-    // The arguments stand on the next source line: messages from here on
-    // name it, and the structure check gives it what the statement writes.
-    // The reference file's numbering does not count it.
-    if (ctx.state.hasHeldArguments) {
-      // The structurer holds the script: the line is the next one held.
-      line.assign(ctx.state.heldArguments);
-      cursor = ctx.state.heldArgumentsCursor;
-      ctx.state.hasHeldArguments = false;
-      ++ctx.log.lineNumber;
-      NoteOutputOrigin(ctx, ctx.log.lineNumber);
-    } else if (ReadLine(line, ctx.input, cursor) != -1) {
-      ++ctx.log.lineNumber;
-      ctx.output.NoteLineCount();
-    }
-    first = 1;
-  }
-
+// Binds the arguments of `def` from parameter `first` on, appending a link
+// for each behind `head`; `start` is where the statement's text begins.
+void BindArguments(Context& ctx, const StatementDef* def, ArgumentLink* head, std::string& line,
+                   int& cursor, int start, size_t first) {
   size_t arguments = 0;  // bound so far: the number of the next one, less one
   for (size_t p = first; p < def->parameters.size(); ++p) {
     const ParameterType& type = *def->parameters[p];
@@ -281,8 +264,49 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
       head->kind = kLinkEnd;
     }
     if (ctx.options.traceParameters) WriteLine(ctx, text);
-    AppendLink(ctx.chain, bound, type.index);
+    AppendLink(ctx.chain, bound, LinkKind::Argument(type.index));
   }
+}
+
+}  // namespace
+
+int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSelection& selection,
+                    bool topLevel) {
+  const int start = cursor;
+  cursor = selection.cursor;
+  // Views the line: read only until the arguments are bound, which may
+  // replace the line (an NLCommand statement reads the next one).
+  const std::string_view token = std::string_view(line).substr(
+      static_cast<size_t>(selection.tokenStart), static_cast<size_t>(selection.tokenSize));
+  if (selection.label) return ConvertLabelLine(ctx, line, cursor, std::string(token), topLevel);
+  if (ctx.options.traceDefinitions) LogFormat(ctx.log, "\t\tStatement : %s", token);
+
+  const StatementDef* def = selection.def;
+  if (!def) {
+    ReportInOutput(ctx, Severity::kError, MessageKind::kStatementUnknown,
+                   "Statement unknown : ", token,
+                   Printf("*** INTERNAL ERROR Impossible to Convert : %s\n", line.c_str()));
+    return 1;
+  }
+
+  ArgumentLink* head = AppendLink(ctx.chain, def, kLinkStatement);
+  if (topLevel) {
+    if (ctx.options.insertSource) {
+      Write(ctx, Printf("\t\t\t; %d : %s, %s\n", ctx.log.lineNumber, std::string(token).c_str(),
+                        std::string(From(line, cursor)).c_str()));
+    }
+  } else {
+    // Ends the trace line the outer statement began for this Command
+    // parameter, then writes the outer statement up to the nested one.
+    if (ctx.options.traceParameters) WriteLine(ctx, token);
+    ExpandStatement(ctx, ctx.state.currentStatement, false);
+  }
+  ctx.state.currentStatement = head;
+  AppendLink(ctx.chain, std::monostate{}, kLinkEnd);
+  const ArgumentLink* heldBefore = BeginStatementErrorLevel(ctx, topLevel);
+
+  const size_t first = ReadArgumentLine(ctx, def, line, cursor);
+  BindArguments(ctx, def, head, line, cursor, start, first);
 
   if (CharAt(line, cursor) != '\0') {
     ReportInOutput(ctx, Severity::kError, MessageKind::kTooManyParameters,
@@ -297,6 +321,8 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
   EndStatementErrorLevel(ctx, heldBefore, topLevel);
   return 0;
 }
+
+namespace {
 
 ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
                                   uint32_t typeIndex) {
@@ -372,6 +398,8 @@ ArgumentLink::Target BindArgument(Context& ctx, std::string& line, int& cursor,
     }
   }
 }
+
+}  // namespace
 
 ArgumentLink::Target ResolveSymbol(Context& ctx, BuiltinType code, std::string_view text,
                                    bool returnExisting) {

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "convert/convert.h"
 #include "convert/output.h"
+#include "convert/statement.h"
+#include "convert/structurer.h"
 #include "log/format.h"
 
 namespace yarshift {
@@ -380,7 +381,7 @@ struct Writer {
     ctx.log.lineNumber = i + 1;
     ctx.state.referenceLine = i + 1;
     NoteOrigin(ctx, i + 1);
-    if (!ctx.state.deferredPending) {
+    if (!ctx.state.errorLevel.deferredPending) {
       ResetChain(ctx.chain);
       ResetTexts(ctx.symbols.texts);
     }
@@ -777,9 +778,7 @@ void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int
   const std::string& name = graph.labels[static_cast<size_t>(label)];
   LabelEntry* entry = FindOrAddLabel(ctx, name, true);
   ConversionState& s = ctx.state;
-  s.inFunction = true;
-  s.functionClosed = false;
-  s.currentFunction = entry;
+  s.blocks.EnterFunction(entry);
   s.indent = 0;
   NoteOrigin(ctx, 0);
   if (entry)
@@ -796,7 +795,7 @@ void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int
   NoteOrigin(ctx, 0);
   Write(ctx, "\n");
   WriteFormat(ctx, "EndFunc\t\t; %s\n", name);
-  s.functionClosed = true;
+  s.blocks.CloseFunction();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "convert/convert.h"
+#include "convert/text_argument_internal.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -225,7 +225,7 @@ bool ConvertPercentReference(Context& ctx, std::string& out, std::string_view li
     out += "]";
   } else {
     if (entry->kind == VariableKind::kMacro) entry->macroRead = true;
-    if (entry->readLine == 0 && !ctx.state.inFunction) entry->readLine = ctx.log.lineNumber;
+    if (entry->readLine == 0 && !ctx.state.blocks.inFunction) entry->readLine = ctx.log.lineNumber;
     out += entry->text;
   }
   return true;

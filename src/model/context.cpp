@@ -4,9 +4,9 @@ namespace yarshift {
 
 VariableSite VariableSiteOf(Context& ctx) {
   ConversionState& state = ctx.state;
-  return VariableSite{ctx.symbols.variables, state.inFunction,
-                      state.inFunction ? state.currentFunction : nullptr, state.partsArrays,
-                      state.usesIdx};
+  return VariableSite{ctx.symbols.variables, state.blocks.inFunction,
+                      state.blocks.inFunction ? state.blocks.currentFunction : nullptr,
+                      state.partsArrays, state.usesIdx};
 }
 
 VariableEntry* FindOrAddVariable(Context& ctx, std::string_view name, VariableKind kind,

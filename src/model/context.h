@@ -13,7 +13,6 @@
 #include "model/script_reader.h"
 #include "model/state.h"
 #include "model/symbols.h"
-#include "text/memory_files.h"
 #include "text/text_file.h"
 
 namespace yarshift {
@@ -69,9 +68,6 @@ struct Context {
   // output: a run whose output cannot be written changes neither file.
   TextWriter referenceFile;
   std::string referencePath;
-  // When set, the output and reference files are written into memory and
-  // read back from there first; nothing of them reaches the disk.
-  MemoryFiles* memoryFiles = nullptr;
   // When set, asked before each script line is converted; true stops the
   // conversion there with the old output kept (the user closed the window).
   // It runs on the converting thread and should return quickly.

@@ -7,7 +7,7 @@ namespace yarshift {
 bool IsDefinitionsFile(Host& host, const std::string& path, const std::string& definitionsPath) {
   // A copy of the definitions file in a tree of scripts is told by its
   // name: it is no script of the tree, whichever definitions the run loads.
-  if (EqualsNoCase(host.SplitPath(path).extension, "dat")) return true;
+  if (EqualsNoCase(SplitPath(path).extension, "dat")) return true;
   return !definitionsPath.empty() && host.SamePath(path, definitionsPath);
 }
 

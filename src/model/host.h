@@ -1,7 +1,8 @@
 // The operating-system services the conversion needs, behind one interface:
 // the POSIX and Win32 backends implement it, tests may fake it. The core
 // library calls nothing of the system but through this (its files through
-// the FileServices it extends).
+// the FileServices it extends). How a path text is cut into parts asks
+// nothing of the system: those rules are plain functions, below.
 #pragma once
 
 #include <string>
@@ -26,16 +27,19 @@ inline void SplitFileName(std::string_view name, PathParts& parts) {
   parts.extension.assign(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
 }
 
+// The path rules of the system the program is built for, pure functions of
+// the text (model/paths.h has both systems' rules; CMake builds the one in
+// that the backend needs). SplitPath splits a path into drive, directory,
+// base name and extension (what follows the last dot of the file name);
+// JoinPath joins the parts again, an empty extension adding no dot.
+PathParts SplitPath(std::string_view path);
+std::string JoinPath(const PathParts& parts);
+
 class Host : public FileServices {
  public:
   virtual ~Host() = default;
   // `path` made absolute against the current directory.
   virtual std::string FullPath(std::string_view path) = 0;
-  // Splits a path into drive, directory, base name and extension (the
-  // extension is what follows the last dot of the file name).
-  virtual PathParts SplitPath(std::string_view path) = 0;
-  // Joins the parts again; an empty extension adds no dot.
-  virtual std::string JoinPath(const PathParts& parts) = 0;
   // True when both name the same file (compared as the file system does).
   virtual bool SamePath(std::string_view a, std::string_view b) = 0;
   // True when the process environment holds `name` with a non-empty value.

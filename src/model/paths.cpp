@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "text/case_fold.h"
+
 namespace yarshift {
 
 std::string NormalizePosixPath(std::string_view absolute, bool trailingSlash) {
@@ -27,15 +29,25 @@ std::string NormalizePosixPath(std::string_view absolute, bool trailingSlash) {
   return full;
 }
 
-PathParts SplitPosixPath(std::string_view path) {
-  PathParts parts;
-  size_t slash = path.rfind('/');
+namespace {
+
+// Fills the directory of `parts` (up to and with the last of `separators`),
+// its base name and its extension from `path`, a path without drive.
+void SplitDirectory(std::string_view path, const char* separators, PathParts& parts) {
+  size_t separator = path.find_last_of(separators);
   std::string_view name = path;
-  if (slash != std::string_view::npos) {
-    parts.directory.assign(path.substr(0, slash + 1));
-    name = path.substr(slash + 1);
+  if (separator != std::string_view::npos) {
+    parts.directory.assign(path.substr(0, separator + 1));
+    name = path.substr(separator + 1);
   }
   SplitFileName(name, parts);
+}
+
+}  // namespace
+
+PathParts SplitPosixPath(std::string_view path) {
+  PathParts parts;
+  SplitDirectory(path, "/", parts);
   return parts;
 }
 
@@ -48,6 +60,47 @@ std::string JoinPosixPath(const PathParts& parts) {
     path += parts.extension;
   }
   return path;
+}
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char Folded(char c) { return c == '/' ? '\\' : LowerAscii(c); }
+
+}  // namespace
+
+PathParts SplitWindowsPath(std::string_view path) {
+  PathParts parts;
+  if (path.size() >= 2 && path[1] == ':' && IsLetter(path[0])) {
+    parts.drive.assign(path.substr(0, 2));
+    path.remove_prefix(2);
+  }
+  SplitDirectory(path, "\\/", parts);
+  return parts;
+}
+
+std::string JoinWindowsPath(const PathParts& parts) {
+  std::string path = parts.drive;
+  if (!path.empty() && path.back() != ':') path += ':';
+  path += parts.directory;
+  if (!parts.directory.empty() && !IsSeparator(parts.directory.back())) path += '\\';
+  path += parts.base;
+  if (!parts.extension.empty()) {
+    if (parts.extension[0] != '.') path += '.';
+    path += parts.extension;
+  }
+  return path;
+}
+
+bool SameWindowsPath(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace yarshift

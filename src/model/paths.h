@@ -1,5 +1,6 @@
-// Path texts as POSIX reads them: pure functions, no system call. The POSIX
-// host and the tests' host both use them, so the two never disagree.
+// Path texts as POSIX and Windows read them: pure functions, no system
+// call. The path rules of host.h are one set of them, chosen by the build;
+// the backends use them too, so the two never disagree.
 #pragma once
 
 #include <string>
@@ -21,5 +22,17 @@ PathParts SplitPosixPath(std::string_view path);
 // Drive, directory (with a "/" added when it lacks one), base name and, when
 // there is one, "." and the extension.
 std::string JoinPosixPath(const PathParts& parts);
+
+// Splits a Windows path: "C:" drive, directory up to the last "\" or "/"
+// (kept), base name and the extension after the last dot of the name.
+PathParts SplitWindowsPath(std::string_view path);
+
+// Joins the parts again; a directory without its trailing separator gets
+// "\", an empty extension adds no dot.
+std::string JoinWindowsPath(const PathParts& parts);
+
+// True when both texts name the same path without regard to ASCII case,
+// "/" and "\" counting as the same separator.
+bool SameWindowsPath(std::string_view a, std::string_view b);
 
 }  // namespace yarshift

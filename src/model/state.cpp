@@ -1,5 +1,7 @@
 #include "model/state.h"
 
+#include <algorithm>
+
 #include "definitions/definitions.h"
 #include "model/symbols.h"
 
@@ -24,64 +26,145 @@ void ResetChain(ArgumentChain& chain) {
   chain.last = nullptr;
 }
 
+void BlockState::Reset() {
+  openBlocks = 0;
+  openIfs = 0;
+  ifStackDepth = 0;
+  extraIfs = 0;
+  openDoLoops = 0;
+  inFunction = false;
+  functionClosed = false;
+  currentFunction = nullptr;
+  ifTargets.clear();
+}
+
+bool BlockState::PushBlockIf() {
+  if (ifStackDepth < 0) ifStackDepth = 0;
+  if (ifStackDepth >= kIfStackLimit) return false;
+  ifStack[static_cast<size_t>(ifStackDepth++)] = openBlocks;
+  return true;
+}
+
+bool BlockState::PopBlockIf() {
+  // The depth never passes the stack's size; read nothing beyond it anyway.
+  if (ifStackDepth > kIfStackLimit) ifStackDepth = kIfStackLimit;
+  if (ifStackDepth <= 0 || ifStack[static_cast<size_t>(ifStackDepth - 1)] != openBlocks) {
+    return false;
+  }
+  --ifStackDepth;
+  return true;
+}
+
+void ErrorLevelState::Reset() {
+  returnErrorLines.clear();
+  returnErrorCursor = 0;
+  lastListedAt.clear();
+  listedIndexed = 0;
+  // A test before any setting statement reads the value the script starts with.
+  errorSources = {};
+  errorSources.start = true;
+  recordedErrorLines.clear();
+  returnSources.clear();
+  testedCallees.clear();
+  arrivalSources.clear();
+  testedLabels.clear();
+  testedCalleeSet.clear();
+  testedLabelSet.clear();
+  startTested = false;
+  nestedStatements = 0;
+  boundArguments = 0;
+  deferredPending = false;
+  deferredLine = nullptr;
+  deferredAt = 0;
+}
+
+bool ErrorLevelState::RecordLine(int32_t line) {
+  if (!recordedErrorLines.insert(line).second) return false;
+  returnErrorLines.push_back(line);
+  return true;
+}
+
+bool ErrorLevelState::RecordCallee(const LabelEntry* callee) {
+  if (!testedCalleeSet.insert(callee).second) return false;
+  testedCallees.push_back(callee);
+  return true;
+}
+
+bool ErrorLevelState::RecordLabel(const LabelEntry* label) {
+  if (!testedLabelSet.insert(label).second) return false;
+  testedLabels.push_back(label);
+  return true;
+}
+
+void ErrorLevelState::SortList() {
+  std::sort(returnErrorLines.begin(), returnErrorLines.end());
+  listedIndexed = 0;
+}
+
+bool ErrorLevelState::TakeListedLine(int32_t line) {
+  // Every line of the script asks, so the list is not walked: the line is
+  // there from the cursor on when its last position is.
+  if (listedIndexed != returnErrorLines.size()) {
+    lastListedAt.clear();
+    for (size_t i = 0; i < returnErrorLines.size(); ++i) {
+      lastListedAt[returnErrorLines[i]] = static_cast<int32_t>(i + 1);
+    }
+    listedIndexed = returnErrorLines.size();
+  }
+  auto last = lastListedAt.find(line);
+  if (last == lastListedAt.end() || last->second < std::max(returnErrorCursor, 1)) return false;
+  ++returnErrorCursor;
+  return true;
+}
+
+void LoopExitState::Reset() {
+  loopExitForm.clear();
+  loopExitLines.clear();
+  loopExitsFound.clear();
+  openLoops.clear();
+  closedLoopJumps.clear();
+  closedLoopLine = 0;
+  loopExitLabel = nullptr;
+  loopExitLine = 0;
+}
+
+void LoopExitState::AddListedLine(int32_t line) {
+  loopExitLines.insert(std::upper_bound(loopExitLines.begin(), loopExitLines.end(), line), line);
+}
+
+bool LoopExitState::Listed(int32_t line) const {
+  return std::binary_search(loopExitLines.begin(), loopExitLines.end(), line);
+}
+
 void ResetRunState(ConversionState& state) {
   state.referenceLine = 0;
   state.unreadReference.clear();
   state.indent = 0;
   state.indentCapped = false;
-  state.openBlocks = 0;
-  state.openIfs = 0;
-  state.ifStackDepth = 0;
-  state.extraIfs = 0;
-  state.openDoLoops = 0;
   state.tempCounter = 0;
-  // A test before any setting statement reads the value the script starts with.
-  state.errorSources = {};
-  state.errorSources.start = true;
-  state.recordedErrorLines.clear();
-  state.returnSources.clear();
-  state.testedCallees.clear();
-  state.arrivalSources.clear();
-  state.testedLabels.clear();
-  state.testedCalleeSet.clear();
-  state.testedLabelSet.clear();
-  state.startTested = false;
-  state.nestedStatements = 0;
-  state.boundArguments = 0;
-  state.deferredAt = 0;
-  state.returnErrorLines.clear();
-  state.returnErrorCursor = 0;
-  state.lastListedAt.clear();
-  state.listedIndexed = 0;
-  state.inFunction = false;
-  state.functionClosed = false;
-  state.deferredPending = false;
+  state.blocks.Reset();
+  state.errorLevel.Reset();
+  state.loopExits.Reset();
   state.usesInit = false;
   state.usesCmp = false;
   state.usesErr = false;
   state.usesIdx = false;
   state.currentStatement = nullptr;
-  state.currentFunction = nullptr;
-  state.deferredLine = nullptr;
   state.outputHasMarkers = false;
   state.outputLineOfSource.clear();
   state.globalsHeadingWritten = false;
   state.foreignReferenceReported = false;
-  state.ifTargets.clear();
   state.arrayArguments.clear();
   state.partsArrays.clear();
   state.includesScripts = false;
-  state.loopExitForm.clear();
-  state.loopExitLines.clear();
-  state.loopExitsFound.clear();
-  state.openLoops.clear();
-  state.closedLoopJumps.clear();
-  state.closedLoopLine = 0;
   state.lastCodeLine = 0;
-  state.loopExitLabel = nullptr;
-  state.loopExitLine = 0;
   state.conditionNotes.clear();
   state.outputOrigins.clear();
+}
+
+void ResetProgramState(ConversionState& state) {
+  state.globalsWritten = false;
+  state.errorLevel.replaying = false;
 }
 
 int ArgumentNumber(char digit) { return digit >= '1' && digit <= '9' ? digit - '0' : 0; }
@@ -91,8 +174,8 @@ const ArgumentLink* NthArgument(const ArgumentLink* slot, int n, bool headEnds) 
   const ArgumentLink* link = slot;
   for (int i = 0; i < n; ++i) {
     link = link->next;
-    if (link == nullptr || link->kind == kLinkEnd) return nullptr;
-    if (headEnds && link->kind == kLinkStatement) return nullptr;
+    if (link == nullptr || link->kind.IsEnd()) return nullptr;
+    if (headEnds && link->kind.IsStatement()) return nullptr;
   }
   return link;
 }

@@ -20,23 +20,34 @@ struct LabelEntry;
 struct VariableEntry;
 struct TextEntry;
 
-// Label role codes (LabelEntry::role).
-enum LabelRole : int32_t {
-  kRoleNone = 0,
-  kRoleCalledFunction = -1000,
-  kRoleListedFunction = -1001,
-  kRoleAssumedFunction = -1002,
-  kRoleFunctionDo = -1003,
-  kRoleFunctionWhile = -1004,
-  kRoleWhile = 1000,
-  kRoleDoUntil = 9999,
+// The kind of a link: a statement head, a label head, a slot or terminator,
+// or an argument, which carries its parameter's type index. Heads and ends
+// share one number space with the type indexes (a statement head is 6, the
+// index of Command; an end is 0, that of Alphanum), and the walks over a
+// statement's arguments read them as those numbers: an argument of type
+// Alphanum ends the walk as an end does.
+struct LinkKind {
+  uint32_t value = 0;
+
+  // The link of an argument bound for a parameter of type index `typeIndex`.
+  static constexpr LinkKind Argument(uint32_t typeIndex) { return LinkKind{typeIndex}; }
+
+  constexpr bool IsEnd() const { return value == 0; }
+  constexpr bool IsStatement() const { return value == 6; }
+  constexpr bool IsLabel() const { return value == 1; }
+  // An argument of type index `typeIndex` (by its number, as the walks read it).
+  constexpr bool IsArgumentOf(uint32_t typeIndex) const { return value == typeIndex; }
+  // Where the walk over one statement's arguments stops: an end or the head
+  // of a nested statement.
+  constexpr bool EndsArguments() const { return IsEnd() || IsStatement(); }
+
+  friend constexpr bool operator==(LinkKind a, LinkKind b) { return a.value == b.value; }
+  friend constexpr bool operator!=(LinkKind a, LinkKind b) { return a.value != b.value; }
 };
 
-// Kinds of links: a statement head, a label head, a slot or terminator; an
-// argument link carries its parameter's type index instead.
-inline constexpr uint32_t kLinkStatement = 6;
-inline constexpr uint32_t kLinkLabel = 1;
-inline constexpr uint32_t kLinkEnd = 0;
+inline constexpr LinkKind kLinkStatement{6};
+inline constexpr LinkKind kLinkLabel{1};
+inline constexpr LinkKind kLinkEnd{0};
 
 // Capacity of the block-if stack.
 inline constexpr int32_t kIfStackLimit = 99;
@@ -46,7 +57,7 @@ struct ArgumentLink {
                               TextEntry*, const TemplateLine*>;
   Target target;
   ArgumentLink* next = nullptr;
-  uint32_t kind = kLinkEnd;
+  LinkKind kind = kLinkEnd;
 };
 
 // The text a template writes for the link: the statement name, label name,
@@ -78,7 +89,7 @@ struct ArgumentChain {
 // Appends a link with `target` and `kind` behind the last one and returns it.
 // Inline: the caller's target is then stored into the link directly, not
 // built on the stack and read back whole.
-inline ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, uint32_t kind) {
+inline ArgumentLink* AppendLink(ArgumentChain& chain, ArgumentLink::Target target, LinkKind kind) {
   if (chain.used == chain.links.size()) chain.links.emplace_back();
   ArgumentLink& link = chain.links[chain.used++];
   link.target = target;
@@ -126,40 +137,64 @@ struct ErrorLevelSources {
   bool start = false;
 };
 
-struct ConversionState {
-  // lineNumber is MessageLog::lineNumber: the physical line, which every
-  // message names. referenceLine numbers the lines as the reference file's
-  // line lists ([ReturnError], [LoopExit]) store them: the line an NLCommand
-  // statement reads its arguments from is not counted there, so from such a
-  // statement on it lags lineNumber by one more each time. Stored files rely
-  // on that numbering.
-  int32_t referenceLine = 0;
-  // A reference file whose read failed partway, with the system's reason:
-  // what was taken from it is not all it holds, so the pass cannot stand.
-  std::string unreadReference;
-  int32_t indent = 0;
-  bool indentCapped = false;  // the indentation limit was reached and reported
-  int32_t openBlocks = 0;
-  int32_t openIfs = 0;
+// Label structuring: the blocks open in the output, the block-ifs that
+// templates opened, and the function being written. labels.cpp owns it; the
+// rest of the conversion reads it.
+struct BlockState {
+  int32_t openBlocks = 0;  // ifs and loops open in the output
+  int32_t openIfs = 0;     // of them, the ifs of conditional jumps
+  // Then-branches whose else was written and whose end is still to come;
+  // kept from one run to the next in the same process, as a reset leaves it.
   int32_t elseCount = 0;
-  int32_t extraIfs = 0;
+  int32_t extraIfs = 0;  // further ifs ending at a label an open if targets
   std::array<int32_t, kIfStackLimit> ifStack{};
   int32_t ifStackDepth = 0;
   int32_t openDoLoops = 0;
-  int32_t tempCounter = 0;
   bool inFunction = false;
   bool functionClosed = false;
   LabelEntry* currentFunction = nullptr;
-  ArgumentLink* currentStatement = nullptr;
-  bool usesInit = false;
-  bool usesCmp = false;
-  bool usesErr = false;
-  bool usesIdx = false;
-  bool globalsWritten = false;
-  bool globalsHeadingWritten = false;  // the heading of the global declarations
-  // The script's ".ini" file was found to be a file of its own, not a
-  // reference file, and that was logged.
-  bool foreignReferenceReported = false;
+  // The labels the open ifs of conditional jumps end at, innermost last:
+  // tells a label that ends another label's if (crossed jumps).
+  std::vector<LabelEntry*> ifTargets;
+
+  // A run starts: nothing is open (elseCount stays).
+  void Reset();
+  // A conditional jump opens an if, one block more; its end closes it.
+  void OpenIf() {
+    ++openBlocks;
+    ++openIfs;
+  }
+  void CloseIf() {
+    --openBlocks;
+    --openIfs;
+  }
+  // The function `label` (nullptr: one of no known label) begins.
+  void EnterFunction(LabelEntry* label) {
+    inFunction = true;
+    functionClosed = false;
+    currentFunction = label;
+  }
+  // Its EndFunc was written.
+  void CloseFunction() { functionClosed = true; }
+  // What follows the main part's end belongs to functions.
+  void EndMainPart() {
+    inFunction = true;
+    functionClosed = true;
+  }
+  // A function is being written and its EndFunc is still to come.
+  bool FunctionOpen() const { return inFunction && !functionClosed; }
+  // A template opens a block-if at the current block count; false when the
+  // stack is full. A depth that left its bounds is taken back into them.
+  bool PushBlockIf();
+  // A template closes the block-if on top of the stack; false when none is
+  // open or the top one was opened at another block count.
+  bool PopBlockIf();
+};
+
+// ERRORLEVEL handling: the list of tested lines, where a test's value comes
+// from while the list is being built, and the held-back template line.
+// errorlevel.cpp owns it; the reference file fills and writes the list.
+struct ErrorLevelState {
   // The lines whose ERRORLEVEL a later statement tests, in the order found,
   // as many as the script has. returnErrorCursor is 0 while the list is
   // being built, else the position (from 1) where the next search begins.
@@ -193,22 +228,92 @@ struct ConversionState {
   const TemplateLine* deferredLine = nullptr;
   int32_t deferredAt = 0;  // the line (referenceLine) of the held-back statement
   bool replaying = false;
-  // The labels the open ifs of conditional jumps end at, innermost last:
-  // tells a label that ends another label's if (crossed jumps).
-  std::vector<LabelEntry*> ifTargets;
-  // Loop exits: a conditional jump inside a loop to a label defined right
-  // after the loop's end leaves the loop instead of opening an if. The first
-  // phase finds them (loopExitsFound, carried by the reference file), the
-  // next one writes them (loopExitLines).
+
+  // A run starts: no list, and a test before any setting statement reads
+  // the value the script starts with (deferredStatement and replaying stay).
+  void Reset();
+  // The list is being built: no list was read.
+  bool Collecting() const { return returnErrorCursor == 0; }
+  // The template line `line` of the statement `head`, on line `at`, is held
+  // back until the next statement shows whether it tests ERRORLEVEL.
+  void Hold(ArgumentLink* head, const TemplateLine* line, int32_t at) {
+    deferredStatement = head;
+    deferredLine = line;
+    deferredPending = true;
+    deferredAt = at;
+  }
+  // The reference file's list is read afresh, line by line.
+  void ClearList() {
+    returnErrorLines.clear();
+    listedIndexed = 0;
+  }
+  void LoadListedLine(int32_t line) {
+    returnErrorLines.push_back(line);
+    returnErrorCursor = 1;
+  }
+  // Appends `line` to the list unless it is there already; true when added.
+  bool RecordLine(int32_t line);
+  // A test reads what `callee` returns with, or what reaches `label`; true
+  // when that is new.
+  bool RecordCallee(const LabelEntry* callee);
+  bool RecordLabel(const LabelEntry* label);
+  // The list in line order, as the reference file keeps it.
+  void SortList();
+  // True when `line` is on the list from the cursor on; the cursor then
+  // moves by one step.
+  bool TakeListedLine(int32_t line);
+};
+
+// Loop exits: a conditional jump inside a loop to a label defined right
+// after the loop's end leaves the loop instead of opening an if. The first
+// phase finds them (loopExitsFound, carried by the reference file), the
+// next one writes them (loopExitLines). loop_exits.cpp owns it.
+struct LoopExitState {
   std::string loopExitForm;               // what #T writes for a loop exit; empty: none are written
   std::vector<int32_t> loopExitLines;     // lines to write as loop exits, sorted
   std::vector<int32_t> loopExitsFound;    // lines found in this run
   std::vector<OpenLoop> openLoops;        // innermost last
   std::vector<LoopJump> closedLoopJumps;  // the jumps of the loop that ended last
   int32_t closedLoopLine = 0;             // the line at which it ended (referenceLine)
-  int32_t lastCodeLine = 0;  // the last line that was no comment or empty line (referenceLine)
-  LabelEntry* loopExitLabel = nullptr;  // the loop exit bound on line loopExitLine
+  LabelEntry* loopExitLabel = nullptr;    // the loop exit bound on line loopExitLine
   int32_t loopExitLine = 0;
+
+  // A run starts: no form, no lines, no loop open.
+  void Reset();
+  // A "[LoopExit]" line of the reference file; the list stays sorted.
+  void AddListedLine(int32_t line);
+  // True when the jump on `line` is to be written as a loop exit.
+  bool Listed(int32_t line) const;
+};
+
+struct ConversionState {
+  // lineNumber is MessageLog::lineNumber: the physical line, which every
+  // message names. referenceLine numbers the lines as the reference file's
+  // line lists ([ReturnError], [LoopExit]) store them: the line an NLCommand
+  // statement reads its arguments from is not counted there, so from such a
+  // statement on it lags lineNumber by one more each time. Stored files rely
+  // on that numbering.
+  int32_t referenceLine = 0;
+  // A reference file whose read failed partway, with the system's reason:
+  // what was taken from it is not all it holds, so the pass cannot stand.
+  std::string unreadReference;
+  int32_t indent = 0;
+  bool indentCapped = false;  // the indentation limit was reached and reported
+  int32_t tempCounter = 0;
+  BlockState blocks;
+  ArgumentLink* currentStatement = nullptr;
+  bool usesInit = false;
+  bool usesCmp = false;
+  bool usesErr = false;
+  bool usesIdx = false;
+  bool globalsWritten = false;
+  bool globalsHeadingWritten = false;  // the heading of the global declarations
+  // The script's ".ini" file was found to be a file of its own, not a
+  // reference file, and that was logged.
+  bool foreignReferenceReported = false;
+  ErrorLevelState errorLevel;
+  LoopExitState loopExits;
+  int32_t lastCodeLine = 0;  // the last line that was no comment or empty line (referenceLine)
   // The structurer writes this run: the label counters stay still, and a
   // conditional jump's #I and #T write flowKeyword and flowThen.
   bool structured = false;
@@ -252,8 +357,12 @@ struct ConversionState {
 };
 
 // Sets the fields a conversion run starts from (everything but elseCount,
-// deferredStatement, globalsWritten and replaying); lineNumber is reset by
-// the caller.
+// deferredStatement, globalsWritten and replaying); each group resets its
+// own. lineNumber is reset by the caller.
 void ResetRunState(ConversionState& state);
+
+// Sets the fields a program run starts from, which every conversion run of
+// the process keeps: no globals written, no held-back line replaying.
+void ResetProgramState(ConversionState& state);
 
 }  // namespace yarshift

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/chunked_vector.h"
+#include "model/role.h"
 #include "text/name_index.h"
 
 namespace yarshift {
@@ -76,7 +77,7 @@ struct FunctionSignature {
 
 struct LabelEntry {
   std::string name;             // also the text written for a label argument
-  int32_t role = 0;             // LabelRole
+  Role role;                    // what label structuring made of it
   int32_t definedLine = 0;      // its definition's line in this run (referenceLine); 0 before
   bool loopExitTarget = false;  // a conditional jump to it was written as a loop exit
   int32_t usedLine = 0;         // source line of its first use as a target in this run

@@ -64,10 +64,10 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
-std::string ReplaceExtension(Host& host, const std::string& path, const char* extension) {
-  PathParts parts = host.SplitPath(path);
+std::string ReplaceExtension(const std::string& path, const char* extension) {
+  PathParts parts = SplitPath(path);
   parts.extension = extension;
-  return host.JoinPath(parts);
+  return JoinPath(parts);
 }
 
 // The decimal number at the start of `text`, as the C library reads it:
@@ -112,7 +112,7 @@ bool IsDefinitionsFile(Context& ctx, const std::string& referencePath) {
 // nor replace it.
 bool IsForeignFile(Context& ctx, const std::string& filePath) {
   TextReader file;
-  if (!OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return false;
+  if (!file.Open(ctx.host, filePath)) return false;
   bool inSection = false;
   std::string line;
   int cursor = 0;
@@ -152,7 +152,7 @@ void ReportForeignFile(Context& ctx, const std::string& filePath, bool ownScript
 
 // The lines of a function section: each line names a label, optionally
 // followed by its signature.
-void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, int32_t role) {
+void ReadFunctionLine(Context& ctx, const std::string& line, int cursor, Role role) {
   std::string name;
   int position = cursor;
   bool hasSignature = ScanUntil(name, line, position, '(') >= 0;
@@ -238,18 +238,10 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
   return true;
 }
 
-// One "[LoopExit]" line; the list stays sorted (the writer writes it so)
-// for the search at every conditional jump.
-void AddLoopExitLine(ConversionState& state, int32_t line) {
-  std::vector<int32_t>& lines = state.loopExitLines;
-  lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
-}
-
 // One "[ReturnError]" line; the list takes as many as the file holds.
 void ReadReturnErrorLine(Context& ctx, const std::string& line) {
   ConversionState& state = ctx.state;
-  state.returnErrorLines.push_back(ReadNumber(line));
-  state.returnErrorCursor = 1;
+  state.errorLevel.LoadListedLine(ReadNumber(line));
 }
 
 // The reference file name for reading `path` in `readMode`.
@@ -261,14 +253,14 @@ std::string ReadingPath(Context& ctx, std::string_view path, ReadMode readMode) 
     }
     // An included script's reference file is looked for beside the main
     // script, whatever directory the include names.
-    PathParts include = ctx.host.SplitPath(ctx.host.FullPath(name));
-    PathParts script = ctx.host.SplitPath(ctx.sourcePath);
+    PathParts include = SplitPath(ctx.host.FullPath(name));
+    PathParts script = SplitPath(ctx.sourcePath);
     script.base = include.base;
     script.extension = include.extension;
-    name = ctx.host.JoinPath(script);
+    name = JoinPath(script);
   }
   bool phaseTwo = ctx.options.phase == Phase::kTwoPhases && readMode == kReadOwnScript;
-  return ReplaceExtension(ctx.host, ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
+  return ReplaceExtension(ctx.host.FullPath(name), phaseTwo ? "in_" : "ini");
 }
 
 // True (and logged) when `filePath`, the reference file that `path` reads,
@@ -298,7 +290,7 @@ bool RefusedForReading(Context& ctx, std::string_view path, ReadMode readMode,
 // Opens the reference file at `filePath`; false when there is nothing to
 // read, with a warning when something is there that cannot be read.
 bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath) {
-  if (OpenForReading(ctx.memoryFiles, ctx.host, file, filePath)) return true;
+  if (file.Open(ctx.host, filePath)) return true;
   // No reference file is normal; one that is there but cannot be read
   // (a directory, no permission) loses what earlier runs learned.
   if (file.fault() == OpenFault::kNotRegular) {
@@ -319,7 +311,7 @@ bool OpenReference(Context& ctx, TextReader& file, const std::string& filePath) 
 // script itself, a folder, no permission) is told again here, in the log
 // that is.
 void CheckKeptReference(Context& ctx, std::string_view path, const std::string& filePath) {
-  std::string kept = ReplaceExtension(ctx.host, filePath, "ini");
+  std::string kept = ReplaceExtension(filePath, "ini");
   if (RefusedForReading(ctx, path, kReadOwnScript, kept)) return;
   TextReader file;
   if (OpenReference(ctx, file, kept)) file.Close();
@@ -351,8 +343,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
     if (section == Section::kNone || (!ownScript && !functionSection)) continue;
 
     if (section == Section::kReturnError) {
-      state.returnErrorLines.clear();
-      state.listedIndexed = 0;
+      state.errorLevel.ClearList();
     }
     // The first phase finds the ERRORLEVEL tests and the loop exits afresh:
     // a list kept from an earlier conversion would keep it from recording
@@ -379,7 +370,7 @@ bool ReadReferenceFile(Context& ctx, std::string_view path, ReadMode readMode) {
           if (!findsAfresh) ReadReturnErrorLine(ctx, line);
           break;
         case Section::kLoopExit:
-          if (!findsAfresh) AddLoopExitLine(state, ReadNumber(line));
+          if (!findsAfresh) state.loopExits.AddListedLine(ReadNumber(line));
           break;
         case Section::kGlobal:
           if (!ReadGlobalLine(ctx, line, cursor)) return false;
@@ -426,23 +417,23 @@ void WriteLabelSections(const Context& ctx, TextWriter& file) {
     if (any) file.Write("\n");
   };
   labelSection(
-      "[Func]\n", [](int32_t r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; },
+      "[Func]\n", [](Role r) { return r == kRoleListedFunction || r == kRoleAssumedFunction; },
       true);
   labelSection(
-      "[FuncDo]\n", [](int32_t r) { return r == kRoleFunctionDo; }, true);
+      "[FuncDo]\n", [](Role r) { return r == kRoleFunctionDo; }, true);
   labelSection(
-      "[FuncWhile]\n", [](int32_t r) { return r == kRoleFunctionWhile; }, true);
+      "[FuncWhile]\n", [](Role r) { return r == kRoleFunctionWhile; }, true);
   labelSection(
-      "[DoUntil]\n", [](int32_t r) { return r == kRoleDoUntil; }, false);
+      "[DoUntil]\n", [](Role r) { return r == kRoleDoUntil; }, false);
   labelSection(
-      "[While]\n", [](int32_t r) { return r == kRoleWhile; }, false);
+      "[While]\n", [](Role r) { return r == kRoleWhile; }, false);
 }
 
 // The source lines whose ERRORLEVEL a later statement tests.
 void WriteReturnErrorSection(const ConversionState& state, TextWriter& file) {
-  if (state.returnErrorLines.empty()) return;
+  if (state.errorLevel.returnErrorLines.empty()) return;
   file.Write("[ReturnError]\n");
-  for (int32_t line : state.returnErrorLines) file.Write(Printf("%d\n", line));
+  for (int32_t line : state.errorLevel.returnErrorLines) file.Write(Printf("%d\n", line));
   file.Write("\n");
 }
 
@@ -489,10 +480,10 @@ bool WriteVariableSections(const Context& ctx, TextWriter& file) {
 // line: a reader that does not know the section skips it, and nothing
 // after it is lost.
 void WriteLoopExitSection(const ConversionState& state, TextWriter& file, bool endsWithBlank) {
-  if (state.loopExitsFound.empty()) return;
+  if (state.loopExits.loopExitsFound.empty()) return;
   // In line order, each line once (a jump found twice, as in a loop that
   // two jumps back close, is one exit).
-  std::vector<int32_t> lines = state.loopExitsFound;
+  std::vector<int32_t> lines = state.loopExits.loopExitsFound;
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   if (!endsWithBlank) file.Write("\n");
@@ -512,7 +503,7 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
                   "Reference file is the definitions file, not written : ", filePath);
   } else if (IsForeignFile(ctx, filePath)) {
     ReportForeignFile(ctx, filePath, true);
-  } else if (!OpenForWriting(ctx.memoryFiles, ctx.host, file, filePath)) {
+  } else if (!file.Open(ctx.host, filePath)) {
     ReportError(ctx.log, MessageKind::kReferenceNotWritten,
                 file.fault() == OpenFault::kNotRegular
                     ? "Reference file is not a regular file, not written : "
@@ -528,15 +519,13 @@ void WriteSections(Context& ctx, std::string_view path, const std::string& fileP
 
 // In the second phase, the "in_" file the phase-one child passed on.
 void RemovePassedFile(Context& ctx, std::string_view path, const std::string& filePath) {
-  std::string passed = ReplaceExtension(ctx.host, filePath, "in_");
+  std::string passed = ReplaceExtension(filePath, "in_");
   if (IsOwnScript(ctx, passed, path)) {
     ReportWarning(ctx.log, MessageKind::kReferenceIsScript,
                   "Reference file is the script itself, not deleted : ", passed);
   } else if (IsDefinitionsFile(ctx, passed)) {
     ReportWarning(ctx.log, MessageKind::kReferenceIsDefinitions,
                   "Reference file is the definitions file, not deleted : ", passed);
-  } else if (ctx.memoryFiles) {
-    ctx.memoryFiles->files.erase(passed);
   } else {
     ctx.host.RemoveFile(passed);
   }
@@ -547,7 +536,7 @@ void RemovePassedFile(Context& ctx, std::string_view path, const std::string& fi
 void WriteReferenceFile(Context& ctx, std::string_view path) {
   std::string scriptPath = ctx.host.FullPath(path);
   std::string filePath =
-      ReplaceExtension(ctx.host, scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
+      ReplaceExtension(scriptPath, ctx.options.phase == Phase::kPhaseOne ? "in_" : "ini");
   if (ctx.options.writeReference) WriteSections(ctx, path, filePath);
   if (ctx.options.phase == Phase::kTwoPhases) RemovePassedFile(ctx, path, filePath);
 }
@@ -559,7 +548,7 @@ void CommitReferenceFile(Context& ctx) {
   // it starts its first phase, so no flush to the disk protects anything.
   const CommitMode mode =
       ctx.options.phase == Phase::kPhaseOne ? CommitMode::kUnsynced : CommitMode::kSynced;
-  if (CloseWritten(ctx.memoryFiles, ctx.referenceFile, ctx.referencePath, mode)) return;
+  if (ctx.referenceFile.Close(mode)) return;
   ReportError(ctx.log, MessageKind::kReferenceNotWritten,
               "Cannot write Reference file : ", ctx.referencePath);
 }
@@ -570,7 +559,7 @@ void DropReferenceFile(Context& ctx) {
 
 void RemovePassedReferenceFile(Context& ctx, std::string_view path) {
   if (ctx.options.phase != Phase::kTwoPhases) return;
-  RemovePassedFile(ctx, path, ReplaceExtension(ctx.host, ctx.host.FullPath(path), "ini"));
+  RemovePassedFile(ctx, path, ReplaceExtension(ctx.host.FullPath(path), "ini"));
 }
 
 }  // namespace yarshift

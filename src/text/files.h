@@ -111,6 +111,9 @@ class OutputFile {
   // dropped).
   virtual bool StartFlush() { return true; }
   virtual bool Flush() = 0;
+  // True for a file kept in memory, whose writes cost no wait for the
+  // system: its writer hands its blocks over without a thread.
+  virtual bool InMemory() const { return false; }
 };
 
 // The exclusive right to convert one script, held until destroyed.

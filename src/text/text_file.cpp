@@ -453,7 +453,7 @@ void TextWriter::MakeRoom(size_t more) {
 void TextWriter::HandOverBlock() {
   // A file of more than one block is worth a thread: its lines are looked
   // at and written while the next block is being filled.
-  if (!memory_ && !lines_->slot.Running()) lines_->Start();
+  if (!memory_ && !lines_->file->InMemory() && !lines_->slot.Running()) lines_->Start();
   HandOver();
 }
 

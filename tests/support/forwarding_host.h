@@ -1,5 +1,6 @@
-// A Host that hands every call to the system's own Host: a test derives
-// from it and overrides only what it watches or fails.
+// The system's own Host, every call handed to it: the Host of most tests,
+// and the base of the few that watch or fail one call, which override
+// only that.
 #pragma once
 
 #include <memory>
@@ -10,11 +11,9 @@
 
 namespace yarshift::testing {
 
-class ForwardingHost : public Host {
+class SystemHost : public Host {
  public:
   std::string FullPath(std::string_view path) override { return system_->FullPath(path); }
-  PathParts SplitPath(std::string_view path) override { return system_->SplitPath(path); }
-  std::string JoinPath(const PathParts& parts) override { return system_->JoinPath(parts); }
   bool SamePath(std::string_view a, std::string_view b) override { return system_->SamePath(a, b); }
   bool EnvironmentHas(std::string_view name) override { return system_->EnvironmentHas(name); }
   bool RemoveFile(const std::string& path) override { return system_->RemoveFile(path); }

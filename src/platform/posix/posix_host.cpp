@@ -42,10 +42,6 @@ class PosixHost : public Host {
     return NormalizePosixPath(absolute, !path.empty() && path.back() == '/');
   }
 
-  PathParts SplitPath(std::string_view path) override { return SplitPosixPath(path); }
-
-  std::string JoinPath(const PathParts& parts) override { return JoinPosixPath(parts); }
-
   bool SamePath(std::string_view a, std::string_view b) override {
     struct stat first, second;
     std::string pathA(a), pathB(b);

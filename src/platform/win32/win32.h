@@ -15,6 +15,7 @@
 #include "app/run_control.h"
 #include "log/message_log.h"
 #include "model/host.h"
+#include "model/paths.h"
 
 namespace yarshift::win32 {
 
@@ -126,18 +127,6 @@ std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
 void RemoveTemporaryFiles(const std::string& path);
 // The system's reason for the last refused open or create on this thread.
 std::string LastFailureText();
-
-// Splits a Windows path: "C:" drive, directory up to the last "\" or "/"
-// (kept), base name and the extension after the last dot of the name.
-PathParts SplitWindowsPath(std::string_view path);
-
-// Joins the parts again; a directory without its trailing separator gets
-// "\", an empty extension adds no dot.
-std::string JoinWindowsPath(const PathParts& parts);
-
-// True when both texts name the same path without regard to ASCII case,
-// "/" and "\" counting as the same separator.
-bool SameWindowsPath(std::string_view a, std::string_view b);
 
 // The command line that starts `executable` with `argumentText`: the path,
 // in double quotes when it holds a blank or a tab, one blank and the text.

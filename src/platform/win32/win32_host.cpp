@@ -26,12 +26,8 @@ class Win32Host : public Host {
     }
   }
 
-  PathParts SplitPath(std::string_view path) override { return win32::SplitWindowsPath(path); }
-
-  std::string JoinPath(const PathParts& parts) override { return win32::JoinWindowsPath(parts); }
-
   bool SamePath(std::string_view a, std::string_view b) override {
-    return win32::SameWindowsPath(FullPath(a), FullPath(b));
+    return SameWindowsPath(FullPath(a), FullPath(b));
   }
 
   // A one-character buffer holds only the terminating zero, so the call
