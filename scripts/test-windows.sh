@@ -104,9 +104,8 @@ batch_test() {
 }
 
 # A script whose path is longer than 260 characters: Yarshift.exe converts
-# it, and so does the batch when it is named on the command line; the
-# batch's walk of a tree cannot read so deep a folder yet, and names it as a
-# failure with the system's reason (exit 1), never dropping it silently.
+# it, and so does the batch when it is named on the command line (the walk
+# of a tree that deep is deep_tree_test's).
 long_path_test() {
   local tree="$build/long tree" deep
   rm -rf "$tree"
@@ -129,13 +128,6 @@ long_path_test() {
   if [ $code -eq 1 ] || [ ! -f "$deep/calculator.ya3" ]; then
     echo "test-windows: the batch did not convert a script named at a path of ${#deep}" \
       "characters (exit $code):"
-    cat "$build/long.log"
-    status=1
-  fi
-  code=0
-  (cd "$build" && wine yarshift-batch.exe "long tree" >"$build/long.log" 2>&1) || code=$?
-  if [ $code -ne 1 ] || ! grep -q "cannot read the folder" "$build/long.log"; then
-    echo "test-windows: the batch did not report the folder it cannot reach (exit $code):"
     cat "$build/long.log"
     status=1
   fi
@@ -198,6 +190,43 @@ long_output_dir_test() {
   return $status
 }
 
+# A folder chain deeper than 260 characters below the folder the batch is
+# given: the walk reaches the script at its end, which is converted beside
+# itself and, with --output-dir, into the same chain below the output
+# folder; a --check right after finds nothing to change.
+deep_tree_test() {
+  local tree="$build/deep tree" chain=""
+  rm -rf "$tree" "$build/deep out"
+  while [ ${#chain} -lt 280 ]; do chain="$chain/folder-of-a-deep-tree"; done
+  chain="${chain#/}"
+  mkdir -p "$tree/$chain"
+  cp "$root/examples/calculator.yar" "$tree/$chain/"
+  local status=0 code=0 run
+  for run in beside out check; do
+    local arguments=("deep tree")
+    [ $run = out ] && arguments=(--output-dir "deep out" "deep tree")
+    [ $run = check ] && arguments=(--check "deep tree")
+    code=0
+    (cd "$build" && wine yarshift-batch.exe "${arguments[@]}" >"$build/deep.log" 2>&1) ||
+      code=$?
+    if [ $code -ne 0 ] || ! grep -q "calculator.yar" "$build/deep.log"; then
+      echo "test-windows: the batch ($run) did not convert the script at the end of a folder" \
+        "chain of ${#chain} characters (exit $code):"
+      cat "$build/deep.log"
+      status=1
+    fi
+  done
+  for output in "$tree/$chain/calculator.ya3" "$build/deep out/$chain/calculator.ya3"; do
+    cmp -s "$output" "$root/examples/calculator.ya3" || {
+      echo "test-windows: ${output#"$build"/} is missing or differs from the example's"
+      status=1
+    }
+  done
+  [ $status -eq 0 ] &&
+    echo "test-windows: the batch walks a folder chain of ${#chain} characters below its folder"
+  return $status
+}
+
 # Runs inside the virtual display.
 run_tests() {
   export WINEPREFIX="$build/wineprefix"
@@ -228,6 +257,7 @@ run_tests() {
   batch_test || status=1
   long_path_test || status=1
   long_output_dir_test || status=1
+  deep_tree_test || status=1
   rm -f yarshift-window.bmp yarshift-window.png
   wine tests/windows/yarshift_gui_test.exe Yarshift.exe "$(winepath -w "$root/tests/windows/gui")" \
     . 2>/dev/null || status=1

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/run_control.h"
+#include "platform/platform.h"
 
 namespace yarshift {
 namespace {
@@ -24,6 +25,8 @@ class FakeHost : public Host {
   bool RemoveFile(const std::string&) override { return true; }
   // Every named file is there as a regular file; nothing is read or written.
   FileKind KindOf(const std::string&) override { return FileKind::kRegular; }
+  // The places of the definitions file are looked for on the disk.
+  EntryKind EntryKindOf(const std::string& path) override { return system_->EntryKindOf(path); }
   std::unique_ptr<InputFile> OpenInput(const std::string&, OpenFault& fault) override {
     fault = OpenFault::kFailed;
     return nullptr;
@@ -36,6 +39,9 @@ class FakeHost : public Host {
                                          const std::function<void()>&) override {
     return nullptr;
   }
+
+ private:
+  std::unique_ptr<Host> system_ = CreateHost();
 };
 
 struct FakeShell : Shell {

@@ -78,9 +78,10 @@ class Shell {
   }
 };
 
-// The first of `places` that exists (a file or anything else), or the first
-// place when none does; empty for an empty list.
-std::string ChooseDefinitionsPlace(const std::vector<std::string>& places);
+// The first of `places` where `files` find something (a file or anything
+// else, a dangling link too), or the first place when none does; empty for
+// an empty list.
+std::string ChooseDefinitionsPlace(FileServices& files, const std::vector<std::string>& places);
 
 // Where the shipped definitions file of the executable at `executable` is
 // looked for, the most wanted place first: what `placesOf` names given
@@ -93,8 +94,9 @@ std::vector<std::string> ShippedDefinitionsPlaces(
 
 // The definitions file to load when none is named, for the executable at
 // `executable`: ChooseDefinitionsPlace of ShippedDefinitionsPlaces with the
-// shell's places. `places`, when given, receives every place in order.
-std::string FindDefaultDefinitions(Shell& shell, const std::string& executable,
+// shell's places, looked for through `files`. `places`, when given, receives
+// every place in order.
+std::string FindDefaultDefinitions(FileServices& files, Shell& shell, const std::string& executable,
                                    std::vector<std::string>* places = nullptr);
 
 // What reading the argument text found besides the options themselves.

@@ -63,9 +63,6 @@ struct BatchSetup {
   // Told the script's path, on the job's thread, when another run holds the
   // script's lock: before the job waits for it.
   std::function<void(const std::string&)> onWait;
-  // The form of a path the system's calls take whatever its length
-  // (BatchSystem::SystemPathOf); the path itself when unset.
-  std::function<std::string(const std::string&)> systemPath;
 };
 
 // Converts one script and writes (or compares) its outputs as the options

@@ -127,6 +127,15 @@ std::unique_ptr<ScriptLock> LockScriptFile(const std::string& path,
 void RemoveTemporaryFiles(const std::string& path);
 // The system's reason for the last refused open or create on this thread.
 std::string LastFailureText();
+EntryKind EntryKindOfPath(const std::string& path);
+FolderListing ListFolderNames(const std::string& path);
+bool FileModificationTime(const std::string& path, FileTime& time);
+bool SetFileModificationTime(const std::string& path, FileTime time);
+bool CreateFolderChain(const std::string& path);
+
+// The system's text for error `error` ("Access is denied"), without its
+// closing full stop.
+std::string ErrorText(DWORD error);
 
 // The command line that starts `executable` with `argumentText`: the path,
 // in double quotes when it holds a blank or a tab, one blank and the text.
