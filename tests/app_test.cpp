@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/run_control.h"
+#include "platform/platform.h"
 
 namespace yarshift {
 namespace {
@@ -24,6 +25,8 @@ class FakeHost : public Host {
   bool RemoveFile(const std::string&) override { return true; }
   // Every named file is there as a regular file; nothing is read or written.
   FileKind KindOf(const std::string&) override { return FileKind::kRegular; }
+  // The places of the definitions file are looked for on the disk.
+  EntryKind EntryKindOf(const std::string& path) override { return system_->EntryKindOf(path); }
   std::unique_ptr<InputFile> OpenInput(const std::string&, OpenFault& fault) override {
     fault = OpenFault::kFailed;
     return nullptr;
@@ -36,6 +39,9 @@ class FakeHost : public Host {
                                          const std::function<void()>&) override {
     return nullptr;
   }
+
+ private:
+  std::unique_ptr<Host> system_ = CreateHost();
 };
 
 struct FakeShell : Shell {
@@ -122,6 +128,8 @@ TEST(AppReadArguments, Table) {
     FakeHost host;
     Context ctx(host);
     ArgumentReading reading = ReadArgumentText(ctx, c.text);
+    EXPECT_EQ(reading.blankAtStart,
+              std::string_view(c.text).starts_with("\"  ") ? "  spaced  " : "");
     EXPECT_EQ(ctx.sourcePath, c.source);
     EXPECT_EQ(reading.scriptNamed, c.named);
     EXPECT_EQ(ctx.definitionsPath, c.definitions);
@@ -166,6 +174,25 @@ TEST(AppRunProgram, BadCommandLineAloneShowsUsageWithoutPrompt) {
   EXPECT_TRUE(run.loaded.empty());
   EXPECT_EQ(run.shell.loops, 1);
   EXPECT_TRUE(run.LogHas("\r\nERROR : Bad Command line : /1\r\n\r\nYarshift source"));
+}
+
+// Where the system hands over the command line whole, a quoted name is
+// read without the blanks at its start, and would name another script.
+TEST(AppRunProgram, QuotedNameWithBlanksAtItsStartIsRefused) {
+  for (const char* text : {"\" lead.yar\" /1 /q", "a.yar \"\tx.dat\" /q", "\" lead.yar /1"}) {
+    SCOPED_TRACE(text);
+    ProgramRun run;
+    EXPECT_EQ(run(text), 1);
+    EXPECT_TRUE(run.shell.children.empty());
+    EXPECT_TRUE(run.loaded.empty());
+    EXPECT_EQ(run.shell.loops, 1);
+    EXPECT_TRUE(run.LogHas("Argument with blanks at its ends cannot be read as written"));
+  }
+  // Blanks at the end are dropped as before: those systems drop them from
+  // file names themselves.
+  ProgramRun run;
+  EXPECT_EQ(run("\"lead.yar \" /1 /q"), 0);
+  EXPECT_EQ(run.converted, std::vector<std::string>{"lead.yar"});
 }
 
 TEST(AppRunProgram, EmptyTextAsksAndCancelShowsUsage) {

@@ -981,7 +981,9 @@ TEST(BatchGlob, WindowsSeparatorJoinsNamesAndReadsPatterns) {
   }
   const std::string root = folder.path() + "/t";
   std::vector<std::string> paths;
-  for (const batch::ScriptEntry& entry : batch::FindScripts({root}, {"sub dir\\deeper"}, '\\')) {
+  std::unique_ptr<Host> host = CreateHost();
+  for (const batch::ScriptEntry& entry :
+       batch::FindScripts(*host, {root}, {"sub dir\\deeper"}, '\\')) {
     paths.push_back(entry.path);
   }
   EXPECT_THAT(paths, ::testing::ElementsAre(root + "\\a.yar", root + "\\sub dir\\b.yar"));

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace yarshift {
 namespace {
@@ -93,6 +94,42 @@ TEST(Floors, SymbolTablesTakeWhatTheyUse) {
       EXPECT_EQ(line.find("Context"), std::string::npos) << name << ":" << number << ": " << line;
     }
   }
+}
+
+// The system is reached through the file services and the platform's
+// backends: std::filesystem only in src/platform. Threads are started by
+// their owners only: the batch's pool (batch/batch.cpp) and the script
+// reader's and writer's threads (text/slot_thread.h).
+TEST(Floors, FilesystemAndThreadsOnlyWhereTheyBelong) {
+  const fs::path src = fs::path(YARSHIFT_SOURCE_DIR) / "src";
+  const std::set<std::string> threadOwners = {"batch/batch.cpp", "text/slot_thread.h"};
+  struct Rule {
+    std::vector<std::string> marks;  // an include, and the names it gives
+    const char* what;
+  };
+  const Rule filesystem{{"<filesystem>", "std::filesystem"}, "uses std::filesystem"};
+  const Rule threads{{"<thread>", "std::thread", "std::jthread"}, "starts threads"};
+  size_t files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = fs::relative(entry.path(), src).generic_string();
+    std::vector<const Rule*> rules;
+    if (relative.rfind("platform/", 0) != 0) rules.push_back(&filesystem);
+    if (!threadOwners.count(relative)) rules.push_back(&threads);
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      for (const Rule* rule : rules) {
+        for (const std::string& mark : rule->marks) {
+          EXPECT_EQ(line.find(mark), std::string::npos)
+              << relative << ":" << number << " " << rule->what << ": " << line;
+        }
+      }
+    }
+  }
+  EXPECT_GT(files, 30u);
+  for (const std::string& owner : threadOwners) EXPECT_TRUE(fs::exists(src / owner)) << owner;
 }
 
 }  // namespace

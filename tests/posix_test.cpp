@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "batch/scripts.h"
 #include "e2e_support.h"
 #include "platform/platform.h"
 #include "version.h"
@@ -27,6 +30,8 @@ using posix::ArgumentTextFromArgv;
 using posix::ChildArguments;
 using posix::JoinArguments;
 using posix::SplitArguments;
+using testing::TempFolder;
+using testing::WriteFileBytes;
 
 TEST(PosixArguments, JoinQuotesWhatWouldNotReadAsOneFileArgument) {
   struct Case {
@@ -389,6 +394,72 @@ TEST(PosixFiles, FailedReadIsToldFromTheEnd) {
   EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
   EXPECT_TRUE(file->Failed());
   EXPECT_EQ(file->Failure(), "Input/output error");
+}
+
+// The listing tells each name by itself: links (to a folder, to their own
+// folder, to nothing) are links and never entered, so a walk over it ends;
+// what cannot be read says why.
+TEST(PosixFiles, FolderListingNeverFollowsLinks) {
+  namespace fs = std::filesystem;
+  TempFolder temp;
+  const std::string tree = temp.path() + "/tree";
+  fs::create_directories(tree + "/sub");
+  ASSERT_TRUE(WriteFileBytes(tree + "/sub/a.yar", "Say, hi\r\n"));
+  ASSERT_TRUE(WriteFileBytes(tree + "/b.yar", "Say, hi\r\n"));
+  ASSERT_TRUE(WriteFileBytes(tree + "/.yar", "Say, hi\r\n"));  // no extension: no script
+  fs::create_directory_symlink("sub", tree + "/to sub");
+  fs::create_directory_symlink(".", tree + "/loop");
+  fs::create_symlink("nowhere", tree + "/dangling.yar");
+  ASSERT_EQ(::mkfifo((tree + "/pipe").c_str(), 0600), 0);
+
+  FolderListing listing = posix::ListFolderNames(tree);
+  EXPECT_EQ(listing.failure, "");
+  std::map<std::string, EntryKind> kinds;
+  for (const FolderEntry& entry : listing.entries) kinds[entry.name] = entry.kind;
+  const std::map<std::string, EntryKind> expected = {
+      {"sub", EntryKind::kDirectory},     {"b.yar", EntryKind::kRegular},
+      {"to sub", EntryKind::kLink},       {"loop", EntryKind::kLink},
+      {"dangling.yar", EntryKind::kLink}, {"pipe", EntryKind::kOther},
+      {".yar", EntryKind::kRegular}};
+  EXPECT_EQ(kinds, expected);
+  EXPECT_EQ(posix::EntryKindOfPath(tree + "/dangling.yar"), EntryKind::kLink);
+  EXPECT_EQ(posix::EntryKindOfPath(tree + "/none"), EntryKind::kMissing);
+
+  // The batch's walk over it: the linked folder's script once, under its
+  // own folder; the dangling link is a script of the tree, reported.
+  std::unique_ptr<Host> host = CreateHost();
+  std::vector<std::string> found;
+  for (const batch::ScriptEntry& entry : batch::FindScripts(*host, {tree}, {})) {
+    found.push_back(entry.relative + (entry.problem.empty() ? "" : ": " + entry.problem));
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"b.yar", "dangling.yar", "sub/a.yar"}));
+
+  EXPECT_EQ(posix::ListFolderNames(tree + "/none").failure, "No such file or directory");
+  EXPECT_EQ(posix::ListFolderNames(tree + "/b.yar").failure, "Not a directory");
+  if (::geteuid() != 0) {
+    fs::permissions(tree + "/sub", fs::perms::none);
+    EXPECT_EQ(posix::ListFolderNames(tree + "/sub").failure, "Permission denied");
+    fs::permissions(tree + "/sub", fs::perms::owner_all);
+  }
+}
+
+TEST(PosixFiles, TimesAndFolders) {
+  TempFolder temp;
+  const std::string file = temp.path() + "/a.ya3";
+  ASSERT_TRUE(WriteFileBytes(file, "x"));
+  const FileTime kTime = 1234567890123456789;  // nanoseconds kept
+  ASSERT_TRUE(posix::SetFileModificationTime(file, kTime));
+  FileTime time = 0;
+  ASSERT_TRUE(posix::FileModificationTime(file, time));
+  EXPECT_EQ(time, kTime);
+  EXPECT_FALSE(posix::FileModificationTime(temp.path() + "/none", time));
+  EXPECT_FALSE(posix::SetFileModificationTime(temp.path() + "/none", kTime));
+
+  EXPECT_TRUE(posix::CreateFolderChain(temp.path() + "/x/y z/w/"));
+  EXPECT_EQ(posix::KindOfPath(temp.path() + "/x/y z/w"), FileKind::kDirectory);
+  EXPECT_TRUE(posix::CreateFolderChain(temp.path() + "/x/y z"));  // there already
+  EXPECT_FALSE(posix::CreateFolderChain(file + "/below"));        // a file in the way
+  EXPECT_FALSE(posix::CreateFolderChain(file));
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "app/run_control.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "convert/conversion_run.h"
 #include "definitions/definitions.h"
 #include "log/format.h"
@@ -97,16 +94,15 @@ ExitStatus AnswerInformationRequest(Context& ctx, Shell& shell, InformationReque
 namespace {
 
 // Something (a file, a directory, a dangling link) is at `path`.
-bool Exists(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error));
+bool Exists(FileServices& files, const std::string& path) {
+  return !path.empty() && files.EntryKindOf(path) != EntryKind::kMissing;
 }
 
 }  // namespace
 
-std::string ChooseDefinitionsPlace(const std::vector<std::string>& places) {
+std::string ChooseDefinitionsPlace(FileServices& files, const std::vector<std::string>& places) {
   for (const std::string& place : places) {
-    if (Exists(place)) return place;
+    if (Exists(files, place)) return place;
   }
   return places.empty() ? std::string() : places.front();
 }
@@ -123,11 +119,11 @@ std::vector<std::string> ShippedDefinitionsPlaces(
   return places;
 }
 
-std::string FindDefaultDefinitions(Shell& shell, const std::string& executable,
+std::string FindDefaultDefinitions(FileServices& files, Shell& shell, const std::string& executable,
                                    std::vector<std::string>* places) {
   std::vector<std::string> found = ShippedDefinitionsPlaces(
       executable, [&shell](const std::string& beside) { return shell.DefinitionsPlaces(beside); });
-  std::string chosen = ChooseDefinitionsPlace(found);
+  std::string chosen = ChooseDefinitionsPlace(files, found);
   if (places) *places = std::move(found);
   return chosen;
 }
@@ -138,7 +134,7 @@ namespace {
 // names the places after the first, which the load error already names.
 void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
   for (const std::string& place : places) {
-    if (Exists(place)) return;
+    if (Exists(ctx.host, place)) return;
   }
   for (size_t i = 1; i < places.size(); ++i) {
     LogFormat(ctx.log, "\tnor the installed config file :  %s", places[i]);
@@ -147,8 +143,11 @@ void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
 
 }  // namespace
 
-ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
-  ShowBanner(ctx);
+namespace {
+
+// Logs why `argument` is refused, waits for the user and gives the status
+// of a run that converted nothing.
+ExitStatus ReportUnreadableArgument(Context& ctx, Shell& shell, std::string_view argument) {
   if (argument.find('"') != std::string_view::npos) {
     ReportError(
         ctx.log, MessageKind::kArgumentUnreadable,
@@ -160,6 +159,13 @@ ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument)
   }
   shell.MessageLoop();
   return ExitStatus::kFailed;
+}
+
+}  // namespace
+
+ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
+  ShowBanner(ctx);
+  return ReportUnreadableArgument(ctx, shell, argument);
 }
 
 int LoadContextDefinitions(Context& ctx, const std::string& path) {
@@ -338,7 +344,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
   const std::string executable = shell.ExecutablePath();
   ctx.versionText = VersionTextOf(shell, executable);
   std::vector<std::string> places;
-  ctx.definitionsPath = FindDefaultDefinitions(shell, executable, &places);
+  ctx.definitionsPath = FindDefaultDefinitions(ctx.host, shell, executable, &places);
   const std::string defaultDefinitions = ctx.definitionsPath;
 
   ShowBanner(ctx);
@@ -349,6 +355,11 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
 
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);
+  // Read without its leading blanks, the name would be another file's,
+  // whose output the run would replace.
+  if (!reading.blankAtStart.empty()) {
+    return ReportUnreadableArgument(ctx, shell, reading.blankAtStart);
+  }
   ctx.options.outputReplaced =
       ctx.options.phase == Phase::kPhaseOne && ctx.host.EnvironmentHas(kFirstPhaseChildVariable);
 

@@ -78,9 +78,10 @@ class Shell {
   }
 };
 
-// The first of `places` that exists (a file or anything else), or the first
-// place when none does; empty for an empty list.
-std::string ChooseDefinitionsPlace(const std::vector<std::string>& places);
+// The first of `places` where `files` find something (a file or anything
+// else, a dangling link too), or the first place when none does; empty for
+// an empty list.
+std::string ChooseDefinitionsPlace(FileServices& files, const std::vector<std::string>& places);
 
 // Where the shipped definitions file of the executable at `executable` is
 // looked for, the most wanted place first: what `placesOf` names given
@@ -93,8 +94,9 @@ std::vector<std::string> ShippedDefinitionsPlaces(
 
 // The definitions file to load when none is named, for the executable at
 // `executable`: ChooseDefinitionsPlace of ShippedDefinitionsPlaces with the
-// shell's places. `places`, when given, receives every place in order.
-std::string FindDefaultDefinitions(Shell& shell, const std::string& executable,
+// shell's places, looked for through `files`. `places`, when given, receives
+// every place in order.
+std::string FindDefaultDefinitions(FileServices& files, Shell& shell, const std::string& executable,
                                    std::vector<std::string>* places = nullptr);
 
 // What reading the argument text found besides the options themselves.
@@ -102,6 +104,10 @@ struct ArgumentReading {
   bool recognised = true;    // false when a switch was not recognised
   bool scriptNamed = false;  // a first file argument was given (it may be empty)
   bool openQuote = false;    // the text ended inside a double-quoted argument
+  // The first quoted file argument whose text begins with a blank or a tab,
+  // as written between its quotes: the reading drops those blanks, and the
+  // name left would be another file's. Empty when there is none.
+  std::string blankAtStart;
 };
 
 // Reads the argument text into ctx.options, ctx.sourcePath and
@@ -168,7 +174,9 @@ ConversionSteps DefaultConversionSteps();
 ExitStatus StatusOfRun(const Context& ctx, bool converted);
 
 // The whole run of one process for `argumentText` (the command line without
-// the program's path). Returns the exit status of the process.
+// the program's path). A quoted file argument that begins with a blank is
+// refused as RefuseArgument does (after the banner, nothing converted).
+// Returns the exit status of the process.
 ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText);
 
 // As above with the given steps in place of loading and converting.

@@ -35,7 +35,7 @@ std::string DefinitionsPath(const BatchOptions& options, Host& host, BatchSystem
   places = ShippedDefinitionsPlaces(system.ExecutablePath(), [&system](const std::string& beside) {
     return system.DefinitionsPlaces(beside);
   });
-  return ChooseDefinitionsPlace(places);
+  return ChooseDefinitionsPlace(host, places);
 }
 
 // Loads the definitions that every conversion shares, and reports their
@@ -326,8 +326,7 @@ int RunBatch(const std::vector<std::string>& arguments,
     return static_cast<int>(ExitStatus::kFailed);
 
   std::vector<ScriptEntry> scripts =
-      FindScripts(o.paths, o.excludes, system.PathSeparator(),
-                  [&system](const std::string& path) { return system.SystemPathOf(path); });
+      FindScripts(*host, o.paths, o.excludes, system.PathSeparator());
   if (o.toStdout && scripts.size() != 1) {
     err << "yarshift-batch: --stdout takes exactly one script, " << scripts.size() << " found\n";
     return static_cast<int>(ExitStatus::kFailed);

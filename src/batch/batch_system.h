@@ -23,10 +23,6 @@ class BatchSystem {
   // The separator of the names of a path as users of the system write it;
   // on a system whose names cannot hold "\\" either one is read as one.
   virtual char PathSeparator() { return '/'; }
-  // `path` in the form the system's calls take whatever its length, and
-  // whatever the length of the paths below it (on Windows its full form
-  // with the long-path prefix); the path itself elsewhere.
-  virtual std::string SystemPathOf(const std::string& path) { return path; }
   // How many files the process may hold open at once (raised first where
   // the system lets it): the batch's group commits keep about half of them.
   virtual size_t OpenFilesAllowed() { return 1024; }

@@ -1,13 +1,8 @@
 #include "batch/group_commit.h"
 
 #include <set>
-#include <system_error>
-
-#include "batch/utf8_paths.h"
 
 namespace yarshift::batch {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,8 +35,7 @@ void FlushAll(Host& host, std::vector<StagedJob>& group) {
 
 // Puts output `step` (0: the version-3 script, 1: the reference file) of
 // every pending job in place, and gives it the time of its script.
-void RenameStep(std::vector<StagedJob>& group, size_t step) {
-  std::error_code error;
+void RenameStep(Host& host, std::vector<StagedJob>& group, size_t step) {
   for (StagedJob& job : group) {
     if (!Pending(job) || job.outputs.size() <= step) continue;
     StagedOutput& output = job.outputs[step];
@@ -50,9 +44,9 @@ void RenameStep(std::vector<StagedJob>& group, size_t step) {
       continue;
     }
     output.file.reset();
-    if (job.scriptTime != fs::file_time_type()) {
-      fs::last_write_time(PathOf(output.path), job.scriptTime, error);
-    }
+    // Without its time the output is still in place: only the edit check
+    // of a later run, which compares the times, has less to go by.
+    if (job.scriptTime) host.SetModificationTime(output.path, *job.scriptTime);
   }
 }
 
@@ -95,7 +89,7 @@ void Finish(const BatchSetup& setup, Host& host, StagedJob& job) {
 void CommitGroup(const BatchSetup& setup, Host& host, std::vector<StagedJob>& group) {
   FlushAll(host, group);
   for (size_t step = 0; step < 2; ++step) {
-    RenameStep(group, step);
+    RenameStep(host, group, step);
     SyncStep(host, group, step);
   }
   for (StagedJob& job : group) Finish(setup, host, job);

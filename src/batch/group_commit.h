@@ -5,8 +5,8 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,9 @@ struct StagedJob {
   // The digest the folder's manifest records for the version-3 script once
   // it is in place; empty when nothing is to be recorded.
   std::string digest;
-  std::filesystem::file_time_type scriptTime;  // given to each output put in place
+  // The script's modification time, given to each output put in place;
+  // none when it could not be read.
+  std::optional<FileTime> scriptTime;
   // The folder of the version-3 script, whose manifest lists it.
   std::string folder;
   // The script's lock, held until its outputs are in place.

@@ -1,14 +1,11 @@
 #include "batch/job.h"
 
 #include <chrono>
-#include <filesystem>
 #include <iterator>
-#include <system_error>
 
 #include "app/memory_run.h"
 #include "batch/diff.h"
 #include "batch/group_commit.h"
-#include "batch/utf8_paths.h"
 #include "convert/structure_check.h"
 #include "text/case_fold.h"
 #include "text/digest.h"
@@ -16,8 +13,6 @@
 #include "text/text_file.h"
 
 namespace yarshift::batch {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,7 +30,8 @@ struct Target {
   std::string failure;  // the system's reason when it cannot be read
 };
 
-void Inspect(Host& host, Target& target, fs::file_time_type scriptTime) {
+// An output whose script's time is unknown counts as newer than it.
+void Inspect(Host& host, Target& target, const std::optional<FileTime>& scriptTime) {
   FileKind kind = host.KindOf(target.path);
   target.exists = kind != FileKind::kMissing;
   target.regular = kind == FileKind::kRegular;
@@ -45,9 +41,9 @@ void Inspect(Host& host, Target& target, fs::file_time_type scriptTime) {
     return;
   }
   target.differs = target.current != target.bytes;
-  std::error_code error;
-  fs::file_time_type time = fs::last_write_time(PathOf(target.path), error);
-  target.newerThanScript = !error && time > scriptTime;
+  FileTime time = 0;
+  target.newerThanScript =
+      host.ModificationTime(target.path, time) && (!scriptTime || time > *scriptTime);
 }
 
 // Whether the version-3 script there now is one that the run must keep.
@@ -149,11 +145,13 @@ void Keep(const Target& script, ScriptReport& report) {
 // commit; when one fails (reported), none is kept.
 void StageTargets(const BatchSetup& setup, Host& host, const std::vector<Target>& targets,
                   StagedJob& job) {
-  std::error_code error;
   for (const Target& target : targets) {
     if (!target.differs) continue;
     if (!setup.options.outputDir.empty()) {
-      fs::create_directories(PathOf(target.path).parent_path(), error);
+      // A folder that cannot be made is reported by the output's creation,
+      // with the system's reason.
+      PathParts parts = SplitPath(target.path);
+      host.CreateFolders(parts.drive + parts.directory);
     }
     std::string reason;
     std::unique_ptr<OutputFile> file = WriteTemporary(host, target, reason);
@@ -174,12 +172,11 @@ void Deliver(const BatchSetup& setup, const ScriptEntry& entry, Host& host,
   ScriptReport& report = job.report;
   const BatchOptions& o = setup.options;
   const bool writing = !o.check && !o.diff;
-  std::error_code error;
-  fs::file_time_type scriptTime = fs::last_write_time(PathOf(entry.path), error);
-  job.scriptTime = scriptTime;
+  FileTime time = 0;
+  if (host.ModificationTime(entry.path, time)) job.scriptTime = time;
   bool changes = false, created = false;
   for (Target& target : targets) {
-    Inspect(host, target, scriptTime);
+    Inspect(host, target, job.scriptTime);
     if (!target.differs) continue;
     changes = true;
     created = created || !target.exists;

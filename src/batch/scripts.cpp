@@ -1,17 +1,12 @@
 #include "batch/scripts.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
-#include <system_error>
 
-#include "batch/utf8_paths.h"
 #include "text/case_fold.h"
 #include "text/scanner.h"
 
 namespace yarshift::batch {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -102,12 +97,12 @@ bool Match(std::string_view pattern, std::string_view name) {
   return states[tokens.size()] != 0;
 }
 
-bool IsScriptName(const fs::path& path) {
-  std::string extension = TextOf(path.extension());
-  return EqualsNoCase(extension, ".yar");
+// A name whose extension is "yar" in any case; ".yar" alone is a hidden
+// file's name without an extension.
+bool IsScriptName(std::string_view name) {
+  size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot != 0 && EqualsNoCase(name.substr(dot), ".yar");
 }
-
-std::string Generic(const fs::path& path) { return GenericTextOf(path); }
 
 std::string Joined(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -115,26 +110,16 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-// A folder still to read: where it is, as the system named it, and its
-// path below the root.
-struct Pending {
-  fs::path where;
-  std::string relative;
-};
-
 // One name of a folder of the walk: a script goes to `found`, a folder
-// (not a link to a folder) to `folders`.
-void ReadEntry(const std::string& root, const std::string& relative,
-               const fs::directory_entry& entry, const std::vector<std::string>& excludes,
-               std::vector<ScriptEntry>& found, std::vector<Pending>& folders) {
-  std::string name = Generic(entry.path().filename());
-  std::string below = relative.empty() ? name : relative + "/" + name;
+// (not a link to a folder) to `folders`, by its path below the root.
+void ReadEntry(const std::string& root, const std::string& relative, const FolderEntry& entry,
+               const std::vector<std::string>& excludes, std::vector<ScriptEntry>& found,
+               std::vector<std::string>& folders) {
+  std::string below = relative.empty() ? entry.name : relative + "/" + entry.name;
   if (IsExcluded(excludes, below)) return;
-  std::error_code kind;
-  fs::file_status status = entry.symlink_status(kind);
-  if (!kind && fs::is_directory(status)) {
-    folders.push_back({entry.path(), below});
-  } else if (IsScriptName(entry.path())) {
+  if (entry.kind == EntryKind::kDirectory) {
+    folders.push_back(std::move(below));
+  } else if (IsScriptName(entry.name)) {
     // Links, and names that are no regular file, are scripts of the tree
     // too: each is converted or reported.
     found.push_back({Joined(root, below), below, ""});
@@ -145,34 +130,30 @@ void ReadEntry(const std::string& root, const std::string& relative,
 // that vanishes while it is read, is a failure naming it; so is each name
 // in it that cannot be told (one that is no valid UTF-16 on Windows), and
 // the walk goes on.
-void ReadFolder(const std::string& root, const Pending& folder,
+void ReadFolder(FileServices& files, const std::string& root, const std::string& relative,
                 const std::vector<std::string>& excludes, std::vector<ScriptEntry>& found,
-                std::vector<Pending>& folders) {
-  const std::string path = Joined(root, folder.relative);
-  std::error_code error;
-  fs::directory_iterator it(folder.where, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    try {
-      ReadEntry(root, folder.relative, *it, excludes, found, folders);
-    } catch (const std::exception& e) {
-      found.push_back(
-          {path, folder.relative, std::string("a name in the folder cannot be read: ") + e.what()});
-    }
+                std::vector<std::string>& folders) {
+  const std::string path = Joined(root, relative);
+  FolderListing listing = files.ListFolder(path);
+  for (const FolderEntry& entry : listing.entries) {
+    ReadEntry(root, relative, entry, excludes, found, folders);
   }
-  if (error) {
-    found.push_back({path, folder.relative, "cannot read the folder: " + error.message()});
+  for (const std::string& reason : listing.unreadableNames) {
+    found.push_back({path, relative, "a name in the folder cannot be read: " + reason});
+  }
+  if (!listing.failure.empty()) {
+    found.push_back({path, relative, "cannot read the folder: " + listing.failure});
   }
 }
 
-// Walks the folder at `where` (the system's form of `root`), naming what it
-// finds below `root`.
-void WalkFolder(const std::string& root, const fs::path& where,
+// Walks the folder `root`, naming what it finds below it.
+void WalkFolder(FileServices& files, const std::string& root,
                 const std::vector<std::string>& excludes, std::vector<ScriptEntry>& found) {
-  std::vector<Pending> folders{{where, ""}};
+  std::vector<std::string> folders{""};
   while (!folders.empty()) {
-    Pending folder = std::move(folders.back());
+    std::string relative = std::move(folders.back());
     folders.pop_back();
-    ReadFolder(root, folder, excludes, found, folders);
+    ReadFolder(files, root, relative, excludes, found, folders);
   }
 }
 
@@ -234,30 +215,22 @@ bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relat
   return false;
 }
 
-std::vector<ScriptEntry> FindScripts(
-    const std::vector<std::string>& paths, const std::vector<std::string>& excludes, char separator,
-    const std::function<std::string(const std::string&)>& systemPath) {
+std::vector<ScriptEntry> FindScripts(Host& host, const std::vector<std::string>& paths,
+                                     const std::vector<std::string>& excludes, char separator) {
   std::vector<ScriptEntry> found;
   std::vector<std::string> patterns = excludes;
   if (separator == '\\') {
     for (std::string& pattern : patterns) std::replace(pattern.begin(), pattern.end(), '\\', '/');
   }
   for (const std::string& path : paths) {
-    std::error_code error;
-    const fs::path where = PathOf(systemPath ? systemPath(path) : path);
-    fs::file_status status = fs::status(where, error);
-    if (fs::is_directory(status)) {
-      // A name that cannot be told (no valid UTF-16 on Windows) cannot be
-      // converted either; the folder is reported instead of the run ending.
+    FileKind kind = host.KindOf(path);
+    if (kind == FileKind::kDirectory) {
       const size_t first = found.size();
-      try {
-        WalkFolder(path, where, patterns, found);
-      } catch (const std::exception& e) {
-        found.push_back({path, "", std::string("cannot read the folder: ") + e.what()});
-      }
+      WalkFolder(host, path, patterns, found);
       if (separator != '/') InSeparator(path, separator, found, first);
-    } else if (fs::exists(status)) {
-      std::string name = Generic(PathOf(path).filename());
+    } else if (kind != FileKind::kMissing) {
+      PathParts parts = SplitPath(path);
+      std::string name = path.substr(parts.drive.size() + parts.directory.size());
       if (!IsExcluded(patterns, name)) found.push_back({path, name, ""});
     } else {
       found.push_back({path, "", "no such script or folder"});
@@ -270,10 +243,7 @@ std::vector<ScriptEntry> FindScripts(
   std::set<std::string> seen;
   std::vector<ScriptEntry> unique;
   for (ScriptEntry& entry : found) {
-    std::error_code error;
-    fs::path absolute = fs::absolute(PathOf(entry.path), error).lexically_normal();
-    std::string key = error ? entry.path : TextOf(absolute);
-    if (entry.problem.empty() && !seen.insert(key).second) continue;
+    if (entry.problem.empty() && !seen.insert(host.FullPath(entry.path)).second) continue;
     unique.push_back(std::move(entry));
   }
   return unique;

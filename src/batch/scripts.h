@@ -2,10 +2,11 @@
 // list of scripts, each with where its outputs go.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/host.h"
 
 namespace yarshift::batch {
 
@@ -32,19 +33,15 @@ bool MatchGlobSet(std::string_view pattern, size_t& p, char c, bool& matched);
 // name of the path, one with "/" against the whole relative path.
 bool IsExcluded(const std::vector<std::string>& excludes, std::string_view relative);
 
-// Walks `paths`: a file is taken as it is named, a folder is searched
-// recursively for files whose extension is "yar" in any case (links to
-// folders are not followed). The result is sorted by path, each script once;
-// a PATH that does not exist, or cannot be walked, gives an entry with its
-// problem set. The names found below a PATH are joined to it with
-// `separator`; with "\\" (Windows) a "\\" in a pattern of `excludes` is read
-// as "/".
-// `systemPath`, when given, makes each PATH into the form the system's calls
-// take (BatchSystem::SystemPathOf) before it is looked at or walked; the
-// entries keep the PATH as it was written.
-std::vector<ScriptEntry> FindScripts(
-    const std::vector<std::string>& paths, const std::vector<std::string>& excludes,
-    char separator = '/',
-    const std::function<std::string(const std::string&)>& systemPath = nullptr);
+// Walks `paths` through `host`'s files: a file is taken as it is named, a
+// folder is searched recursively for files whose extension is "yar" in any
+// case (links to folders are not followed). The result is sorted by path,
+// each script once; a PATH that does not exist, or cannot be walked, gives
+// an entry with its problem set. The names found below a PATH are joined
+// to it with `separator`; with "\\" (Windows) a "\\" in a pattern of
+// `excludes` is read as "/".
+std::vector<ScriptEntry> FindScripts(Host& host, const std::vector<std::string>& paths,
+                                     const std::vector<std::string>& excludes,
+                                     char separator = '/');
 
 }  // namespace yarshift::batch

@@ -499,6 +499,34 @@ bool FlowDiffers(Context& ctx, const FlowGraph& graph, const WrittenScriptWalk& 
   return false;
 }
 
+// Has the writer show `check` every line it writes: the written script's
+// block structure and control flow are checked as it is written, with
+// the marker of `mark` (if any) put where the script and output part.
+void StartCheck(Context& ctx, WrittenScriptWalk& check, PassMode mode, const FlowDifference* mark) {
+  check.lineCounts = &ctx.output.LineCounts();
+  if (mode == PassMode::kStructured) check.origins = &ctx.state.outputOrigins;
+  if (mark != nullptr) {
+    check.markBefore = mark->outputLine;
+    check.mark = FlowMarker(*mark);
+  }
+  ctx.output.ObserveLines(
+      [&check](std::string_view line, std::string& before) { check(line, before); });
+}
+
+// Writes what comes before the script's lines: the header, and the start
+// code unless the reference file of the script's first phase is read.
+void WriteStart(Context& ctx, const std::string& scriptPath) {
+  StartLoopExits(ctx);
+  StartArrayStatements(ctx);
+  WriteHeader(ctx);
+  if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
+    ctx.state.usesInit = true;
+    WriteBlock(ctx, "#StartCode");
+    Write(ctx, "\n");
+  }
+  StartErrorLevel(ctx);
+}
+
 int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, FlowDifference& found,
                 const FlowDifference* mark) {
   ResetRunState(ctx.state);
@@ -516,26 +544,8 @@ int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, Flow
   const bool checked = ctx.options.phase != Phase::kPhaseOne;
   check.checking = checked;
   ObserverGuard observing{ctx.output};
-  if (checked) {
-    check.lineCounts = &ctx.output.LineCounts();
-    if (mode == PassMode::kStructured) check.origins = &ctx.state.outputOrigins;
-    if (mark != nullptr) {
-      check.markBefore = mark->outputLine;
-      check.mark = FlowMarker(*mark);
-    }
-    ctx.output.ObserveLines(
-        [&check](std::string_view line, std::string& before) { check(line, before); });
-  }
-
-  StartLoopExits(ctx);
-  StartArrayStatements(ctx);
-  WriteHeader(ctx);
-  if (!ReadReferenceFile(ctx, scriptPath, kReadOwnScript)) {
-    ctx.state.usesInit = true;
-    WriteBlock(ctx, "#StartCode");
-    Write(ctx, "\n");
-  }
-  StartErrorLevel(ctx);
+  if (checked) StartCheck(ctx, check, mode, mark);
+  WriteStart(ctx, scriptPath);
 
   bool stopped = false;
   const FlowGraph graph =

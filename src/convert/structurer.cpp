@@ -10,6 +10,7 @@
 #include "convert/statement.h"
 #include "convert/structurer.h"
 #include "log/format.h"
+#include "text/scanner.h"
 
 namespace yarshift {
 
@@ -388,13 +389,14 @@ struct Writer {
     // One buffer for every line, as the line-by-line conversion keeps.
     std::string& line = script.buffer;
     line.assign(script.Line(at));
-    int cursor = script.cursors[at];
+    int cursor = script.Cursor(at);
     if (at + 1 < graph.lines.size() && graph.lines[at + 1].kind == FlowLineKind::kArguments) {
       ctx.state.heldArguments = script.Line(at + 1);
       ctx.state.hasHeldArguments = true;
-      ctx.state.heldArgumentsCursor = script.cursors[at + 1];
+      ctx.state.heldArgumentsCursor = script.Cursor(at + 1);
     }
-    ConvertSelected(ctx, line, cursor, script.selections[at], true);
+    const LineSelection selection = script.Selection(at, ctx.definitions);
+    ConvertSelected(ctx, line, cursor, selection, true);
     ctx.state.lastCodeLine = ctx.state.referenceLine;
   }
 
@@ -800,19 +802,83 @@ void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int
 
 }  // namespace
 
+namespace {
+
+// The size of a chunk of a held script: large enough that a script of a
+// few lines takes one, small enough that the last one wastes little.
+constexpr size_t kHeldChunk = size_t{1} << 20;
+
+}  // namespace
+
+void HeldScript::Add(std::string_view line, int cursor, const LineSelection& selection) {
+  if (chunks_.empty() || chunks_.back().size() + line.size() > chunks_.back().capacity()) {
+    chunks_.emplace_back();
+    chunks_.back().reserve(std::max(kHeldChunk, line.size()));
+  }
+  std::string& chunk = chunks_.back();
+  starts_.push_back((uint64_t{chunks_.size() - 1} << 32) | chunk.size());
+  chunk.append(line);
+  Head& head = heads_.emplace_back();
+  head.cursor = cursor;
+  const char first = CharAt(line, cursor);
+  if (first == '\0' || first == ';') {
+    head.def = kUnselected;
+    return;
+  }
+  const int64_t tokenOffset = int64_t{selection.tokenStart} - cursor;
+  const int64_t after = int64_t{selection.cursor} - selection.tokenStart - selection.tokenSize;
+  auto fits = [](int64_t v) { return v >= 0 && v <= 0xFFFF; };
+  if (!fits(tokenOffset) || !fits(selection.tokenSize) || !fits(after)) {
+    head.def = kReselect;
+    return;
+  }
+  head.def = DefIndex(selection.def);
+  head.tokenOffset = static_cast<uint16_t>(tokenOffset);
+  head.tokenSize = static_cast<uint16_t>(selection.tokenSize);
+  head.after = static_cast<uint16_t>(after);
+  head.label = selection.label;
+}
+
+uint32_t HeldScript::DefIndex(const StatementDef* def) {
+  auto [at, added] = defIndex_.try_emplace(def, static_cast<uint32_t>(defs_.size()));
+  if (added) defs_.push_back(def);
+  return at->second;
+}
+
+std::string_view HeldScript::Line(size_t i) const {
+  const uint64_t start = starts_[i];
+  const std::string& chunk = chunks_[static_cast<size_t>(start >> 32)];
+  const size_t from = static_cast<size_t>(start & 0xFFFFFFFFu);
+  size_t to = chunk.size();
+  if (i + 1 < starts_.size() && (starts_[i + 1] >> 32) == (start >> 32)) {
+    to = static_cast<size_t>(starts_[i + 1] & 0xFFFFFFFFu);
+  }
+  return std::string_view(chunk).substr(from, to - from);
+}
+
+LineSelection HeldScript::Selection(size_t i, const Definitions& defs) const {
+  const Head& head = heads_[i];
+  if (head.def == kUnselected) return LineSelection{};
+  if (head.def == kReselect) return SelectLine(defs, Line(i), head.cursor);
+  LineSelection selection;
+  selection.tokenStart = head.cursor + head.tokenOffset;
+  selection.tokenSize = head.tokenSize;
+  selection.cursor = selection.tokenStart + head.tokenSize + head.after;
+  selection.label = head.label;
+  selection.def = defs_[head.def];
+  return selection;
+}
+
 HeldScript HoldScript(Context& ctx, FlowGraphBuilder& graph) {
   HeldScript script;
   std::string line;
   int cursor = 0;
-  script.starts.push_back(0);
   while (ReadLine(line, ctx.input, cursor) != -1) {
-    script.text += line;
-    script.starts.push_back(script.text.size());
-    script.cursors.push_back(cursor);
     const char first = CharAt(line, cursor);
-    script.selections.push_back(first == '\0' || first == ';' ? LineSelection{}
-                                                              : ctx.input.selection());
-    graph.Add(line, script.selections.back());
+    const LineSelection& selection =
+        first == '\0' || first == ';' ? LineSelection{} : ctx.input.selection();
+    script.Add(line, cursor, selection);
+    graph.Add(line, selection);
   }
   return script;
 }

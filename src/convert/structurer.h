@@ -8,7 +8,10 @@
 // it passes over are guarded with "if $__go = 0 then".
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "convert/flow_graph.h"
@@ -16,20 +19,48 @@
 
 namespace yarshift {
 
-// The script as the structurer takes it: every line (one text for all, so
-// a long script costs no allocation per line), its cursor and its
-// selection.
-struct HeldScript {
-  std::string text;
-  std::vector<size_t> starts;  // where each line begins in `text`, and its end
-  std::vector<int> cursors;
-  std::vector<LineSelection> selections;
+// The script as the structurer takes it: every line, its cursor and its
+// selection. The text is kept in chunks that are never moved once filled,
+// a line whole in one of them, so holding a long script copies each line
+// once and asks for little more memory than the text needs; a selection
+// is kept in a few bytes, with the statements it names listed once.
+class HeldScript {
+ public:
+  // Appends the next line, its cursor and, for a line that is neither
+  // empty nor a comment, its selection.
+  void Add(std::string_view line, int cursor, const LineSelection& selection);
+  size_t Count() const { return heads_.size(); }
+  std::string_view Line(size_t i) const;
+  int Cursor(size_t i) const { return heads_[i].cursor; }
+  // The selection of line `i` as it was added; made again with `defs`
+  // where it did not fit its few bytes.
+  LineSelection Selection(size_t i, const Definitions& defs) const;
+
   std::string buffer;  // the line being converted
 
-  size_t Count() const { return cursors.size(); }
-  std::string_view Line(size_t i) const {
-    return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]);
-  }
+ private:
+  // A line's cursor and selection: the token and the selection's cursor
+  // as offsets from the line's cursor, the statement as an index into
+  // defs_ (kUnselected: none; kReselect: made again from the line).
+  struct Head {
+    int32_t cursor = 0;
+    uint32_t def = 0;
+    uint16_t tokenOffset = 0;
+    uint16_t tokenSize = 0;
+    uint16_t after = 0;  // the selection's cursor past the token's end
+    bool label = false;
+  };
+  static constexpr uint32_t kUnselected = 0xFFFFFFFFu;
+  static constexpr uint32_t kReselect = 0xFFFFFFFEu;
+  uint32_t DefIndex(const StatementDef* def);
+
+  std::vector<std::string> chunks_;
+  // Each line's chunk (the high half) and where it begins in it; it ends
+  // where the next line of its chunk begins, or at the chunk's end.
+  std::vector<uint64_t> starts_;
+  std::vector<Head> heads_;
+  std::vector<const StatementDef*> defs_;
+  std::unordered_map<const StatementDef*, uint32_t> defIndex_;
 };
 
 // Reads the rest of the open script (ctx.input) into memory, each line also

@@ -35,6 +35,10 @@ inline void SplitFileName(std::string_view name, PathParts& parts) {
 PathParts SplitPath(std::string_view path);
 std::string JoinPath(const PathParts& parts);
 
+// Threads: as for FileServices, one Host serves one thread at a time (the
+// backends keep per-object state, such as the environment read once), and
+// the system backends' Hosts may be used on several threads at once, one
+// each: the batch makes one for every thread of its pool.
 class Host : public FileServices {
  public:
   virtual ~Host() = default;

@@ -67,6 +67,13 @@ FileKind MemoryHost::KindOf(const std::string& path) {
   return text ? FileKind::kRegular : FileKind::kMissing;
 }
 
+EntryKind MemoryHost::EntryKindOf(const std::string& path) {
+  bool found = false;
+  const std::string* text = Known(path, &found);
+  if (!found) return base_.EntryKindOf(path);
+  return text ? EntryKind::kRegular : EntryKind::kMissing;
+}
+
 std::unique_ptr<InputFile> MemoryHost::OpenInput(const std::string& path, OpenFault& fault) {
   bool found = false;
   const std::string* text = Known(path, &found);

@@ -59,6 +59,15 @@ class MemoryHost : public Host {
   // A run in memory writes no temporary file beside the script, and leaves
   // those of others alone.
   void RemoveTemporaries(const std::string&) override {}
+  // A name memory or the frozen files know is a regular file, or nothing.
+  EntryKind EntryKindOf(const std::string& path) override;
+  FolderListing ListFolder(const std::string& path) override { return base_.ListFolder(path); }
+  bool ModificationTime(const std::string& path, FileTime& time) override {
+    return base_.ModificationTime(path, time);
+  }
+  // Files in memory keep no times and need no folders.
+  bool SetModificationTime(const std::string&, FileTime) override { return false; }
+  bool CreateFolders(const std::string&) override { return true; }
 
  private:
   // The text memory or the frozen files hold for `path`: set with

@@ -47,6 +47,35 @@ inline constexpr const char* kScriptOutputExtensions[] = {"ya3", "ini", "in_"};
 // What a path names, links followed.
 enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 
+// What a name itself is, a link not followed: a link (a symbolic link, or
+// a junction on Windows) is kLink whatever it points to, or whether it
+// points anywhere.
+enum class EntryKind { kMissing, kRegular, kDirectory, kLink, kOther };
+
+// One name of a folder, as a listing gives it.
+struct FolderEntry {
+  std::string name;  // UTF-8, without the folder
+  EntryKind kind;
+};
+
+// The names of one folder. A folder read only in part (it vanished, or the
+// system failed half-way) keeps the names read before the failure.
+struct FolderListing {
+  std::vector<FolderEntry> entries;  // without "." and ".."
+  // The system's reason ("Permission denied") when the folder, or the rest
+  // of it, could not be read; empty when all of it was.
+  std::string failure;
+  // The system's reason for each name left out because it cannot be told
+  // as text (one that is no valid UTF-16 on Windows).
+  std::vector<std::string> unreadableNames;
+};
+
+// A file's last modification time, in the system's own ticks
+// (nanoseconds since 1970 on POSIX, 100 nanoseconds since 1601 on
+// Windows): later is larger; compared and copied only among files of the
+// same system.
+using FileTime = int64_t;
+
 // Why a file could not be opened.
 enum class OpenFault {
   kNone,
@@ -125,12 +154,39 @@ class ScriptLock {
 // The services themselves. A FileServices without files (a test's Host)
 // keeps the defaults, which find nothing and refuse everything; the system
 // backends override them all.
+//
+// Threads: one object serves one thread at a time (the batch gives each of
+// its threads an object of its own, and LastFailure tells the calling
+// thread's last refusal). The system backends' objects share nothing that
+// changes, so several of them may be called from several threads at once,
+// on the same files and folders; what those calls do to the same file is
+// what the system makes of it (the script's lock is what keeps two
+// conversions of one script apart).
 class FileServices {
  public:
   virtual ~FileServices() = default;
 
   // What `path` names, links followed.
   virtual FileKind KindOf(const std::string& path);
+  // What the name `path` itself is, a link not followed: a dangling link
+  // is kLink; kMissing when nothing is there, or the name cannot be looked
+  // at.
+  virtual EntryKind EntryKindOf(const std::string& path);
+  // The names of the folder `path`, each with its EntryKind: a link to a
+  // folder is listed as kLink and never entered, so a walk built on this
+  // cannot loop. A folder that cannot be read has the reason in
+  // `failure`; nothing is left out without a reason.
+  virtual FolderListing ListFolder(const std::string& path);
+  // The modification time of the file at `path` (links followed); false
+  // when it cannot be told.
+  virtual bool ModificationTime(const std::string& path, FileTime& time);
+  // Gives the file at `path` the modification time `time`; false when it
+  // could not.
+  virtual bool SetModificationTime(const std::string& path, FileTime time);
+  // Creates the folder `path` and every missing folder above it; true when
+  // it is a folder afterwards (it may have been one already). An empty
+  // path is the current folder.
+  virtual bool CreateFolders(const std::string& path);
   // Opens a regular file for reading. Anything else is refused without a
   // blocking open: null, with the reason in `fault`.
   virtual std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault);
@@ -187,6 +243,20 @@ inline std::string WithReadFailure(const std::string& path, const std::string& r
 }
 
 inline FileKind FileServices::KindOf(const std::string&) { return FileKind::kMissing; }
+
+inline EntryKind FileServices::EntryKindOf(const std::string&) { return EntryKind::kMissing; }
+
+inline FolderListing FileServices::ListFolder(const std::string&) {
+  FolderListing listing;
+  listing.failure = "No such file or directory";
+  return listing;
+}
+
+inline bool FileServices::ModificationTime(const std::string&, FileTime&) { return false; }
+
+inline bool FileServices::SetModificationTime(const std::string&, FileTime) { return false; }
+
+inline bool FileServices::CreateFolders(const std::string&) { return false; }
 
 inline std::unique_ptr<InputFile> FileServices::OpenInput(const std::string&, OpenFault& fault) {
   fault = OpenFault::kMissing;

@@ -18,6 +18,15 @@ class SystemHost : public Host {
   bool EnvironmentHas(std::string_view name) override { return system_->EnvironmentHas(name); }
   bool RemoveFile(const std::string& path) override { return system_->RemoveFile(path); }
   FileKind KindOf(const std::string& path) override { return system_->KindOf(path); }
+  EntryKind EntryKindOf(const std::string& path) override { return system_->EntryKindOf(path); }
+  FolderListing ListFolder(const std::string& path) override { return system_->ListFolder(path); }
+  bool ModificationTime(const std::string& path, FileTime& time) override {
+    return system_->ModificationTime(path, time);
+  }
+  bool SetModificationTime(const std::string& path, FileTime time) override {
+    return system_->SetModificationTime(path, time);
+  }
+  bool CreateFolders(const std::string& path) override { return system_->CreateFolders(path); }
   std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
     return system_->OpenInput(path, fault);
   }

@@ -234,6 +234,46 @@ void TemporaryFiles() {
   Check(host->RemoveFile(output), "the long output is removed");
 }
 
+// The file services the batch walks and writes a tree with: folders made
+// and listed, names told by their own kind and file times kept, below a
+// folder chain longer than the classic 260 characters (named relative, with
+// "/", as a walk names it).
+void FolderOperations() {
+  std::unique_ptr<Host> host = CreateHost();
+  std::string deep = "folders";
+  while (CurrentDirectory().size() + deep.size() < 300) deep += "/folder-of-a-chain";
+  Check(host->CreateFolders(deep + "/"), "a folder chain longer than 260 characters is made");
+  Check(host->CreateFolders(deep), "a folder there already is fine");
+  Check(host->KindOf(deep) == FileKind::kDirectory, "the chain's end is a folder");
+  const std::string script = deep + "/a.yar";
+  {
+    OpenFault fault = OpenFault::kNone;
+    std::unique_ptr<OutputFile> out = host->CreateOutput(script, fault);
+    Check(out && out->Write("Say, hi\r\n", 9) && out->Commit(CommitMode::kSynced),
+          "a script is written at the chain's end");
+  }
+  Check(host->CreateFolders(deep + "/inner"), "and a folder beside it");
+  Check(!host->CreateFolders(script + "/below"), "no folder is made below a file");
+  FolderListing listing = host->ListFolder(deep);
+  CheckEqual(listing.failure, "", "the deep folder is listed");
+  Check(listing.entries.size() == 2, "its two names, without . and ..");
+  for (const FolderEntry& entry : listing.entries) {
+    Check(entry.kind == (entry.name == "inner" ? EntryKind::kDirectory : EntryKind::kRegular),
+          "the kind of " + entry.name);
+  }
+  Check(!host->ListFolder(deep + "/missing").failure.empty(), "a missing folder says why");
+  Check(host->EntryKindOf(script) == EntryKind::kRegular &&
+            host->EntryKindOf(deep) == EntryKind::kDirectory &&
+            host->EntryKindOf(deep + "/missing") == EntryKind::kMissing,
+        "the kinds of names");
+  const FileTime kTime = 132000000000000000;  // in 2019, in 100-nanosecond ticks
+  FileTime time = 0;
+  Check(host->SetModificationTime(script, kTime) && host->ModificationTime(script, time) &&
+            time == kTime,
+        "a deep file keeps the time it is given");
+  Check(!host->ModificationTime(deep + "/missing", time), "a missing file has no time");
+}
+
 // A second holder of a script's lock waits until the first lets go; the
 // locked script stays readable, as the first phase reads it.
 void ScriptLocks() {
@@ -492,6 +532,7 @@ int main(int argc, char** argv) {
   // In the work folder, which HostOperations made the current directory.
   FileOperations();
   TemporaryFiles();
+  FolderOperations();
   ScriptLocks();
   VersionResource(program);
   Placements();

@@ -26,6 +26,11 @@ void RemoveTemporaryFiles(const std::string& path);
 std::string LastFailureText();
 bool FlushOutputGroup(const std::vector<OutputFile*>& group);
 bool SyncFolderNames(const std::vector<std::string>& folders);
+EntryKind EntryKindOfPath(const std::string& path);
+FolderListing ListFolderNames(const std::string& path);
+bool FileModificationTime(const std::string& path, FileTime& time);
+bool SetFileModificationTime(const std::string& path, FileTime time);
+bool CreateFolderChain(const std::string& path);
 
 // The argument text of a program started with `arguments` (argv without
 // the program itself): the elements joined with one blank. An element that

@@ -66,6 +66,17 @@ class PosixHost : public Host {
   bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
 
   FileKind KindOf(const std::string& path) override { return posix::KindOfPath(path); }
+  EntryKind EntryKindOf(const std::string& path) override { return posix::EntryKindOfPath(path); }
+  FolderListing ListFolder(const std::string& path) override {
+    return posix::ListFolderNames(path);
+  }
+  bool ModificationTime(const std::string& path, FileTime& time) override {
+    return posix::FileModificationTime(path, time);
+  }
+  bool SetModificationTime(const std::string& path, FileTime time) override {
+    return posix::SetFileModificationTime(path, time);
+  }
+  bool CreateFolders(const std::string& path) override { return posix::CreateFolderChain(path); }
   std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
     return posix::OpenInputFile(path, fault);
   }

@@ -22,12 +22,6 @@ class Win32BatchSystem : public BatchSystem {
 
   char PathSeparator() override { return '\\'; }
 
-  std::string SystemPathOf(const std::string& path) override {
-    // The full form even for a short path: the walk below a folder makes
-    // longer ones from it.
-    return win32::Utf8FromWide(win32::SystemPath(path, true));
-  }
-
   bool StandardErrorIsTerminal() override {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

@@ -19,23 +19,38 @@ thread_local DWORD lastError = 0;
 
 }  // namespace
 
+std::string ErrorText(DWORD error) {
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length > 0 && text != nullptr ? std::string(text, length)
+                                                     : "system error " + std::to_string(error);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
 std::wstring SystemPath(const std::string& path, bool always) {
   // Read as the ANSI calls read it: in the process's code page, which the
   // manifest makes UTF-8.
   std::wstring wide = DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
   // Short paths go to the system as they are (relative, with "/"); the
   // \\?\ form, which lifts the 260-character limit, takes only a full path
-  // with "\" between its names.
+  // with "\" between its names. The limit is on the full path: a short
+  // relative path in a deep current folder is long.
   constexpr size_t kShortEnough = MAX_PATH - 12;  // room for a folder's 8.3 name
-  if ((!always && wide.size() < kShortEnough) || wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) {
-    return wide;
-  }
+  if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
   DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (length == 0) return wide;
   std::wstring full(length, L'\0');
   length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
   if (length == 0 || length >= full.size()) return wide;
   full.resize(length);
+  if (!always && full.size() < kShortEnough) return wide;
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
   return L"\\\\?\\" + full;
 }
@@ -76,22 +91,6 @@ HANDLE OpenDiskFile(const std::string& path, OpenFault& fault) {
     return INVALID_HANDLE_VALUE;
   }
   return file;
-}
-
-// The system's text for error `error`, without its closing full stop.
-std::string ErrorText(DWORD error) {
-  char* text = nullptr;
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = length > 0 && text != nullptr ? std::string(text, length)
-                                                     : "system error " + std::to_string(error);
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  return reason;
 }
 
 class Win32InputFile : public InputFile {

@@ -45,6 +45,17 @@ class Win32Host : public Host {
   }
 
   FileKind KindOf(const std::string& path) override { return win32::KindOfPath(path); }
+  EntryKind EntryKindOf(const std::string& path) override { return win32::EntryKindOfPath(path); }
+  FolderListing ListFolder(const std::string& path) override {
+    return win32::ListFolderNames(path);
+  }
+  bool ModificationTime(const std::string& path, FileTime& time) override {
+    return win32::FileModificationTime(path, time);
+  }
+  bool SetModificationTime(const std::string& path, FileTime time) override {
+    return win32::SetFileModificationTime(path, time);
+  }
+  bool CreateFolders(const std::string& path) override { return win32::CreateFolderChain(path); }
   std::unique_ptr<InputFile> OpenInput(const std::string& path, OpenFault& fault) override {
     return win32::OpenInputFile(path, fault);
   }
