@@ -62,7 +62,18 @@ bool AssignsArgument(const StatementDef& def, size_t number) {
 // file keeps the name (as name = newname), so that the second phase writes
 // it from the first line on; a run that wrote the system variable's text
 // already cannot take that back, and marks the place.
-void OwnNameForSystemVariable(Context& ctx, VariableEntry& variable, std::string_view token) {
+void OwnNameForSystemVariable(Context& ctx, VariableEntry& variable, std::string_view token,
+                              std::string_view line) {
+  // A system variable read through a call (the clipboard) is the thing the
+  // script changes, never a name of its own: every later read would miss
+  // the change.
+  if (variable.text.find('(') != std::string::npos) {
+    ReportInOutput(
+        ctx, Severity::kError, MessageKind::kParameterImpossible,
+        "Parameter conversion impossible : ", line,
+        Printf("*** FATAL ERROR Impossible to Convert : %s\n", std::string(line).c_str()));
+    return;
+  }
   bool replaced = false;
   variable.text = MakeVariableName(token, replaced);
   variable.kind = VariableKind::kSubstituted;
@@ -84,7 +95,7 @@ void SystemVariableArgument(Context& ctx, const StatementDef& def, size_t number
   }
   std::string_view token;
   ScanToken(token, line, start, ",");
-  OwnNameForSystemVariable(ctx, variable, token);
+  OwnNameForSystemVariable(ctx, variable, token, line);
 }
 
 // A variable argument that its statement assigns: the script sets it.
