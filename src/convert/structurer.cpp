@@ -992,9 +992,12 @@ void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
   }
   // Room for what reaches each label and each function returns with, made
   // once: growing the tables label by label costs the writing a rehash
-  // each time they double. Nothing walks them, so their order is no matter.
-  ctx.state.errorLevel.arrivalSources.reserve(graph.labels.size());
-  ctx.state.errorLevel.returnSources.reserve(graph.functions.size());
+  // each time they double. Nothing walks them, so their order is no matter;
+  // a list of tested lines read from a first phase fills neither.
+  if (!ctx.options.forceErrorLevel && ctx.state.errorLevel.Collecting()) {
+    ctx.state.errorLevel.arrivalSources.reserve(graph.labels.size());
+    ctx.state.errorLevel.returnSources.reserve(graph.functions.size());
+  }
   std::vector<int32_t> position(graph.blocks.size(), -1);
   if (!graph.blocks.empty() && graph.blocks.front().lastLine >= 0) {
     Plan plan = MakePlan(graph, 0, true, position);
