@@ -1,6 +1,6 @@
 // Files on Windows: inputs checked to be disk files before they are read,
 // outputs written whole-or-nothing through a temporary file that
-// MoveFileExA puts over the target, and the per-script lock.
+// MoveFileExW puts over the target, and the per-script lock.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -34,10 +34,14 @@ std::string ErrorText(DWORD error) {
   return reason;
 }
 
+// Read as the ANSI calls read it: in the process's code page, which the
+// manifest makes UTF-8.
+std::wstring WidePath(const std::string& path) {
+  return DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
+}
+
 std::wstring SystemPath(const std::string& path, bool always) {
-  // Read as the ANSI calls read it: in the process's code page, which the
-  // manifest makes UTF-8.
-  std::wstring wide = DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
+  std::wstring wide = WidePath(path);
   // Short paths go to the system as they are (relative, with "/"); the
   // \\?\ form, which lifts the 260-character limit, takes only a full path
   // with "\" between its names. The limit is on the full path: a short
