@@ -3,9 +3,10 @@
 # and runs its tests under Wine on a virtual X display: the backend's own
 # tests, the end-to-end cases against Yarshift.exe, yarshift-batch.exe on a
 # folder of the examples (outputs as on Linux), the window test, the program
-# in a folder with a non-ANSI name and the program with no display. Leaves
-# build-win/yarshift-window.png and build-win/yarshift-cafe.png (the log of a
-# Windows-1252 script in that folder) to look at.
+# in a folder with a non-ANSI name, the batch on a console, the window at 144
+# DPI and the program with no display. Leaves build-win/yarshift-window.png,
+# build-win/yarshift-window-144.png and build-win/yarshift-cafe.png (the log
+# of a Windows-1252 script in that folder) to look at.
 #
 # Installs the cross compiler, Wine, Xvfb and ImageMagick with apt-get when
 # they are missing. Exits non-zero when a build step or a test fails.
@@ -35,7 +36,7 @@ build_program() {
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
   ninja -C "$build" -j4 yarshift yarshift-batch yarshift_backend_test yarshift_gui_test \
-    yarshift_e2e yarshift_folder_test
+    yarshift_e2e yarshift_folder_test yarshift_console_test yarshift_dpi_test
 }
 
 # yarshift-batch.exe converts a copy of the examples in folders with blanks
@@ -134,6 +135,61 @@ long_path_test() {
   return $status
 }
 
+# yarshift-batch.exe on a console of code page 437: a non-ASCII path and a
+# Windows-1252 script byte reach the screen as their characters, and the
+# code page is 437 again afterwards.
+console_test() {
+  rm -rf "$build/console work"
+  wine tests/windows/yarshift_console_test.exe yarshift-batch.exe "console work" 2>/dev/null
+}
+
+# The window at 144 dots per inch against 96; leaves yarshift-window-144.png.
+dpi_test() {
+  rm -f yarshift-window-144.bmp yarshift-window-144.png
+  wine tests/windows/yarshift_dpi_test.exe Yarshift.exe "$(winepath -w "$root/tests/windows/gui")" \
+    . 2>/dev/null || return 1
+  if [ -f yarshift-window-144.bmp ]; then
+    /usr/bin/convert yarshift-window-144.bmp yarshift-window-144.png && rm -f yarshift-window-144.bmp
+    echo "test-windows: screenshot in $build/yarshift-window-144.png"
+  fi
+}
+
+# --output-dir at a path longer than 260 characters: the batch makes the
+# folders, writes every output and reference file there (calculator.ya3 as
+# the checked-in one), and a --check run right after finds nothing to change.
+long_output_dir_test() {
+  local tree="$build/long out tree" out="$build/long out"
+  rm -rf "$tree" "$out"
+  mkdir -p "$tree/sub dir"
+  cp "$root"/examples/*.yar "$root"/examples/*.ini "$tree/sub dir/"
+  local deep="long out"
+  while [ ${#deep} -lt 300 ]; do deep="$deep/folder-of-a-long-path-name"; done
+  # Relative to the build folder, with backslashes (winepath cuts long paths).
+  local relative="${deep//\//\\}" status=0 code=0 count
+  (cd "$build" && wine yarshift-batch.exe --reference --output-dir "$relative" "long out tree" \
+    >"$build/long-out.log" 2>&1) || code=$?
+  count=$(find "$build/$deep/sub dir" -name '*.ya3' | wc -l)
+  if [ $code -ne 0 ] || [ "$count" -ne "$(ls "$root"/examples/*.yar | wc -l)" ] ||
+    [ ! -f "$build/$deep/sub dir/calculator.ini" ] ||
+    ! cmp -s "$build/$deep/sub dir/calculator.ya3" "$root/examples/calculator.ya3"; then
+    echo "test-windows: --output-dir at a path of ${#deep} characters (exit $code," \
+      "$count outputs):"
+    cat "$build/long-out.log"
+    status=1
+  fi
+  code=0
+  (cd "$build" && wine yarshift-batch.exe --check --reference --output-dir "$relative" \
+    "long out tree" >"$build/long-out.log" 2>&1) || code=$?
+  if [ $code -ne 0 ] || ! grep -q "; 0 outputs would change" "$build/long-out.log"; then
+    echo "test-windows: --check with --output-dir at a long path (exit $code):"
+    cat "$build/long-out.log"
+    status=1
+  fi
+  [ $status -eq 0 ] &&
+    echo "test-windows: --output-dir at a path of ${#deep} characters holds $count outputs"
+  return $status
+}
+
 # A folder chain deeper than 260 characters below the folder the batch is
 # given: the walk reaches the script at its end, which is converted beside
 # itself and, with --output-dir, into the same chain below the output
@@ -187,6 +243,8 @@ run_tests() {
   # manager.
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  # 96 DPI, whatever a DPI test cut short left behind.
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
   wineserver -w
 
   cd "$build"
@@ -198,6 +256,7 @@ run_tests() {
     2>/dev/null || status=1
   batch_test || status=1
   long_path_test || status=1
+  long_output_dir_test || status=1
   deep_tree_test || status=1
   rm -f yarshift-window.bmp yarshift-window.png
   wine tests/windows/yarshift_gui_test.exe Yarshift.exe "$(winepath -w "$root/tests/windows/gui")" \
@@ -211,6 +270,8 @@ run_tests() {
       echo "test-windows: screenshot in $build/$shot.png"
     fi
   done
+  console_test || status=1
+  dpi_test || status=1
   bash "$root/tests/windows/no_display.sh" "$build/Yarshift.exe" "$root/tests/windows/gui" \
     "$build/no-display-work" || status=1
   wineserver -k 2>/dev/null || true

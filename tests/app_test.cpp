@@ -128,6 +128,8 @@ TEST(AppReadArguments, Table) {
     FakeHost host;
     Context ctx(host);
     ArgumentReading reading = ReadArgumentText(ctx, c.text);
+    EXPECT_EQ(reading.blankAtStart,
+              std::string_view(c.text).starts_with("\"  ") ? "  spaced  " : "");
     EXPECT_EQ(ctx.sourcePath, c.source);
     EXPECT_EQ(reading.scriptNamed, c.named);
     EXPECT_EQ(ctx.definitionsPath, c.definitions);
@@ -172,6 +174,25 @@ TEST(AppRunProgram, BadCommandLineAloneShowsUsageWithoutPrompt) {
   EXPECT_TRUE(run.loaded.empty());
   EXPECT_EQ(run.shell.loops, 1);
   EXPECT_TRUE(run.LogHas("\r\nERROR : Bad Command line : /1\r\n\r\nYarshift source"));
+}
+
+// Where the system hands over the command line whole, a quoted name is
+// read without the blanks at its start, and would name another script.
+TEST(AppRunProgram, QuotedNameWithBlanksAtItsStartIsRefused) {
+  for (const char* text : {"\" lead.yar\" /1 /q", "a.yar \"\tx.dat\" /q", "\" lead.yar /1"}) {
+    SCOPED_TRACE(text);
+    ProgramRun run;
+    EXPECT_EQ(run(text), 1);
+    EXPECT_TRUE(run.shell.children.empty());
+    EXPECT_TRUE(run.loaded.empty());
+    EXPECT_EQ(run.shell.loops, 1);
+    EXPECT_TRUE(run.LogHas("Argument with blanks at its ends cannot be read as written"));
+  }
+  // Blanks at the end are dropped as before: those systems drop them from
+  // file names themselves.
+  ProgramRun run;
+  EXPECT_EQ(run("\"lead.yar \" /1 /q"), 0);
+  EXPECT_EQ(run.converted, std::vector<std::string>{"lead.yar"});
 }
 
 TEST(AppRunProgram, EmptyTextAsksAndCancelShowsUsage) {

@@ -62,6 +62,15 @@ void TakeFileArgument(Context& ctx, ArgumentReading& reading, const std::string&
   }
 }
 
+// Keeps the first quoted text, from `start` to `end`, that begins with a
+// blank. Trailing blanks are left to the reading's trim: the systems that
+// read the argument text whole drop them from file names themselves.
+void NoteBlankAtStart(ArgumentReading& reading, std::string_view text, int start, int end) {
+  if (reading.blankAtStart.empty() && IsBlank(CharAt(text, start))) {
+    reading.blankAtStart = std::string(text.substr(start, end - start));
+  }
+}
+
 }  // namespace
 
 ArgumentReading ReadArgumentText(Context& ctx, std::string_view text) {
@@ -78,6 +87,7 @@ ArgumentReading ReadArgumentText(Context& ctx, std::string_view text) {
     if (!word.empty() && word[0] == '"') {
       int quote = wordStart + 1;
       ScanUntil(argument, text, quote, '"');
+      NoteBlankAtStart(reading, text, wordStart + 1, quote);
       if (CharAt(text, quote) != '"') {
         // No closing quote: the rest of the text is the argument. Its end is
         // trimmed as a closed quote's is, since the first phase reads it

@@ -143,8 +143,11 @@ void NameOtherPlaces(Context& ctx, const std::vector<std::string>& places) {
 
 }  // namespace
 
-ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
-  ShowBanner(ctx);
+namespace {
+
+// Logs why `argument` is refused, waits for the user and gives the status
+// of a run that converted nothing.
+ExitStatus ReportUnreadableArgument(Context& ctx, Shell& shell, std::string_view argument) {
   if (argument.find('"') != std::string_view::npos) {
     ReportError(
         ctx.log, MessageKind::kArgumentUnreadable,
@@ -156,6 +159,13 @@ ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument)
   }
   shell.MessageLoop();
   return ExitStatus::kFailed;
+}
+
+}  // namespace
+
+ExitStatus RefuseArgument(Context& ctx, Shell& shell, std::string_view argument) {
+  ShowBanner(ctx);
+  return ReportUnreadableArgument(ctx, shell, argument);
 }
 
 int LoadContextDefinitions(Context& ctx, const std::string& path) {
@@ -343,6 +353,11 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText,
 
   ArgumentReading reading;
   if (!argumentText.empty()) reading = ReadArgumentText(ctx, argumentText);
+  // Read without its leading blanks, the name would be another file's,
+  // whose output the run would replace.
+  if (!reading.blankAtStart.empty()) {
+    return ReportUnreadableArgument(ctx, shell, reading.blankAtStart);
+  }
   ctx.options.outputReplaced =
       ctx.options.phase == Phase::kPhaseOne && ctx.host.EnvironmentHas(kFirstPhaseChildVariable);
 

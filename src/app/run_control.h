@@ -104,6 +104,10 @@ struct ArgumentReading {
   bool recognised = true;    // false when a switch was not recognised
   bool scriptNamed = false;  // a first file argument was given (it may be empty)
   bool openQuote = false;    // the text ended inside a double-quoted argument
+  // The first quoted file argument whose text begins with a blank or a tab,
+  // as written between its quotes: the reading drops those blanks, and the
+  // name left would be another file's. Empty when there is none.
+  std::string blankAtStart;
 };
 
 // Reads the argument text into ctx.options, ctx.sourcePath and
@@ -170,7 +174,9 @@ ConversionSteps DefaultConversionSteps();
 ExitStatus StatusOfRun(const Context& ctx, bool converted);
 
 // The whole run of one process for `argumentText` (the command line without
-// the program's path). Returns the exit status of the process.
+// the program's path). A quoted file argument that begins with a blank is
+// refused as RefuseArgument does (after the banner, nothing converted).
+// Returns the exit status of the process.
 ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText);
 
 // As above with the given steps in place of loading and converting.

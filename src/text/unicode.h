@@ -1,7 +1,8 @@
 // The two encodings a script's text comes in: UTF-8 where it is well formed,
 // Windows-1252 otherwise. The reports and the review page decode what they
-// show by these rules (the log window leaves it to the system's own tables,
-// which agree).
+// show by these rules; the Windows log window and console take the UTF-8
+// rule from here and leave the single-byte text to the system's own tables
+// (the user's code page, Windows-1252 on a Western system).
 #pragma once
 
 #include <cstddef>

@@ -221,6 +221,28 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   return std::fclose(file) == 0 && ok;
 }
 
+std::string FullPathOf(const char* path) {
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : std::string(path);
+}
+
+void CopyWindowFixture(const std::string& fixture, const std::string& work) {
+  for (const char* name : {"Yarshift.dat", "script.yar"}) {
+    std::string bytes;
+    Check(ReadFileBytes(fixture + "\\" + name, bytes) && WriteFileBytes(work + "\\" + name, bytes),
+          std::string("fixture file ") + name);
+  }
+}
+
+std::string Narrow(const std::wstring& text) {
+  std::string out(text.size() * 3, '\0');
+  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                   out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(length > 0 ? length : 0);
+  return out;
+}
+
 namespace {
 int checksPassed = 0;
 int checksFailed = 0;

@@ -74,4 +74,14 @@ bool SaveScreenshot(HWND window, const std::string& path);
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// `path` made full against the current folder.
+std::string FullPathOf(const char* path);
+
+// Copies the window tests' fixture (Yarshift.dat and script.yar) from the
+// folder `fixture` into `work`, a check for each file.
+void CopyWindowFixture(const std::string& fixture, const std::string& work);
+
+// The UTF-8 form of a UTF-16 text.
+std::string Narrow(const std::wstring& text);
+
 }  // namespace yarshift::windows_test

@@ -66,14 +66,6 @@ bool ReadWideLog(HWND window, std::wstring& text) {
   return true;
 }
 
-std::string Narrow(const std::wstring& text) {
-  std::string out(text.size() * 3, '\0');
-  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                   out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(length > 0 ? length : 0);
-  return out;
-}
-
 void Examples(const std::string& program, const std::string& examples, const std::string& work) {
   // params_env.yar shows an environment variable in its output, as on Linux.
   SetEnvironmentVariableA("DEPLOY_LOG", "deploy.log");

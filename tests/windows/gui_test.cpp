@@ -192,6 +192,29 @@ std::string TitleOf(HWND window) {
   return title;
 }
 
+// The command line reaches the program whole: a quoted name that begins
+// with a blank was read without it and converted another script (lead.yar,
+// replacing its output). It is refused, and nothing is converted.
+void LeadingBlankRefused(const std::string& program, const std::string& work) {
+  std::string bytes;
+  Check(ReadFileBytes(work + "\\script.yar", bytes) &&
+            WriteFileBytes(work + "\\ lead.yar", bytes) &&
+            WriteFileBytes(work + "\\lead.yar", bytes),
+        "leading blank: fixture scripts");
+  DeleteFileA((work + "\\lead.ya3").c_str());
+  Session session = Open(program, "\" lead.yar\" /1 /Q Yarshift.dat", work);
+  Check(session.window != nullptr, "leading blank: the window waits for the user");
+  if (session.window == nullptr) return;
+  Check(Contains(session.log,
+                 "Argument with blanks at its ends cannot be read as written, nothing converted "
+                 ":   lead.yar\r\n"),
+        "leading blank: the name is refused, got " + session.log);
+  Check(!Exists(work + "\\lead.ya3") && !Exists(work + "\\ lead.ya3"),
+        "leading blank: nothing is converted");
+  PostMessageA(session.window, WM_CLOSE, 0, 0);
+  Check(Finish(session, "leading blank") == 1, "leading blank: exit code 1");
+}
+
 // Presses and releases a key as the keyboard would: it goes to whatever
 // window has the focus.
 void TypeKey(WORD key) {
@@ -202,9 +225,19 @@ void TypeKey(WORD key) {
   SendInput(2, input, sizeof input[0]);
 }
 
+// Presses `key` with Ctrl held down.
+void TypeWithControl(WORD key) {
+  INPUT input[4] = {};
+  for (INPUT& one : input) one.type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[3].ki.wVk = VK_CONTROL;
+  input[1].ki.wVk = input[2].ki.wVk = key;
+  input[2].ki.dwFlags = input[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, input, sizeof input[0]);
+}
+
 // After a two-phase run the child's window has closed; the parent's window
-// must be the active one with the focus in the log, so that Enter typed on
-// the keyboard ends the program without a click.
+// must be the active one with the focus in the log, so that Ctrl+A typed on
+// the keyboard selects the log and Enter ends the program without a click.
 void FocusAfterTwoPhases(const std::string& program, const std::string& work) {
   Session session = Open(program, "script.yar Yarshift.dat", work);
   Check(session.window != nullptr, "focus: the window takes input after two phases");
@@ -217,6 +250,14 @@ void FocusAfterTwoPhases(const std::string& program, const std::string& work) {
   GetGUIThreadInfo(GetWindowThreadProcessId(session.window, nullptr), &thread);
   Check(thread.hwndFocus == GetDlgItem(session.window, 1),
         "after two phases the log has the focus");
+  TypeWithControl('A');
+  Sleep(300);
+  const auto selection =
+      static_cast<DWORD>(SendMessageW(GetDlgItem(session.window, 1), EM_GETSEL, 0, 0));
+  Check(LOWORD(selection) == 0 && HIWORD(selection) == session.log.size(),
+        "Ctrl+A selects the whole log (" + std::to_string(session.log.size()) +
+            " characters), got " + std::to_string(LOWORD(selection)) + " to " +
+            std::to_string(HIWORD(selection)));
   TypeKey(VK_RETURN);
   DWORD code = 99;
   // The script holds an unknown statement: converted, with something to
@@ -331,26 +372,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: yarshift_gui_test <Yarshift.exe> <fixture> <output folder>\n");
     return 2;
   }
-  char full[MAX_PATH];
-  GetFullPathNameA(argv[1], sizeof full, full, nullptr);
-  const std::string program = full;
-  GetFullPathNameA(argv[3], sizeof full, full, nullptr);
-  const std::string output = full;
+  const std::string program = FullPathOf(argv[1]);
+  const std::string output = FullPathOf(argv[3]);
   const std::string work = output + "\\gui-work";
   CreateDirectoryA(output.c_str(), nullptr);
   CreateDirectoryA(work.c_str(), nullptr);
-  for (const char* name : {"Yarshift.dat", "script.yar"}) {
-    std::string bytes;
-    Check(ReadFileBytes(std::string(argv[2]) + "\\" + name, bytes) &&
-              WriteFileBytes(work + "\\" + name, bytes),
-          std::string("fixture file ") + name);
-  }
+  CopyWindowFixture(argv[2], work);
 
   ConvertAndClose(program, work, output);
   WritePlacement(60, 70, 720, 420);
   RestoreAndEndWithKey(program, work, VK_RETURN, "Enter");
   RestoreAndEndWithKey(program, work, VK_ESCAPE, "Escape");
   NegativeCorner(program, work);
+  LeadingBlankRefused(program, work);
   FocusAfterTwoPhases(program, work);
   DialogCancelled(program, work);
   DialogChosenThenEnter(program, work);

@@ -18,7 +18,9 @@ int main() {
   std::vector<std::string> arguments = yarshift::win32::Utf8Arguments();
   std::unique_ptr<yarshift::BatchSystem> system = yarshift::CreateBatchSystem();
   yarshift::win32::ConsoleOutputs console;
+  // A list typed at the console comes in the console's own characters.
+  yarshift::win32::ConsoleInput input;
   return yarshift::batch::RunBatch(
-      arguments, [] { return yarshift::CreateHost(); }, *system, std::cin, console.Out(),
+      arguments, [] { return yarshift::CreateHost(); }, *system, input.In(), console.Out(),
       console.Err());
 }

@@ -1,6 +1,8 @@
 // The batch program's command line and console on Windows: arguments read
 // as UTF-16 and handed on in UTF-8, and console text written as UTF-16 so
 // that any path and any script text shows as the user typed it.
+#include <atomic>
+
 #include "platform/win32/win32.h"
 // The command-line parser's declarations need those of windows.h first.
 #include <shellapi.h>
@@ -47,21 +49,39 @@ ConsoleBuffer::~ConsoleBuffer() { Flush(true); }
 
 int ConsoleBuffer::overflow(int c) {
   if (c != traits_type::eof()) pending_ += static_cast<char>(c);
-  if (pending_.size() >= 4096) Flush(false);
+  if (c == '\n') {
+    WriteLines();
+  } else if (pending_.size() >= 4096) {
+    Flush(false);
+  }
   return traits_type::not_eof(c);
 }
 
 std::streamsize ConsoleBuffer::xsputn(const char* text, std::streamsize count) {
   pending_.append(text, static_cast<size_t>(count));
-  if (pending_.size() >= 4096) Flush(false);
+  if (std::string_view(text, static_cast<size_t>(count)).find('\n') != std::string_view::npos) {
+    WriteLines();
+  } else if (pending_.size() >= 4096) {
+    Flush(false);
+  }
   return count;
 }
 
 int ConsoleBuffer::sync() { return Flush(false) ? 0 : -1; }
 
+void ConsoleBuffer::WriteLines() {
+  // A line end is never inside a UTF-8 sequence: what comes before it is
+  // whole.
+  const size_t end = pending_.rfind('\n');
+  if (end != std::string::npos) Write(end + 1);
+}
+
 bool ConsoleBuffer::Flush(bool all) {
   // A UTF-8 sequence cut at the end of the buffer waits for its last bytes.
-  const size_t ready = all ? pending_.size() : CompleteUtf8Length(pending_);
+  return Write(all ? pending_.size() : CompleteUtf8Length(pending_));
+}
+
+bool ConsoleBuffer::Write(size_t ready) {
   std::wstring text = DecodeLogText(std::string_view(pending_).substr(0, ready), pages_);
   pending_.erase(0, ready);
   const wchar_t* at = text.data();
@@ -76,10 +96,29 @@ bool ConsoleBuffer::Flush(bool all) {
   return true;
 }
 
+namespace {
+
+// The user's output code page while the program has the console's set to
+// UTF-8, for the Ctrl+C handler; zero when there is nothing to put back.
+// Ctrl+C and Ctrl+Break end the process without its destructors, and would
+// leave the user's console in UTF-8.
+std::atomic<UINT> pageToRestore{0};
+
+BOOL WINAPI RestorePageOnInterrupt(DWORD) {
+  if (UINT page = pageToRestore.exchange(0); page != 0) SetConsoleOutputCP(page);
+  return FALSE;  // the system's own handler goes on to end the process
+}
+
+}  // namespace
+
 ConsoleOutputs::ConsoleOutputs() : outputPage_(GetConsoleOutputCP()) {
   // Whatever else writes to the console while the program runs writes
   // UTF-8, the program's own code page; the user's page comes back at exit.
-  if (outputPage_ != 0) SetConsoleOutputCP(CP_UTF8);
+  if (outputPage_ != 0) {
+    pageToRestore = outputPage_;
+    SetConsoleCtrlHandler(RestorePageOnInterrupt, TRUE);
+    SetConsoleOutputCP(CP_UTF8);
+  }
   out_ = StreamFor(STD_OUTPUT_HANDLE, std::cout, outBuffer_);
   err_ = StreamFor(STD_ERROR_HANDLE, std::cerr, errBuffer_);
 }
@@ -87,7 +126,11 @@ ConsoleOutputs::ConsoleOutputs() : outputPage_(GetConsoleOutputCP()) {
 ConsoleOutputs::~ConsoleOutputs() {
   if (out_ != &std::cout) out_->flush();
   if (err_ != &std::cerr) err_->flush();
-  if (outputPage_ != 0) SetConsoleOutputCP(outputPage_);
+  if (outputPage_ != 0) {
+    SetConsoleCtrlHandler(RestorePageOnInterrupt, FALSE);
+    pageToRestore = 0;
+    SetConsoleOutputCP(outputPage_);
+  }
 }
 
 std::ostream* ConsoleOutputs::StreamFor(DWORD which, std::ostream& standard,
@@ -103,6 +146,34 @@ std::ostream* ConsoleOutputs::StreamFor(DWORD which, std::ostream& standard,
   auto& stream = which == STD_OUTPUT_HANDLE ? outStream_ : errStream_;
   stream = std::make_unique<std::ostream>(buffer.get());
   return stream.get();
+}
+
+int ConsoleInputBuffer::underflow() {
+  while (gptr() == egptr()) {
+    if (ended_) return traits_type::eof();
+    wchar_t typed[4096];
+    DWORD count = 0;
+    if (!ReadConsoleW(console_, typed, 4096, &count, nullptr) || count == 0) {
+      ended_ = true;
+      return traits_type::eof();
+    }
+    std::wstring_view text(typed, count);
+    if (size_t end = text.find(L'\x1a'); end != std::wstring_view::npos) {
+      text = text.substr(0, end);
+      ended_ = true;
+    }
+    read_ = Utf8FromWide(text);
+    setg(read_.data(), read_.data(), read_.data() + read_.size());
+  }
+  return traits_type::to_int_type(*gptr());
+}
+
+ConsoleInput::ConsoleInput() {
+  HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode)) return;
+  buffer_ = std::make_unique<ConsoleInputBuffer>(handle);
+  stream_.rdbuf(buffer_.get());
 }
 
 }  // namespace yarshift::win32

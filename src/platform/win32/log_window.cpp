@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32/win32.h"
+#include "text/unicode.h"
 
 namespace yarshift::win32 {
 
@@ -49,14 +50,25 @@ constexpr int kStandardDpi = 96;
 constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 constexpr const char* kFontProperty = "YarshiftLogFont";
 
+// The dots per inch of the screen the program starts on.
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : kStandardDpi;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kStandardDpi;
+}
+
 // The log's font for `dpi`: the standard dialog font, its height scaled
-// from the 96 dots per inch it is made for.
+// from the screen's DPI. The system makes its stock fonts for that DPI
+// already (at 144 a 96-DPI height scaled again drew lines 2.25 times as
+// high and cut the banner).
 HFONT FontForDpi(int dpi) {
   HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
-  if (dpi == kStandardDpi) return static_cast<HFONT>(stock);
+  const int stockDpi = ScreenDpi();
+  if (dpi == stockDpi) return static_cast<HFONT>(stock);
   LOGFONTW font{};
   if (GetObjectW(stock, sizeof font, &font) == 0) return static_cast<HFONT>(stock);
-  font.lfHeight = MulDiv(font.lfHeight, dpi, kStandardDpi);
+  font.lfHeight = MulDiv(font.lfHeight, dpi, stockDpi);
   HFONT scaled = CreateFontIndirectW(&font);
   return scaled != nullptr ? scaled : static_cast<HFONT>(stock);
 }
@@ -70,14 +82,6 @@ void SetLogFont(HWND window, int dpi) {
   HWND log = GetDlgItem(window, kLogControlId);
   if (log != nullptr) SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (old != nullptr && old != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(old);
-}
-
-// The dots per inch of the screen the program starts on.
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : kStandardDpi;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : kStandardDpi;
 }
 
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -269,39 +273,12 @@ bool CreateLogWindow(HINSTANCE instance, int showState, LogWindow& window) {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at the start of `text` and its
-// code point; 0 when the first byte starts none.
-size_t Utf8Sequence(std::string_view text, char32_t& codePoint) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  if (first < 0x80) {
-    codePoint = first;
-    return 1;
-  }
-  size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    // No overlong forms and no surrogates.
-    if (first == 0xE0) low = 0xA0;
-    if (first == 0xED) high = 0x9F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  char32_t value = first & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if (i > 1 && (byte(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  codePoint = value;
-  return length;
+// The code point of the well-formed UTF-8 sequence of `length` bytes at the
+// start of `text`.
+char32_t Utf8CodePoint(std::string_view text, size_t length) {
+  char32_t value = static_cast<unsigned char>(text[0]) & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) value = (value << 6) | (text[i] & 0x3F);
+  return value;
 }
 
 void AppendUtf16(std::wstring& out, char32_t codePoint) {
@@ -350,10 +327,13 @@ std::wstring DecodeLogText(std::string_view text, const LogCodePages& pages) {
   out.reserve(text.size());
   size_t at = 0;
   while (at < text.size()) {
-    char32_t codePoint = 0;
-    size_t length = Utf8Sequence(text.substr(at), codePoint);
-    if (length > 0) {
-      AppendUtf16(out, codePoint);
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80 ? 1 : Utf8SequenceLength(text, at);
+    if (length == 1) {
+      out += static_cast<wchar_t>(lead);
+      ++at;
+    } else if (length > 0) {
+      AppendUtf16(out, Utf8CodePoint(text.substr(at), length));
       at += length;
     } else {
       out += InCodePage(text.substr(at, 1), pages.singleByteCodePage);

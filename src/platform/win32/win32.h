@@ -193,7 +193,9 @@ size_t CompleteUtf8Length(std::string_view text);
 
 // A stream buffer that writes to a console as UTF-16: UTF-8 sequences as
 // their characters, every other byte (script text is single-byte) in the
-// user's single-byte code page, as the log window shows them. Not for
+// user's single-byte code page, as the log window shows them. Whole lines
+// go out as they are written, as a terminal shows them elsewhere, so that
+// the lines of standard output and standard error keep their order. Not for
 // several threads at once.
 class ConsoleBuffer : public std::streambuf {
  public:
@@ -207,6 +209,10 @@ class ConsoleBuffer : public std::streambuf {
 
  private:
   bool Flush(bool all);
+  // Writes the first `ready` bytes of what is pending.
+  bool Write(size_t ready);
+  // Writes what is pending up to its last line end, if it holds one.
+  void WriteLines();
   HANDLE console_;
   LogCodePages pages_;
   std::string pending_;
@@ -232,6 +238,34 @@ class ConsoleOutputs {
   std::unique_ptr<std::ostream> outStream_, errStream_;
   std::ostream* out_ = &std::cout;
   std::ostream* err_ = &std::cerr;
+};
+
+// A stream buffer that reads what is typed at a console as UTF-8, whatever
+// the console's input code page; a Ctrl+Z ends the input, as it ends typed
+// input at a prompt.
+class ConsoleInputBuffer : public std::streambuf {
+ public:
+  explicit ConsoleInputBuffer(HANDLE console) : console_(console) {}
+
+ protected:
+  int underflow() override;
+
+ private:
+  HANDLE console_;
+  std::string read_;
+  bool ended_ = false;
+};
+
+// The batch program's standard input: read through a ConsoleInputBuffer
+// when it is a console, std::cin (bytes as they are) otherwise.
+class ConsoleInput {
+ public:
+  ConsoleInput();
+  std::istream& In() { return buffer_ ? stream_ : std::cin; }
+
+ private:
+  std::unique_ptr<ConsoleInputBuffer> buffer_;
+  std::istream stream_{nullptr};
 };
 
 // Tells the user, where a program without a window can be heard (standard
