@@ -40,6 +40,16 @@ std::wstring WidePath(const std::string& path) {
   return DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
 }
 
+std::wstring FullWidePath(const std::wstring& wide) {
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::wstring();
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return std::wstring();
+  full.resize(length);
+  return full;
+}
+
 std::wstring SystemPath(const std::string& path, bool always) {
   std::wstring wide = WidePath(path);
   // Short paths go to the system as they are (relative, with "/"); the
@@ -48,12 +58,8 @@ std::wstring SystemPath(const std::string& path, bool always) {
   // relative path in a deep current folder is long.
   constexpr size_t kShortEnough = MAX_PATH - 12;  // room for a folder's 8.3 name
   if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return wide;
-  std::wstring full(length, L'\0');
-  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (length == 0 || length >= full.size()) return wide;
-  full.resize(length);
+  std::wstring full = FullWidePath(wide);
+  if (full.empty()) return wide;
   if (!always && full.size() < kShortEnough) return wide;
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
   return L"\\\\?\\" + full;

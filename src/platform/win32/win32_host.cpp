@@ -30,13 +30,7 @@ class Win32Host : public Host {
   std::string FullPath(std::string_view path) override {
     std::string name(path);
     if (name.empty()) return name;
-    std::wstring wide = win32::WidePath(name);
-    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return name;
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-    if (length == 0 || length >= full.size()) return name;
-    full.resize(length);
+    std::wstring full = win32::FullWidePath(win32::WidePath(name));
     std::string text = InProcessCodePage(full);
     return text.empty() ? name : text;
   }
