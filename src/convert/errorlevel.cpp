@@ -55,6 +55,7 @@ void MergeSources(ErrorLevelSources& to, const ErrorLevelSources& from) {
   to.lines.insert(to.lines.end(), from.lines.begin(), from.lines.end());
   to.callees.insert(to.callees.end(), from.callees.begin(), from.callees.end());
   to.labels.insert(to.labels.end(), from.labels.begin(), from.labels.end());
+  to.replayed.insert(to.replayed.end(), from.replayed.begin(), from.replayed.end());
   to.start = to.start || from.start;
 }
 
@@ -65,6 +66,7 @@ void ReplaceSources(ErrorLevelSources& sources, int32_t line) {
   std::erase_if(sources.lines, [line](int32_t l) { return l != line; });
   sources.callees.clear();
   sources.labels.clear();
+  sources.replayed.clear();
   sources.start = false;
 }
 
@@ -126,6 +128,13 @@ bool ErrCrossesFunctions(const ConversionState& s) {
   if (!s.errorLevel.testedCallees.empty()) return true;
   return std::any_of(s.errorLevel.testedLabels.begin(), s.errorLevel.testedLabels.end(),
                      [](const LabelEntry* label) { return label->role.IsRoutine(); });
+}
+
+// The held-back line just written is the value later tests read too; one
+// after a call of this subroutine reads it through the return.
+void KeepReplayedLine(ConversionState& s) {
+  s.errorLevel.errorSources = {};
+  s.errorLevel.errorSources.replayed.push_back(s.errorLevel.deferredAt);
 }
 
 }  // namespace
@@ -204,6 +213,7 @@ bool ResolveErrorLevel(Context& ctx, std::string_view sourceLine) {
       slot->target = state.errorLevel.deferredLine;
       ExpandStatement(ctx, head, false);
       slot->target = std::monostate{};
+      if (state.errorLevel.Collecting()) KeepReplayedLine(state);
     }
     state.errorLevel.replaying = false;
     state.errorLevel.deferredPending = false;
@@ -279,7 +289,12 @@ void NoteReturn(Context& ctx) {
   // A held-back line is the last result the function returns with.
   if (s.blocks.FunctionOpen()) DropDeferral(ctx);
   if (!Collecting(ctx) || !s.blocks.FunctionOpen() || s.blocks.currentFunction == nullptr) return;
-  MergeSources(s.errorLevel.returnSources[s.blocks.currentFunction], s.errorLevel.errorSources);
+  ErrorLevelSources& returned = s.errorLevel.returnSources[s.blocks.currentFunction];
+  MergeSources(returned, s.errorLevel.errorSources);
+  // The caller's test comes after this run wrote the line: the next run
+  // must write it in place, whatever follows the statement.
+  returned.lines.insert(returned.lines.end(), returned.replayed.begin(), returned.replayed.end());
+  returned.replayed.clear();
 }
 
 void FinishErrorLevel(Context& ctx) {

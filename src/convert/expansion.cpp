@@ -8,6 +8,7 @@
 #include "convert/errorlevel.h"
 #include "convert/expansion_internal.h"
 #include "convert/labels.h"
+#include "convert/name_checks.h"
 #include "convert/output.h"
 #include "log/format.h"
 #include "reference/reference.h"
@@ -65,7 +66,9 @@ size_t LastLiteral(std::string_view text) {
 // is read; its name is written with the version-3 extension, and closed by
 // the quote it ended with (none for an unquoted name), so that a name built
 // from a reference ($dir & 'lib.yar') stays a closed string.
-void IncludeScript(Context& ctx, std::string_view text) {
+void IncludeScript(Context& ctx, std::string_view quoted) {
+  const std::string unquoted = IncludeNameWithoutQuotes(quoted);
+  const std::string_view text = unquoted;
   for (size_t k = text.size(); k-- > 1;) {
     if (text[k] != '.') continue;
     std::string name(text.substr(0, k));

@@ -2,6 +2,7 @@
 // templates, grouped into basic blocks with their edges.
 #include "convert/flow_graph.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "text/scanner.h"
@@ -214,6 +215,7 @@ void FlowGraphBuilder::Add(std::string_view text, const LineSelection& selection
     // Whatever it reads like, the statement before takes this line whole.
     arguments_ = false;
     line.kind = FlowLineKind::kArguments;
+    graph_.argumentLines.push_back(static_cast<int32_t>(graph_.lines.size() - 1));
     return;
   }
   size_t first = 0;
@@ -257,6 +259,11 @@ FlowGraph FlowGraphBuilder::Finish() {
   CutBlocks(graph);
   LinkBlocks(graph);
   return graph;
+}
+
+int32_t ReferenceLineOf(const FlowGraph& graph, int32_t line) {
+  auto above = std::lower_bound(graph.argumentLines.begin(), graph.argumentLines.end(), line);
+  return line + 1 - static_cast<int32_t>(above - graph.argumentLines.begin());
 }
 
 FlowGraph BuildFlowGraph(const std::vector<std::string>& lines,

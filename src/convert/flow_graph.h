@@ -65,8 +65,16 @@ struct FlowGraph {
   std::vector<std::string> labels;  // label names as first written
   std::vector<int32_t> labelBlock;  // the block each label begins, kNoBlock when never defined
   std::vector<int32_t> functions;   // the labels called, in the order of their definitions
-  bool hasJumps = false;            // any jump or conditional jump
+  // The lines (from 0, in order) that hold the arguments of the statement
+  // above them: the reference file's line lists do not count them.
+  std::vector<int32_t> argumentLines;
+  bool hasJumps = false;  // any jump or conditional jump
 };
+
+// The number of the script line at `line` (from 0) as the reference file's
+// line lists ([ReturnError], [LoopExit]) count: the argument lines above it
+// left out.
+int32_t ReferenceLineOf(const FlowGraph& graph, int32_t line);
 
 // What a statement definition does to the flow, from its parameters and
 // templates: kStatement, kCall, kJump, kBranch, kReturn or kExit; `labelParameter`

@@ -18,7 +18,7 @@ namespace {
 // plain name (a name built from a reference is known only when the
 // script runs). A relative name is taken from beside the main script.
 std::string IncludedPath(Context& ctx, std::string_view text) {
-  std::string name(text);
+  std::string name = IncludeNameWithoutQuotes(text);
   if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"') &&
       name.back() == name.front())
     name = name.substr(1, name.size() - 2);
@@ -84,6 +84,21 @@ bool ReadFromEnvironment(Context& ctx, std::string_view name) {
     }
   }
   return ctx.host.EnvironmentHas(name);
+}
+
+std::string IncludeNameWithoutQuotes(std::string_view text) {
+  if (text.size() < 4 || text.front() != '\'' || text.back() != '\'') return std::string(text);
+  std::string_view inner = text.substr(1, text.size() - 2);
+  // No file name holds a quote: those around the name are the script's way
+  // of writing one with blanks.
+  if (inner.front() == '"' && inner.back() == '"') {
+    inner = inner.substr(1, inner.size() - 2);
+  } else if (inner.size() >= 4 && inner.starts_with("\\'") && inner.ends_with("\\'")) {
+    inner = inner.substr(2, inner.size() - 4);
+  } else {
+    return std::string(text);
+  }
+  return "'" + std::string(inner) + "'";
 }
 
 void MarkMissingIncludes(Context& ctx, const StatementDef& def, const ArgumentLink* slot) {

@@ -31,4 +31,9 @@ void MarkUndefinedNames(Context& ctx);
 // converting machine's environment holds.
 bool ReadFromEnvironment(Context& ctx, std::string_view name);
 
+// The converted include name `text` without the quotes a script may put
+// around a file name inside the string ('"lib dir\x.yar"' or
+// '\'lib.yar\'' is 'lib dir\x.yar' or 'lib.yar'); any other text as it is.
+std::string IncludeNameWithoutQuotes(std::string_view text);
+
 }  // namespace yarshift

@@ -62,7 +62,18 @@ bool AssignsArgument(const StatementDef& def, size_t number) {
 // file keeps the name (as name = newname), so that the second phase writes
 // it from the first line on; a run that wrote the system variable's text
 // already cannot take that back, and marks the place.
-void OwnNameForSystemVariable(Context& ctx, VariableEntry& variable, std::string_view token) {
+void OwnNameForSystemVariable(Context& ctx, VariableEntry& variable, std::string_view token,
+                              std::string_view line) {
+  // A system variable read through a call (the clipboard) is the thing the
+  // script changes, never a name of its own: every later read would miss
+  // the change.
+  if (variable.text.find('(') != std::string::npos) {
+    ReportInOutput(
+        ctx, Severity::kError, MessageKind::kParameterImpossible,
+        "Parameter conversion impossible : ", line,
+        Printf("*** FATAL ERROR Impossible to Convert : %s\n", std::string(line).c_str()));
+    return;
+  }
   bool replaced = false;
   variable.text = MakeVariableName(token, replaced);
   variable.kind = VariableKind::kSubstituted;
@@ -84,7 +95,7 @@ void SystemVariableArgument(Context& ctx, const StatementDef& def, size_t number
   }
   std::string_view token;
   ScanToken(token, line, start, ",");
-  OwnNameForSystemVariable(ctx, variable, token);
+  OwnNameForSystemVariable(ctx, variable, token, line);
 }
 
 // A variable argument that its statement assigns: the script sets it.
@@ -175,6 +186,18 @@ void MarkBadVariableNames(Context& ctx, const StatementDef& def, const ArgumentL
   }
 }
 
+// A variable argument written as `$` alone (an empty name) or as `$9a`
+// writes code that cannot run: the same error as a bad array name.
+void MarkBadBoundVariable(Context& ctx, const VariableEntry& variable) {
+  const std::string& text = variable.text;
+  if (text.empty() || text[0] != '$') return;
+  if (text.size() > 1 && !(text[1] >= '0' && text[1] <= '9')) return;
+  const std::string name = text.substr(1);
+  ReportInOutput(ctx, Severity::kError, MessageKind::kNotAVariableName,
+                 "Not a variable name :", name,
+                 "*** FATAL ERROR Not a variable name : " + name + "\n", MarkerPlace::kOwnLine);
+}
+
 }  // namespace
 
 void StartArrayStatements(Context& ctx) {
@@ -251,6 +274,7 @@ void BindArguments(Context& ctx, const StatementDef* def, ArgumentLink* head, st
         SystemVariableArgument(ctx, *def, arguments, **v, line, argumentStart);
       } else {
         NoteVariableArgument(*def, arguments, **v);
+        MarkBadBoundVariable(ctx, **v);
       }
     }
 

@@ -380,7 +380,7 @@ struct Writer {
   void Convert(int32_t i) {
     const size_t at = static_cast<size_t>(i);
     ctx.log.lineNumber = i + 1;
-    ctx.state.referenceLine = i + 1;
+    ctx.state.referenceLine = ReferenceLineOf(graph, i);
     NoteOrigin(ctx, i + 1);
     if (!ctx.state.errorLevel.deferredPending) {
       ResetChain(ctx.chain);

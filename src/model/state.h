@@ -134,6 +134,10 @@ struct ErrorLevelSources {
   std::vector<int32_t> lines;
   std::vector<const LabelEntry*> callees;
   std::vector<const LabelEntry*> labels;
+  // Held-back lines this run wrote because the next statement tested them:
+  // a test in the same function reads them as written, a caller reads them
+  // through the subroutine's return and needs them on the list.
+  std::vector<int32_t> replayed;
   bool start = false;
 };
 
