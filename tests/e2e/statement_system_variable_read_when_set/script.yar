@@ -1,0 +1,2 @@
+Let, login, %LOGIN%.admin
+Say, Signed in as %login%
