@@ -92,19 +92,24 @@ struct PendingOwnName {
   VariableEntry* variable = nullptr;
   std::string token;
   bool readBefore = false;
+  // The statement's arguments that read a system variable by its name.
+  std::vector<ArgumentLink*> reads;
 };
 
 // A variable argument that names a system variable: its own name when the
-// statement assigns it (noted in `pending`), else its text is read.
-void SystemVariableArgument(const StatementDef& def, size_t number, VariableEntry& variable,
+// statement assigns it (noted in `pending`), else its text is read (true).
+bool SystemVariableArgument(const StatementDef& def, size_t number, VariableEntry& variable,
                             std::string_view line, int start, PendingOwnName& pending) {
   if (!AssignsArgument(def, number)) {
     variable.macroRead = true;
-    return;
+    return true;
   }
   std::string_view token;
   ScanToken(token, line, start, ",");
-  pending = PendingOwnName{&variable, std::string(token), variable.macroRead};
+  pending.variable = &variable;
+  pending.token = std::string(token);
+  pending.readBefore = variable.macroRead;
+  return false;
 }
 
 void ApplyOwnName(Context& ctx, PendingOwnName& pending, std::string_view line) {
@@ -112,6 +117,12 @@ void ApplyOwnName(Context& ctx, PendingOwnName& pending, std::string_view line) 
   // Reads in the statement itself come before its assignment: only those
   // of earlier statements may have run after it.
   pending.variable->macroRead = pending.readBefore;
+  // An argument naming the variable itself (`Length, login, login`) reads
+  // the system's text, which the renaming would otherwise replace.
+  for (ArgumentLink* read : pending.reads) {
+    if (read->target == ArgumentLink::Target{pending.variable})
+      read->target = AddText(ctx, pending.variable->text);
+  }
   OwnNameForSystemVariable(ctx, *pending.variable, pending.token, line);
 }
 
@@ -295,9 +306,11 @@ void BindArguments(Context& ctx, const StatementDef* def, ArgumentLink* head, st
     ArgumentLink::Target bound = BindArgument(ctx, line, cursor, type.index);
     if (IsNone(bound)) continue;
     ++arguments;
+    bool readsSystemVariable = false;
     if (VariableEntry* const* v = std::get_if<VariableEntry*>(&bound); v != nullptr && *v) {
       if ((*v)->kind == VariableKind::kMacro) {
-        SystemVariableArgument(*def, arguments, **v, line, argumentStart, ownName);
+        readsSystemVariable =
+            SystemVariableArgument(*def, arguments, **v, line, argumentStart, ownName);
       } else {
         NoteVariableArgument(*def, arguments, **v);
         MarkBadBoundVariable(ctx, **v);
@@ -314,7 +327,8 @@ void BindArguments(Context& ctx, const StatementDef* def, ArgumentLink* head, st
       head->kind = kLinkEnd;
     }
     if (ctx.options.traceParameters) WriteLine(ctx, text);
-    AppendLink(ctx.chain, bound, LinkKind::Argument(type.index));
+    ArgumentLink* link = AppendLink(ctx.chain, bound, LinkKind::Argument(type.index));
+    if (readsSystemVariable) ownName.reads.push_back(link);
   }
   ApplyOwnName(ctx, ownName, line);
 }
