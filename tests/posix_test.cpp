@@ -193,6 +193,10 @@ TEST(PosixHost, Paths) {
     EXPECT_EQ(JoinPath(parts), c.path);
   }
   EXPECT_EQ(JoinPath({"", "/opt/bin", "Yarshift", "dat"}), "/opt/bin/Yarshift.dat");
+  // Only the last extension of the file name goes; a dot in a folder name is
+  // no extension.
+  EXPECT_EQ(ReplaceExtension("/d/a.b.yar", "in_"), "/d/a.b.in_");
+  EXPECT_EQ(ReplaceExtension("/d.x/noext", "ini"), "/d.x/noext.ini");
 }
 
 TEST(PosixHost, FilesAndEnvironment) {

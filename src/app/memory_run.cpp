@@ -36,12 +36,6 @@ void Replay(MessageLog& log, const KeptRecord& record) {
   log.lineNumber = line;
 }
 
-std::string WithExtension(Host& host, const std::string& path, const char* extension) {
-  PathParts parts = SplitPath(host.FullPath(path));
-  parts.extension = extension;
-  return JoinPath(parts);
-}
-
 // Runs the first phase of a two-phase request, as the child of a two-phase
 // run would: it always writes the reference file that the final phase
 // reads. True when it did; else `records` holds what it logged.
@@ -98,10 +92,10 @@ MemoryConversion ConvertInMemory(Host& host, const Definitions& definitions, con
   finalLog = std::move(last->log);
   if (result.status != 0) return result;
 
-  auto output = memory.files.find(WithExtension(host, scriptPath, "ya3"));
+  auto output = memory.files.find(ReplaceExtension(host.FullPath(scriptPath), "ya3"));
   if (output != memory.files.end()) result.output = std::move(output->second);
   if (options.writeReference) {
-    auto reference = memory.files.find(WithExtension(host, scriptPath, "ini"));
+    auto reference = memory.files.find(ReplaceExtension(host.FullPath(scriptPath), "ini"));
     if (reference != memory.files.end()) {
       result.referenceWritten = true;
       result.reference = std::move(reference->second);

@@ -191,9 +191,7 @@ ExitStatus RunProgram(Context& ctx, Shell& shell, std::string_view argumentText)
 namespace {
 
 std::string PassedReferencePath(Context& ctx) {
-  PathParts parts = SplitPath(ctx.host.FullPath(ctx.sourcePath));
-  parts.extension = "in_";
-  return JoinPath(parts);
+  return ReplaceExtension(ctx.host.FullPath(ctx.sourcePath), "in_");
 }
 
 // Why the first phase left nothing this run can build on, or empty when it

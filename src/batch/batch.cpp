@@ -82,9 +82,7 @@ FrozenFiles FreezeReferenceFiles(const std::vector<ScriptEntry>& scripts, const 
   FrozenFiles frozen;
   for (const ScriptEntry& entry : scripts) {
     if (!entry.problem.empty()) continue;
-    PathParts parts = SplitPath(host.FullPath(entry.path));
-    parts.extension = "ini";
-    std::string path = JoinPath(parts);
+    std::string path = ReplaceExtension(host.FullPath(entry.path), "ini");
     std::string bytes;
     if (!o.outputDir.empty() && ReadFileBytes(host, TargetPath(o, entry, "ini"), bytes)) {
       frozen[path] = std::move(bytes);

@@ -334,9 +334,7 @@ std::string TargetPath(const BatchOptions& options, const ScriptEntry& entry,
     if (path.back() != '/' && path.back() != '\\') path += '/';
     path += entry.relative;
   }
-  PathParts parts = SplitPath(path);
-  parts.extension = extension;
-  return JoinPath(parts);
+  return ReplaceExtension(path, extension);
 }
 
 namespace {

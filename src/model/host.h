@@ -35,6 +35,11 @@ inline void SplitFileName(std::string_view name, PathParts& parts) {
 PathParts SplitPath(std::string_view path);
 std::string JoinPath(const PathParts& parts);
 
+// `path` with its extension replaced by `extension` (given without the
+// dot), or given one when it has none; the directory and base name are kept
+// as written.
+std::string ReplaceExtension(std::string_view path, std::string_view extension);
+
 // Threads: as for FileServices, one Host serves one thread at a time (the
 // backends keep per-object state, such as the environment read once), and
 // the system backends' Hosts may be used on several threads at once, one

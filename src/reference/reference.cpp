@@ -64,12 +64,6 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
-std::string ReplaceExtension(const std::string& path, const char* extension) {
-  PathParts parts = SplitPath(path);
-  parts.extension = extension;
-  return JoinPath(parts);
-}
-
 // The decimal number at the start of `text`, as the C library reads it:
 // leading blanks and a sign allowed, 0 without digits.
 int32_t ReadNumber(std::string_view text) {

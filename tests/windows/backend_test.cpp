@@ -109,6 +109,13 @@ void HostOperations(const std::string& workFolder) {
   CheckEqual(host->FullPath("sub\\..\\b.yar"), here + "b.yar", "full path drops '..'");
   CheckEqual(host->FullPath("sub/c.yar"), here + "sub\\c.yar", "full path turns '/' into '\\'");
   CheckEqual(host->FullPath(""), "", "an empty path stays empty");
+  // The ANSI call refuses a path over 260 characters; the full path of one
+  // is made all the same, its names in UTF-8 kept.
+  std::string deep;
+  while (deep.size() < 300) deep += "a-deep-folder-\xC3\xA9\\";
+  CheckEqual(host->FullPath(deep + "x/../s.yar"), here + deep + "s.yar",
+             "full path of a path over 260 characters");
+  Check(host->SamePath(deep + "S.YAR", here + deep + "s.yar"), "same path over 260 characters");
   Check(host->SamePath("A.YAR", here + "a.yar"), "same path against the current folder");
 
   SetEnvironmentVariableA("YARSHIFT_TEST_SET", "value");

@@ -113,6 +113,14 @@ FileKind KindOfPath(const std::string& path);
 // Full path of the running executable; empty when it cannot be read.
 std::string RunningExecutablePath();
 
+// `path`, a path in the process's code page (UTF-8 through the manifest),
+// in UTF-16 for the wide calls, as it stands (no full form, no prefix).
+std::wstring WidePath(const std::string& path);
+
+// The full form of the UTF-16 path `wide` from GetFullPathNameW, which takes
+// paths of any length; empty when the system cannot resolve it.
+std::wstring FullWidePath(const std::wstring& wide);
+
 // The path to hand to the system's wide calls for `path`, a path in the
 // process's code page (UTF-8 through the manifest): its UTF-16 text, and for a path too long for
 // the classic calls its full form with the \\?\ prefix (\\?\UNC\ for a share), which has no such

@@ -1,6 +1,6 @@
 // Files on Windows: inputs checked to be disk files before they are read,
 // outputs written whole-or-nothing through a temporary file that
-// MoveFileExA puts over the target, and the per-script lock.
+// MoveFileExW puts over the target, and the per-script lock.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -34,22 +34,32 @@ std::string ErrorText(DWORD error) {
   return reason;
 }
 
+// Read as the ANSI calls read it: in the process's code page, which the
+// manifest makes UTF-8.
+std::wstring WidePath(const std::string& path) {
+  return DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
+}
+
+std::wstring FullWidePath(const std::wstring& wide) {
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::wstring();
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return std::wstring();
+  full.resize(length);
+  return full;
+}
+
 std::wstring SystemPath(const std::string& path, bool always) {
-  // Read as the ANSI calls read it: in the process's code page, which the
-  // manifest makes UTF-8.
-  std::wstring wide = DecodeLogText(path, LogCodePages{GetACP(), CP_ACP});
+  std::wstring wide = WidePath(path);
   // Short paths go to the system as they are (relative, with "/"); the
   // \\?\ form, which lifts the 260-character limit, takes only a full path
   // with "\" between its names. The limit is on the full path: a short
   // relative path in a deep current folder is long.
   constexpr size_t kShortEnough = MAX_PATH - 12;  // room for a folder's 8.3 name
   if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return wide;
-  std::wstring full(length, L'\0');
-  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (length == 0 || length >= full.size()) return wide;
-  full.resize(length);
+  std::wstring full = FullWidePath(wide);
+  if (full.empty()) return wide;
   if (!always && full.size() < kShortEnough) return wide;
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
   return L"\\\\?\\" + full;

@@ -1,5 +1,6 @@
 // The Win32 Host: full paths, path parts, the environment and file removal.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -9,21 +10,29 @@ namespace yarshift {
 
 namespace {
 
+// `text` in the process's code page; empty when it cannot be converted.
+std::string InProcessCodePage(std::wstring_view text) {
+  const int size = static_cast<int>(text.size());
+  int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string out(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), size, out.data(), length, nullptr, nullptr);
+  return out;
+}
+
 class Win32Host : public Host {
  public:
   // A path the system cannot resolve (an empty one, for instance) is kept
-  // as written, so whoever opens it reports it as the user wrote it.
+  // as written, so whoever opens it reports it as the user wrote it. The
+  // wide call takes paths of any length, where the ANSI one stops at 260
+  // characters; the path is read and given back in the process's code page,
+  // as the ANSI call would.
   std::string FullPath(std::string_view path) override {
     std::string name(path);
     if (name.empty()) return name;
-    std::vector<char> buffer(MAX_PATH);
-    while (true) {
-      DWORD length =
-          GetFullPathNameA(name.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-      if (length == 0) return name;
-      if (length < buffer.size()) return std::string(buffer.data(), length);
-      buffer.resize(length + 1);
-    }
+    std::wstring full = win32::FullWidePath(win32::WidePath(name));
+    std::string text = InProcessCodePage(full);
+    return text.empty() ? name : text;
   }
 
   bool SamePath(std::string_view a, std::string_view b) override {
@@ -68,7 +77,7 @@ class Win32Host : public Host {
   }
   void RemoveTemporaries(const std::string& path) override { win32::RemoveTemporaryFiles(path); }
   std::string LastFailure() override { return win32::LastFailureText(); }
-  // MoveFileExA with MOVEFILE_WRITE_THROUGH returns only when the rename is
+  // MoveFileExW with MOVEFILE_WRITE_THROUGH returns only when the rename is
   // on the disk: nothing is left to make durable.
   bool SyncFolders(const std::vector<std::string>&) override { return true; }
 };
