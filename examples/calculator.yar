@@ -28,6 +28,7 @@ IfEq, operation, \%, Eval, result, 0+%first%*%operand%/100
 IfEq, operation, ?, Call, ShowHelp
 
 Let, CLIPBOARD, %result%
+Concat, CLIPBOARD, (%first% %operation% %operand%)
 Message, okcancel, Calculator, %first% %operation% %operand% = %result% (on the clipboard). Again?
 IfGe, ERRORLEVEL, 2, Quit
 Let, first, %result%

@@ -237,9 +237,9 @@ TEST(ReviewPage, ShowsEveryScriptBesideItsOutputAndTheOnesToCheckFirst) {
     if (path == "tree/examples/calculator.yar") {
       // Notice takes its arguments from the next line, which holds what the
       // statement writes.
-      EXPECT_EQ(shown[52], "Notice");
-      EXPECT_EQ(script["m"][52], script["m"][53]);
-      EXPECT_LT(script["m"][53], script["m"][54]);
+      EXPECT_EQ(shown[53], "Notice");
+      EXPECT_EQ(script["m"][53], script["m"][54]);
+      EXPECT_LT(script["m"][54], script["m"][55]);
     }
   }
   const nlohmann::json& look = data["tree/needs_look.yar"];

@@ -525,6 +525,7 @@ void WriteStart(Context& ctx, const std::string& scriptPath) {
     Write(ctx, "\n");
   }
   StartErrorLevel(ctx);
+  StartOwnSystemNames(ctx);
 }
 
 int ConvertPass(Context& ctx, const std::string& scriptPath, PassMode mode, FlowDifference& found,

@@ -96,7 +96,30 @@ LabelEntry* ArgumentLabel(Context& ctx, const ArgumentLink* slot, char digit) {
   return FindOrAddLabel(ctx, TargetText(*link), true);
 }
 
+// Version 2 jumps to the first line that defines a label; a later one is
+// reached only by falling through, and is most often a mistake.
+void WarnSecondDefinition(Context& ctx, const std::string& name) {
+  ReportInOutput(ctx, Severity::kWarning, MessageKind::kLabelDefinedTwice,
+                 "Label defined a second time, jumps go to the first :", name,
+                 Printf("*   Warning Label defined a second time, jumps go to the first : %s\n",
+                        name.c_str()));
+}
+
+void MarkSecondDefinition(Context& ctx, const LabelEntry& label, const std::string& name) {
+  const int32_t line = ctx.log.lineNumber;
+  auto [first, isNew] = ctx.state.firstLabelLines.try_emplace(&label, line);
+  // The same line converted again (a block written twice) is no second one.
+  if (!isNew && first->second != line) WarnSecondDefinition(ctx, name);
+}
+
 }  // namespace
+
+void MarkHeldLabelDefinition(Context& ctx, const std::string& name, int32_t line) {
+  const LabelEntry* label = FindLabel(ctx.symbols.labels, name);
+  if (label == nullptr || label->definedLine == 0 || label->definedLine == line) return;
+  ctx.log.lineNumber = line;
+  WarnSecondDefinition(ctx, name);
+}
 
 int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::string& name,
                      bool topLevel) {
@@ -122,6 +145,7 @@ int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::st
   if (ctx.options.insertSource) {
     Write(ctx, Printf("\t\t\t; %d : %s:\n", ctx.log.lineNumber, name.c_str()));
   }
+  if (label) MarkSecondDefinition(ctx, *label, name);
   if (label && !ctx.state.structured) DefineLabel(ctx, *label);
 
   if (failed) {

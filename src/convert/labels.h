@@ -13,6 +13,11 @@ namespace yarshift {
 
 // The label branch of ConvertLine: `name` is the line's first token (without
 // its colon), `cursor` stands after the colon.
+// Marks the label line at source line `line` of a script the structurer
+// holds when it defines `name` again: the label's definedLine is its first
+// definition, where every jump goes.
+void MarkHeldLabelDefinition(Context& ctx, const std::string& name, int32_t line);
+
 int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::string& name,
                      bool topLevel);
 

@@ -85,17 +85,45 @@ void OwnNameForSystemVariable(Context& ctx, VariableEntry& variable, std::string
                         std::string(token).c_str()));
 }
 
+// A system variable that a statement assigns, renamed once the statement's
+// arguments are bound: its other arguments run before the assignment and
+// read the system's value (`Let, login, %LOGIN%` keeps `@LoginName`).
+struct PendingOwnName {
+  VariableEntry* variable = nullptr;
+  std::string token;
+  bool readBefore = false;
+  // The statement's arguments that read a system variable by its name.
+  std::vector<ArgumentLink*> reads;
+};
+
 // A variable argument that names a system variable: its own name when the
-// statement assigns it, else its text is read.
-void SystemVariableArgument(Context& ctx, const StatementDef& def, size_t number,
-                            VariableEntry& variable, std::string_view line, int start) {
+// statement assigns it (noted in `pending`), else its text is read (true).
+bool SystemVariableArgument(const StatementDef& def, size_t number, VariableEntry& variable,
+                            std::string_view line, int start, PendingOwnName& pending) {
   if (!AssignsArgument(def, number)) {
     variable.macroRead = true;
-    return;
+    return true;
   }
   std::string_view token;
   ScanToken(token, line, start, ",");
-  OwnNameForSystemVariable(ctx, variable, token, line);
+  pending.variable = &variable;
+  pending.token = std::string(token);
+  pending.readBefore = variable.macroRead;
+  return false;
+}
+
+void ApplyOwnName(Context& ctx, PendingOwnName& pending, std::string_view line) {
+  if (pending.variable == nullptr) return;
+  // Reads in the statement itself come before its assignment: only those
+  // of earlier statements may have run after it.
+  pending.variable->macroRead = pending.readBefore;
+  // An argument naming the variable itself (`Length, login, login`) reads
+  // the system's text, which the renaming would otherwise replace.
+  for (ArgumentLink* read : pending.reads) {
+    if (read->target == ArgumentLink::Target{pending.variable})
+      read->target = AddText(ctx, pending.variable->text);
+  }
+  OwnNameForSystemVariable(ctx, *pending.variable, pending.token, line);
 }
 
 // A variable argument that its statement assigns: the script sets it.
@@ -214,6 +242,14 @@ void StartArrayStatements(Context& ctx) {
   }
 }
 
+void StartOwnSystemNames(Context& ctx) {
+  for (const VariableEntry& v : ctx.symbols.variables.entries) {
+    if (v.kind != VariableKind::kSubstituted || !v.systemText) continue;
+    Write(ctx, Printf("%s = %s\t\t; %s until the script sets it\n", v.text.c_str(),
+                      v.systemText->c_str(), v.name.c_str()));
+  }
+}
+
 int ConvertLine(Context& ctx, std::string& line, int& cursor, bool topLevel) {
   return ConvertSelected(ctx, line, cursor, SelectLine(ctx.definitions, line, cursor), topLevel);
 }
@@ -247,6 +283,7 @@ size_t ReadArgumentLine(Context& ctx, const StatementDef* def, std::string& line
 void BindArguments(Context& ctx, const StatementDef* def, ArgumentLink* head, std::string& line,
                    int& cursor, int start, size_t first) {
   size_t arguments = 0;  // bound so far: the number of the next one, less one
+  PendingOwnName ownName;
   for (size_t p = first; p < def->parameters.size(); ++p) {
     const ParameterType& type = *def->parameters[p];
     if (CharAt(line, cursor) == '\0') {
@@ -269,9 +306,11 @@ void BindArguments(Context& ctx, const StatementDef* def, ArgumentLink* head, st
     ArgumentLink::Target bound = BindArgument(ctx, line, cursor, type.index);
     if (IsNone(bound)) continue;
     ++arguments;
+    bool readsSystemVariable = false;
     if (VariableEntry* const* v = std::get_if<VariableEntry*>(&bound); v != nullptr && *v) {
       if ((*v)->kind == VariableKind::kMacro) {
-        SystemVariableArgument(ctx, *def, arguments, **v, line, argumentStart);
+        readsSystemVariable =
+            SystemVariableArgument(*def, arguments, **v, line, argumentStart, ownName);
       } else {
         NoteVariableArgument(*def, arguments, **v);
         MarkBadBoundVariable(ctx, **v);
@@ -288,8 +327,10 @@ void BindArguments(Context& ctx, const StatementDef* def, ArgumentLink* head, st
       head->kind = kLinkEnd;
     }
     if (ctx.options.traceParameters) WriteLine(ctx, text);
-    AppendLink(ctx.chain, bound, LinkKind::Argument(type.index));
+    ArgumentLink* link = AppendLink(ctx.chain, bound, LinkKind::Argument(type.index));
+    if (readsSystemVariable) ownName.reads.push_back(link);
   }
+  ApplyOwnName(ctx, ownName, line);
 }
 
 }  // namespace

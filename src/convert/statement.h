@@ -27,4 +27,9 @@ int ConvertSelected(Context& ctx, std::string& line, int& cursor, const LineSele
 // start of a run.
 void StartArrayStatements(Context& ctx);
 
+// Writes, after the start code, the first value of each script variable
+// that the reference file names for a system variable the script assigns:
+// the system's value, which version 2 reads until the first assignment.
+void StartOwnSystemNames(Context& ctx);
+
 }  // namespace yarshift

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "convert/labels.h"
 #include "convert/output.h"
 #include "convert/statement.h"
 #include "convert/structurer.h"
@@ -420,6 +421,7 @@ struct Writer {
             Write(ctx, Printf("\t\t\t; %d : %s:\n", i + 1,
                               graph.labels[static_cast<size_t>(line.label)].c_str()));
           }
+          MarkHeldLabelDefinition(ctx, graph.labels[static_cast<size_t>(line.label)], i + 1);
           break;
         case FlowLineKind::kJump:
         case FlowLineKind::kBranch:

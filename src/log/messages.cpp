@@ -48,6 +48,7 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kRoutineToWend, "YS311", "jump back to a routine label, written as wend"},
     {K::kUndefinedLabel, "YS312", "label not defined, converted to a call"},
     {K::kLabelNotDefined, "YS313", "label used but defined nowhere"},
+    {K::kLabelDefinedTwice, "YS314", "label defined a second time"},
     {K::kBlockCloserMismatch, "YS351", "block closed by the wrong keyword"},
     {K::kBlockNeverClosed, "YS352", "block never closed"},
     {K::kBlockElseOutsideIf, "YS353", "else outside an if"},

@@ -45,6 +45,7 @@ enum class MessageKind : uint16_t {
   kRoutineToWend,
   kUndefinedLabel,
   kLabelNotDefined,
+  kLabelDefinedTwice,
   // The block structure of the written script (YS35x).
   kBlockCloserMismatch,
   kBlockNeverClosed,

@@ -152,6 +152,7 @@ void ResetRunState(ConversionState& state) {
   state.currentStatement = nullptr;
   state.outputHasMarkers = false;
   state.outputLineOfSource.clear();
+  state.firstLabelLines.clear();
   state.globalsHeadingWritten = false;
   state.foreignReferenceReported = false;
   state.arrayArguments.clear();

@@ -358,6 +358,9 @@ struct ConversionState {
   // structure marker belongs to the source line of the line it stands
   // before. Empty otherwise.
   std::vector<int32_t> outputLineOfSource;
+  // The source line of each label's first label line in this run: a later
+  // definition is marked (jumps reach the first).
+  std::unordered_map<const LabelEntry*, int32_t> firstLabelLines;
 };
 
 // Sets the fields a conversion run starts from (everything but elseCount,

@@ -63,6 +63,9 @@ struct VariableEntry {
   // element reference made. The array itself is written by its name, as
   // any variable: the dimension only decides how its elements are indexed.
   std::unique_ptr<std::string> dimension;
+  // A system variable that the script assigns: the system's text, which
+  // the script's own variable holds until the script first sets it.
+  std::unique_ptr<std::string> systemText;
 };
 
 struct ResultBinding {

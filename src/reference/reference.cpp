@@ -189,6 +189,8 @@ bool ReadGlobalLine(Context& ctx, const std::string& line, int cursor) {
     entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, false);
     if (!entry) entry = FindOrAddVariable(ctx, name, VariableKind::kSubstituted, true);
     if (entry) {
+      if (entry->kind == VariableKind::kMacro)
+        entry->systemText = std::make_unique<std::string>(entry->text);
       entry->kind = VariableKind::kSubstituted;
       size_t start = equals + 1;
       while (start < line.size() && line[start] == ' ') ++start;
