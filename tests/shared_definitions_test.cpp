@@ -94,7 +94,9 @@ TEST(SharedDefinitions, TwoScriptsOnTwoThreadsMatchRunsAlone) {
     std::vector<std::thread> threads;
     for (size_t i = 0; i < std::size(jobs); ++i) {
       threads.emplace_back([&, i] {
-        Context ctx(host, shared);
+        // A Host serves one thread at a time: each conversion has its own.
+        testing::SystemHost threadHost;
+        Context ctx(threadHost, shared);
         results[i] = Convert(ctx, jobs[i]);
       });
     }
