@@ -757,28 +757,51 @@ std::vector<bool> ReachedBlocks(const FlowGraph& graph) {
 void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph) {
   const std::vector<bool> reached = ReachedBlocks(graph);
   bool opened = false;
+  std::vector<int32_t> labels;  // label lines met before the part opened
   Plan none;
   Writer writer{ctx, script, graph, none};
   ctx.state.indent = 0;
+  // A label defined again is marked below the line that opens the part.
+  auto markLabels = [&] {
+    for (int32_t i : labels) {
+      const FlowLine& line = graph.lines[static_cast<size_t>(i)];
+      MarkHeldLabelDefinition(ctx, graph.labels[static_cast<size_t>(line.label)], i + 1);
+    }
+    labels.clear();
+  };
+  auto open = [&] {
+    if (opened) return;
+    writer.Line("exit");
+    writer.Line("; never reached:");
+    opened = true;
+    markLabels();
+  };
   for (size_t b = 0; b < graph.blocks.size(); ++b) {
     if (reached[b]) continue;
     for (int32_t i = graph.blocks[b].firstLine; i <= graph.blocks[b].lastLine; ++i) {
       const FlowLineKind kind = graph.lines[static_cast<size_t>(i)].kind;
-      if (kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch) continue;
-      if (!opened && kind != FlowLineKind::kText && kind != FlowLineKind::kLabel) {
-        writer.Line("exit");
-        writer.Line("; never reached:");
-        opened = true;
+      if (kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch ||
+          kind == FlowLineKind::kArguments) {
+        continue;
       }
-      if (kind == FlowLineKind::kText) {
+      if (kind == FlowLineKind::kLabel) {
+        labels.push_back(i);
+        if (opened) markLabels();
+      } else if (kind == FlowLineKind::kText) {
         ctx.log.lineNumber = i + 1;
         NoteOrigin(ctx, i + 1);
         WriteLine(ctx, script.Line(static_cast<size_t>(i)));
-      } else if (kind != FlowLineKind::kLabel && kind != FlowLineKind::kArguments) {
+      } else if (kind == FlowLineKind::kReturn) {
+        open();
+        // These lines stand at the main level, where version 3 has no return.
+        writer.Line("; return");
+      } else {
+        open();
         writer.Convert(i);
       }
     }
   }
+  markLabels();
 }
 
 void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int32_t label,
