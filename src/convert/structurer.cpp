@@ -352,6 +352,8 @@ struct Writer {
   HeldScript& script;
   const FlowGraph& graph;
   const Plan& plan;
+  // The flag of the test being written when its jump is an else to come.
+  int32_t elseFlag = -1;
 
   const FlowBlock& BlockAt(int32_t p) const {
     return graph.blocks[static_cast<size_t>(plan.blocks[static_cast<size_t>(p)])];
@@ -486,6 +488,13 @@ struct Writer {
     }
     if (act != Act::kFlag) {
       Line(keyword);
+      return;
+    }
+    if (test && elseFlag >= 0) {
+      // The lines the test's other side runs stand in this if: the jump
+      // goes in its else, written where they end.
+      WriteTest(a, "if", "then");
+      ++ctx.state.indent;
       return;
     }
     if (test) {
@@ -627,21 +636,62 @@ struct Writer {
     return false;
   }
 
+  // The values of the helper variable that end at `p` of `level`.
+  std::vector<int32_t> Clears(int32_t level, int32_t p) const {
+    std::vector<int32_t> clears;
+    if (plan.IsLoopItem(level, p)) return clears;
+    for (const Flag& flag : plan.flags) {
+      if (flag.to == p && std::find(clears.begin(), clears.end(), flag.id) == clears.end()) {
+        clears.push_back(flag.id);
+      }
+    }
+    return clears;
+  }
+
+  // The flag of the test ending the block at `p` when that test's jump can
+  // be the else of an if over the items that follow: the jump goes forward
+  // through the helper variable and nothing else, the test falls to the
+  // next item, and that item would stand alone under `if $__go = 0 then`.
+  int32_t ElseFlagAt(int32_t level, int32_t p, int32_t to) const {
+    const size_t at = static_cast<size_t>(p);
+    if (plan.IsLoopItem(level, p) || p + 1 >= to || BlockAt(p).end != FlowEnd::kBranch ||
+        plan.jumpAct[at] != Act::kFlag || plan.fallAct[at] != Act::kNone ||
+        plan.inLoop[at] != level) {
+      return -1;
+    }
+    const int32_t f = plan.jumpFlag[at];
+    const Flag& flag = plan.flags[static_cast<size_t>(f)];
+    if (flag.level != level || flag.to <= p + 1) return -1;
+    std::vector<int32_t> passing, entering;
+    InFlight(level, p, ItemEnd(level, p), passing, entering);
+    if (!passing.empty() || !entering.empty()) return -1;
+    InFlight(level, p + 1, ItemEnd(level, p + 1), passing, entering);
+    if (passing.empty() || !entering.empty() || !Clears(level, p + 1).empty()) return -1;
+    return f;
+  }
+
+  // Ends the guard over the items written; an else carries the jump of the
+  // test that opened it.
+  void CloseGuard(int32_t& pending) {
+    if (pending >= 0) {
+      Close("else");
+      ++ctx.state.indent;
+      WriteFlag(plan.flags[static_cast<size_t>(pending)]);
+      pending = -1;
+    }
+    Close("endif");
+  }
+
   void WriteItems(int32_t level, int32_t from, int32_t to) {
     bool guarded = false;
+    int32_t pending = -1;  // the flag the open guard's else sets
     for (int32_t p = from; p < to;) {
-      std::vector<int32_t> passing, entering, clears;
+      std::vector<int32_t> passing, entering;
       InFlight(level, p, ItemEnd(level, p), passing, entering);
-      if (!plan.IsLoopItem(level, p)) {
-        for (const Flag& flag : plan.flags) {
-          if (flag.to == p && std::find(clears.begin(), clears.end(), flag.id) == clears.end()) {
-            clears.push_back(flag.id);
-          }
-        }
-      }
+      const std::vector<int32_t> clears = Clears(level, p);
       const bool plain = !passing.empty() && entering.empty();
       if (guarded && (!clears.empty() || !plain)) {
-        Close("endif");
+        CloseGuard(pending);
         guarded = false;
       }
       for (int32_t id : clears) Line(Printf("if $__go = %d then $__go = 0", id));
@@ -660,17 +710,25 @@ struct Writer {
         WriteLoopChecks(level, l);
         p = plan.loops[static_cast<size_t>(l)].last + 1;
       } else {
+        elseFlag = guarded || closeAfter ? -1 : ElseFlagAt(level, p, to);
+        const int32_t opened = elseFlag;
         p = WriteBlock(level, p);
+        elseFlag = -1;
+        if (opened >= 0) {
+          guarded = true;
+          pending = opened;
+          continue;
+        }
       }
       if (closeAfter) Close("endif");
       // A guard is tested where it opens: after an item that may set the
       // helper variable, the items below are guarded anew.
       if (guarded && SetsFlag(start, p)) {
-        Close("endif");
+        CloseGuard(pending);
         guarded = false;
       }
     }
-    if (guarded) Close("endif");
+    if (guarded) CloseGuard(pending);
   }
 
   // The helper variable of a function is its own: the caller's value
