@@ -334,6 +334,23 @@ TEST_F(BatchFolder, JsonIsOneDocumentWithEveryScript) {
   EXPECT_EQ(document["summary"]["toCheck"], 1);
 }
 
+// A line cut at a NUL is reported like any other warning, with its id.
+TEST_F(BatchFolder, LineCutAtANulIsAWarningOfItsLine) {
+  WriteFileBytes(Path("tree/c.yar"), std::string("Say, hi\nSay, ab\0cd\n", 19));
+  Outcome text = Batch("tree/c.yar");
+  EXPECT_EQ(text.status, 2) << text.err;
+  EXPECT_THAT(text.err,
+              HasSubstr("tree/c.yar:2: warning[YS212]: Text after a NUL character dropped : "
+                        "Say, ab\n"));
+  Outcome json = Batch("--format json --check tree/c.yar");
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  const nlohmann::json& messages = document["scripts"][0]["messages"];
+  ASSERT_EQ(messages.size(), 1u) << json.out;
+  EXPECT_EQ(messages[0]["line"], 2);
+  EXPECT_EQ(messages[0]["severity"], "warning");
+  EXPECT_EQ(messages[0]["id"], "YS212");
+}
+
 // The quiet report keeps the lines of the scripts that need a look; every
 // text report ends with the list of them before the summary.
 TEST_F(BatchFolder, QuietKeepsWhatNeedsALookAndTheFinalList) {

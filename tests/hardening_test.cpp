@@ -168,7 +168,9 @@ TEST(Hardening, BinaryFilesWithNulBytesConvert) {
   }
   std::string script = std::string("Say, a\0b\n", 9) + binary + "\nSay, after\n";
   RunResult run = RunScript(script, kDefinitions + std::string("\n") + binary);
-  EXPECT_EQ(run.status, 0) << run.log;
+  // The lines cut at a NUL are converted up to it, and said to be cut.
+  EXPECT_EQ(run.status, 2) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Text after a NUL character dropped : Say, a")) << run.log;
   EXPECT_TRUE(Contains(run.output, "Say('after')")) << run.output.substr(0, 2000);
 
   RunResult binaryDefinitions = RunScript("Say, hi\n", binary);

@@ -55,6 +55,31 @@ TEST(ScannerReadLine, TrimsOnlyAfterTheCursor) {
   }
 }
 
+TEST(ScannerReadLine, SaysWhereANulCutTextOff) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    int dropped;
+  };
+  const Case cases[] = {
+      {"Say, ab\0cd\n"s, 7},      // text after the NUL is lost
+      {"\0Say, hi\n"s, 0},        // all of it
+      {"Say, ab\0 \t\0\n"s, -1},  // only NULs and blanks after it: nothing lost
+      {"Say, ab\0"s, -1},         // a last line ending at its NUL
+      {"Say, ab\n"s, -1},        {"S\0a\0y\0\n\0"s, 1},  // UTF-16 text without its mark
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextReader file;
+    file.OpenText(c.text);
+    std::string line;
+    int cursor = 0;
+    int dropped = -2;
+    ASSERT_GE(ReadLine(line, file, cursor, dropped), 0);
+    EXPECT_EQ(dropped, c.dropped);
+  }
+}
+
 TEST(ScannerReadLine, EndOfFileLongLinesAndCtrlZ) {
   EXPECT_TRUE(ReadAll("").empty());
 

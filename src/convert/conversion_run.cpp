@@ -375,6 +375,7 @@ FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp, bool& stopped) {
     ++ctx.state.referenceLine;
     ctx.output.NoteLineCount();
     if (graphed) builder.Add(line, ctx.input.selection());
+    ReportCutLine(ctx, std::string_view(line).substr(static_cast<size_t>(cursor)));
     char first = CharAt(line, cursor);
     if (first == '\0' || first == ';') {
       if (ctx.options.traceDefinitions) LogFormat(ctx.log, "No conversion : %s", line);

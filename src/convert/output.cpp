@@ -65,4 +65,29 @@ void ReportInOutput(Context& ctx, Severity severity, MessageKind kind, std::stri
   WriteMarker(ctx, marker, place);
 }
 
+void ReportCutLine(Context& ctx, std::string_view kept) {
+  if (ctx.input.DroppedAt() < 0) return;
+  // A script of two bytes a character cuts nearly every line: one message
+  // names the cause, thousands of the same would bury it.
+  constexpr int32_t kCutLinesShown = 5;
+  int32_t& reported = ctx.state.cutLinesReported;
+  if (reported > kCutLinesShown) return;
+  if (ctx.input.LooksUtf16()) {
+    reported = kCutLinesShown + 1;
+    const std::string message =
+        "Script looks like UTF-16 text without its byte-order mark, its lines end at their first "
+        "NUL :";
+    ReportInOutput(ctx, Severity::kWarning, MessageKind::kScriptLooksUtf16, message, ctx.sourcePath,
+                   "*   Warning " + message + " " + ctx.sourcePath + "\n", MarkerPlace::kOwnLine);
+    return;
+  }
+  // The last line reported says that the rest are not.
+  const std::string message = ++reported > kCutLinesShown
+                                  ? "Text after a NUL character dropped, further such lines not "
+                                    "reported :"
+                                  : "Text after a NUL character dropped :";
+  ReportInOutput(ctx, Severity::kWarning, MessageKind::kTextAfterNul, message, kept,
+                 "*   Warning " + message + " " + std::string(kept) + "\n", MarkerPlace::kOwnLine);
+}
+
 }  // namespace yarshift

@@ -68,4 +68,10 @@ void ReportInOutput(Context& ctx, Severity severity, MessageKind kind, std::stri
                     std::string_view detail, std::string_view marker,
                     MarkerPlace place = MarkerPlace::kHere);
 
+// When the script line read last lost text at a NUL (`kept` is what is
+// left of it), says so in the log and with a marker line: the first few
+// such lines one by one, then once that the rest are not reported; a
+// script that looks like UTF-16 without its byte-order mark once alone.
+void ReportCutLine(Context& ctx, std::string_view kept);
+
 }  // namespace yarshift

@@ -274,6 +274,7 @@ size_t ReadArgumentLine(Context& ctx, const StatementDef* def, std::string& line
   } else if (ReadLine(line, ctx.input, cursor) != -1) {
     ++ctx.log.lineNumber;
     ctx.output.NoteLineCount();
+    ReportCutLine(ctx, std::string_view(line).substr(static_cast<size_t>(cursor)));
   }
   return 1;
 }

@@ -1053,6 +1053,9 @@ HeldScript HoldScript(Context& ctx, FlowGraphBuilder& graph) {
         first == '\0' || first == ';' ? LineSelection{} : ctx.input.selection();
     script.Add(line, cursor, selection);
     feed.Add(script.Line(script.Count() - 1), selection);
+    // Held lines are converted out of order: a cut line is reported as read.
+    ctx.log.lineNumber = static_cast<int32_t>(script.Count());
+    ReportCutLine(ctx, std::string_view(line).substr(static_cast<size_t>(cursor)));
   }
   feed.Finish();
   return script;

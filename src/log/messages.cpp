@@ -35,6 +35,8 @@ constexpr std::array<KindInfo, static_cast<size_t>(K::kCount)> kKinds{{
     {K::kSystemVariableSetLate, "YS209", "system variable set after it was read"},
     {K::kMissingArgument, "YS210", "argument left out of the line"},
     {K::kNotAVariableName, "YS211", "argument that is no variable name"},
+    {K::kTextAfterNul, "YS212", "text after a NUL character dropped"},
+    {K::kScriptLooksUtf16, "YS213", "script looks like UTF-16 without its byte-order mark"},
     {K::kIllegalLabel, "YS301", "illegal label definition"},
     {K::kUnreferencedLabel, "YS302", "label that cannot be referenced"},
     {K::kCrossedJumps, "YS303", "crossed jumps"},

@@ -31,6 +31,8 @@ enum class MessageKind : uint16_t {
   kSystemVariableSetLate,
   kMissingArgument,
   kNotAVariableName,
+  kTextAfterNul,
+  kScriptLooksUtf16,
   // Labels and jumps (YS3xx).
   kIllegalLabel,
   kUnreferencedLabel,

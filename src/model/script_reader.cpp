@@ -22,7 +22,8 @@ struct ScriptReader::Batch {
     uint32_t offset = 0;  // of the line's text in `text`
     uint32_t size = 0;
     int32_t cursor = 0;
-    int32_t length = 0;  // what ReadLine returned
+    int32_t length = 0;    // what ReadLine returned
+    int32_t dropped = -1;  // where a NUL cut text off the line, or -1
     LineSelection selection;
   };
   std::string text;
@@ -52,7 +53,7 @@ struct ScriptReader::Ahead {
     batch.failed = false;
     while (batch.lines.size() < kBatchLines && batch.text.size() < kBatchText) {
       Batch::Line line;
-      line.length = ReadLine(scratch, file, line.cursor);
+      line.length = ReadLine(scratch, file, line.cursor, line.dropped);
       if (line.length < 0) {
         // Read on the thread: the failure goes to the reader with the batch.
         batch.last = true;
@@ -129,6 +130,9 @@ void ScriptReader::Close() {
   taken_ = 0;
   open_ = false;
   selection_ = {};
+  dropped_ = -1;
+  linesRead_ = 0;
+  looksUtf16_ = false;
   readFailed_ = false;
   failure_.clear();
 }
@@ -156,6 +160,10 @@ int ScriptReader::Read(std::string& line, int& cursor) {
   line.assign(current_->text, taken.offset, taken.size);
   cursor = taken.cursor;
   selection_ = taken.selection;
+  dropped_ = taken.dropped;
+  // Text of two bytes a character without its mark has a NUL beside the
+  // first character of its first line, and then of nearly every line.
+  if (++linesRead_ == 1) looksUtf16_ = taken.dropped == 0 || taken.dropped == 1;
   return taken.length;
 }
 

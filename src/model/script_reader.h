@@ -55,6 +55,13 @@ class ScriptReader {
   // cursor; only for a line whose first character after the cursor is
   // neither NUL nor ";" (any other line is no statement and is not read).
   const LineSelection& selection() const { return selection_; }
+  // Where the line read last was cut at a NUL that had text after it (the
+  // text ends at the NUL: what follows is lost), or -1.
+  int DroppedAt() const { return dropped_; }
+  // True when the script's first line was cut at a NUL beside its first
+  // character: UTF-16 text without its byte-order mark, whose every line
+  // holds NULs.
+  bool LooksUtf16() const { return looksUtf16_; }
 
  private:
   struct Batch;
@@ -74,6 +81,9 @@ class ScriptReader {
   bool readFailed_ = false;
   std::string failure_;
   LineSelection selection_;
+  int dropped_ = -1;
+  int64_t linesRead_ = 0;
+  bool looksUtf16_ = false;
 };
 
 // ScriptReader::Read under the name every line reader has.

@@ -141,6 +141,7 @@ void ResetRunState(ConversionState& state) {
   state.unreadReference.clear();
   state.indent = 0;
   state.indentCapped = false;
+  state.cutLinesReported = 0;
   state.tempCounter = 0;
   state.blocks.Reset();
   state.errorLevel.Reset();

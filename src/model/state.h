@@ -302,7 +302,8 @@ struct ConversionState {
   // what was taken from it is not all it holds, so the pass cannot stand.
   std::string unreadReference;
   int32_t indent = 0;
-  bool indentCapped = false;  // the indentation limit was reached and reported
+  bool indentCapped = false;     // the indentation limit was reached and reported
+  int32_t cutLinesReported = 0;  // lines reported as cut at a NUL
   int32_t tempCounter = 0;
   BlockState blocks;
   ArgumentLink* currentStatement = nullptr;

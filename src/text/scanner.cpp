@@ -10,11 +10,23 @@ namespace yarshift {
 
 namespace {
 
+// Where the text after the first NUL at `nul` holds more than NULs, blanks
+// and the line feed, or -1: what the cut drops that the user wrote.
+int DroppedAt(std::string_view line, size_t nul) {
+  if (nul == std::string_view::npos) return -1;
+  for (size_t at = nul + 1; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c != '\0' && c != '\n' && !IsBlank(c)) return static_cast<int>(nul);
+  }
+  return -1;
+}
+
 // Cuts the line at its first NUL (the text ends there, as a C string
 // would), moves the cursor past the leading blanks and removes the trailing
 // blanks and line feeds, never those before the cursor.
-int TrimLine(std::string& line, int& cursor) {
+int TrimLine(std::string& line, int& cursor, int& dropped) {
   size_t nul = line.find('\0');
+  dropped = DroppedAt(line, nul);
   if (nul != std::string::npos) line.resize(nul);
   int length = static_cast<int>(line.size());
   while (cursor < length && IsBlank(line[cursor])) ++cursor;
@@ -26,11 +38,17 @@ int TrimLine(std::string& line, int& cursor) {
 
 }  // namespace
 
-int ReadLine(std::string& line, TextReader& file, int& cursor) {
+int ReadLine(std::string& line, TextReader& file, int& cursor, int& dropped) {
   cursor = 0;
+  dropped = -1;
   line.clear();
   if (!file.ReadPiece(line, kLineLimit)) return -1;
-  return TrimLine(line, cursor);
+  return TrimLine(line, cursor, dropped);
+}
+
+int ReadLine(std::string& line, TextReader& file, int& cursor) {
+  int dropped = -1;
+  return ReadLine(line, file, cursor, dropped);
 }
 
 int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit) {
@@ -43,7 +61,8 @@ int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit
          line.find('\0', line.size() - std::min(line.size(), kLineLimit)) == std::string::npos &&
          file.ReadPiece(line, kLineLimit)) {
   }
-  return TrimLine(line, cursor);
+  int dropped = -1;
+  return TrimLine(line, cursor, dropped);
 }
 
 namespace {

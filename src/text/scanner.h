@@ -30,6 +30,11 @@ inline char CharAt(std::string_view text, int i) {
 // end of the line, or -1 at the end of the file (line empty, cursor 0).
 int ReadLine(std::string& line, TextReader& file, int& cursor);
 
+// As ReadLine, and `dropped` is where the line was cut at a NUL that had
+// more than NULs, blanks and the line feed after it (text the cut loses),
+// or -1 when the cut lost nothing.
+int ReadLine(std::string& line, TextReader& file, int& cursor, int& dropped);
+
 // As ReadLine, but a line longer than kLineLimit is read whole, up to its
 // line feed or `limit` characters (the rest then arrives as the next line).
 int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit);
