@@ -31,7 +31,13 @@ fi
 command -v cmake >/dev/null 2>&1 && command -v ninja >/dev/null 2>&1 || bash scripts/setup.sh
 
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -- -j4 >/dev/null
+# The build's own lines are kept out of the run's output, but a failed
+# build shows them: it says why.
+if ! cmake --build "$build" -- -j4 >"$build/build.log" 2>&1; then
+  cat "$build/build.log"
+  echo "fuzz: the fuzz targets do not build" >&2
+  exit 1
+fi
 
 separator=$'\n=====\n'
 seeds=$build/seeds
