@@ -18,11 +18,34 @@ struct LabelName {
   std::string_view operator()(size_t n) const { return table.entries[n].name; }
 };
 
+// The entry of `name` through the table's recent names, which it then
+// holds; -1 when the table has none.
+template <class Table, class NameOf>
+int64_t FindRecent(Table& table, std::string_view name, const NameOf& nameOf) {
+  const uint32_t hash = HashNoCase(name);
+  NameIndex::Slot& recent = table.recent.slots[hash % RecentNames::kSlots];
+  if (recent.number != 0 && recent.hash == hash && EqualsNoCase(nameOf(recent.number - 1), name))
+    return recent.number - 1;
+  const int64_t found = FindHashedName(table.index, name, hash, nameOf);
+  if (found >= 0) recent = {hash, static_cast<uint32_t>(found) + 1};
+  return found;
+}
+
+// Files the entry appended last under its name: it is also a recent name,
+// as a new name is mostly named again soon.
+template <class Table, class NameOf>
+void FileLast(Table& table, const NameOf& nameOf) {
+  const std::string_view name = table.entries.back().name;
+  const uint32_t number = static_cast<uint32_t>(table.entries.size() - 1);
+  if (!InsertName(table.index, name, number, nameOf)) return;
+  const uint32_t hash = HashNoCase(name);
+  table.recent.slots[hash % RecentNames::kSlots] = {hash, number + 1};
+}
+
 VariableEntry& AppendVariable(VariableTable& table, std::string_view name) {
   VariableEntry& entry = table.entries.emplace_back();
   entry.name.assign(name);
-  InsertName(table.index, entry.name, static_cast<uint32_t>(table.entries.size() - 1),
-             VariableName{table});
+  FileLast(table, VariableName{table});
   return entry;
 }
 
@@ -96,6 +119,8 @@ bool ElementReference(VariableSite& site, std::string_view name, VariableKind ki
     // element reference, and an accepted substitution would not be refused),
     // so the element is still the last entry and can simply be dropped.
     EraseName(table.index, name, VariableName{table});
+    // The dropped entry's number may be handed out again.
+    table.recent = RecentNames{};
     if (!table.entries.empty() && &table.entries.back() == element) table.entries.pop_back();
     return true;
   }
@@ -146,12 +171,12 @@ void ReplaceSubstituted(std::string& text, size_t from) {
 }  // namespace
 
 VariableEntry* FindVariable(VariableTable& table, std::string_view name) {
-  int64_t found = FindName(table.index, name, VariableName{table});
+  int64_t found = FindRecent(table, name, VariableName{table});
   return found < 0 ? nullptr : &table.entries[static_cast<size_t>(found)];
 }
 
 LabelEntry* FindLabel(LabelTable& table, std::string_view name) {
-  int64_t found = FindName(table.index, name, LabelName{table});
+  int64_t found = FindRecent(table, name, LabelName{table});
   return found < 0 ? nullptr : &table.entries[static_cast<size_t>(found)];
 }
 
@@ -205,8 +230,7 @@ LabelEntry* FindOrAddLabel(LabelTable& table, std::string_view name, bool return
   if (name.empty() || !IsIdentifier(name)) return nullptr;
   LabelEntry& entry = table.entries.emplace_back();
   entry.name.assign(name);
-  InsertName(table.index, entry.name, static_cast<uint32_t>(table.entries.size() - 1),
-             LabelName{table});
+  FileLast(table, LabelName{table});
   return &entry;
 }
 

@@ -2,6 +2,7 @@
 // signatures of labels that became functions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,17 +95,27 @@ struct TextEntry {
   std::string text;
 };
 
+// The names a table found or filed last, one slot for each few bits of
+// their hash: a statement mostly names what the lines just before it named,
+// and a slot of this small array answers without the index's cache miss.
+struct RecentNames {
+  static constexpr size_t kSlots = 256;
+  std::array<NameIndex::Slot, kSlots> slots{};
+};
+
 // Entries keep their addresses for the life of the tables. Each index maps a
 // name (any case) to the number of its entry; names are unique without
 // regard to case.
 struct VariableTable {
   ChunkedVector<VariableEntry> entries;
   NameIndex index;
+  RecentNames recent;
 };
 
 struct LabelTable {
   ChunkedVector<LabelEntry> entries;
   NameIndex index;
+  RecentNames recent;
 };
 
 struct TextPool {

@@ -45,12 +45,11 @@ struct NameIndex {
   size_t count = 0;
 };
 
-// The number of the entry named `name` (any case), or -1. `nameOf(n)` gives
-// the name of entry n.
+// FindName for a caller that has taken `hash`, HashNoCase(name), already.
 template <class NameOf>
-int64_t FindName(const NameIndex& index, std::string_view name, const NameOf& nameOf) {
+int64_t FindHashedName(const NameIndex& index, std::string_view name, uint32_t hash,
+                       const NameOf& nameOf) {
   if (index.slots.empty()) return -1;
-  const uint32_t hash = HashNoCase(name);
   const size_t mask = index.slots.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const NameIndex::Slot& slot = index.slots[at];
@@ -59,10 +58,18 @@ int64_t FindName(const NameIndex& index, std::string_view name, const NameOf& na
   }
 }
 
-// Files entry `number` under `name`. A name already filed keeps its entry:
-// the first entry of a name is the one found.
+// The number of the entry named `name` (any case), or -1. `nameOf(n)` gives
+// the name of entry n.
 template <class NameOf>
-void InsertName(NameIndex& index, std::string_view name, uint32_t number, const NameOf& nameOf) {
+int64_t FindName(const NameIndex& index, std::string_view name, const NameOf& nameOf) {
+  if (index.slots.empty()) return -1;
+  return FindHashedName(index, name, HashNoCase(name), nameOf);
+}
+
+// Files entry `number` under `name`; returns whether it did. A name
+// already filed keeps its entry: the first entry of a name is the one found.
+template <class NameOf>
+bool InsertName(NameIndex& index, std::string_view name, uint32_t number, const NameOf& nameOf) {
   if ((index.count + 1) * 4 > index.slots.size() * 3) {
     // Grown at three quarters full; the stored hashes place every entry
     // again without reading its name.
@@ -81,10 +88,11 @@ void InsertName(NameIndex& index, std::string_view name, uint32_t number, const 
   size_t at = hash & mask;
   for (; index.slots[at].number != 0; at = (at + 1) & mask) {
     const NameIndex::Slot& slot = index.slots[at];
-    if (slot.hash == hash && EqualsNoCase(nameOf(slot.number - 1), name)) return;
+    if (slot.hash == hash && EqualsNoCase(nameOf(slot.number - 1), name)) return false;
   }
   index.slots[at] = {hash, number + 1};
   ++index.count;
+  return true;
 }
 
 // Takes `name` out of the index; nothing happens when it is not there. The
