@@ -166,5 +166,29 @@ TEST(ErrorLevelState, ListedLinesStayFoundAfterTheListChanges) {
   EXPECT_TRUE(built.TakeListedLine(9));
 }
 
+TEST(LabelSources, EachLabelKeepsItsOwnSourcesWhateverItsNumber) {
+  LabelTable table;
+  LabelEntry* first = FindOrAddLabel(table, "first", true);
+  LabelEntry* second = FindOrAddLabel(table, "second", true);
+  // An entry of no table has number 0, as `first` has.
+  LabelEntry stranger;
+  stranger.name = "stranger";
+
+  LabelSources sources;
+  EXPECT_EQ(sources.Find(first), nullptr);
+  sources[second].lines = {2};
+  sources[first].lines = {1};
+  sources[&stranger].lines = {3};
+  sources[first].lines.push_back(10);
+
+  ASSERT_NE(sources.Find(first), nullptr);
+  EXPECT_EQ(sources.Find(first)->lines, (std::vector<int32_t>{1, 10}));
+  EXPECT_EQ(sources.Find(second)->lines, (std::vector<int32_t>{2}));
+  ASSERT_NE(sources.Find(&stranger), nullptr);
+  EXPECT_EQ(sources.Find(&stranger)->lines, (std::vector<int32_t>{3}));
+  sources.clear();
+  EXPECT_EQ(sources.Find(second), nullptr);
+}
+
 }  // namespace
 }  // namespace yarshift

@@ -107,17 +107,16 @@ void RecordReachedSources(ConversionState& s) {
   while (callee < s.errorLevel.testedCallees.size() || label < s.errorLevel.testedLabels.size()) {
     if (callee < s.errorLevel.testedCallees.size()) {
       const LabelEntry* called = s.errorLevel.testedCallees[callee++];
-      auto found = s.errorLevel.returnSources.find(called);
-      if (found != s.errorLevel.returnSources.end()) {
-        RecordSources(s, found->second);
-      } else if (auto arrived = s.errorLevel.arrivalSources.find(called);
-                 arrived != s.errorLevel.arrivalSources.end()) {
+      if (const ErrorLevelSources* found = s.errorLevel.returnSources.Find(called)) {
+        RecordSources(s, *found);
+      } else if (const ErrorLevelSources* arrived = s.errorLevel.arrivalSources.Find(called)) {
         // A subroutine never seen returning leaves what the call brought.
-        RecordSources(s, arrived->second);
+        RecordSources(s, *arrived);
       }
     } else {
-      auto found = s.errorLevel.arrivalSources.find(s.errorLevel.testedLabels[label++]);
-      if (found != s.errorLevel.arrivalSources.end()) RecordSources(s, found->second);
+      const LabelEntry* reached = s.errorLevel.testedLabels[label++];
+      if (const ErrorLevelSources* found = s.errorLevel.arrivalSources.Find(reached))
+        RecordSources(s, *found);
     }
   }
 }

@@ -55,6 +55,40 @@ bool BlockState::PopBlockIf() {
   return true;
 }
 
+namespace {
+
+// The place (from 1) of `label` in `sources`, 0 when it has none there.
+uint32_t PlaceOf(const LabelSources& sources, const LabelEntry* label) {
+  const size_t n = label->number;
+  if (n >= sources.place.size() || sources.place[n] == 0) return 0;
+  const uint32_t place = sources.place[n];
+  if (sources.filed[place - 1].label == label) return place;
+  // The number's place is another label's: this one, if filed, is in
+  // `filed` alone.
+  for (size_t i = 0; i < sources.filed.size(); ++i) {
+    if (sources.filed[i].label == label) return static_cast<uint32_t>(i + 1);
+  }
+  return 0;
+}
+
+}  // namespace
+
+ErrorLevelSources& LabelSources::operator[](const LabelEntry* label) {
+  if (const uint32_t found = PlaceOf(*this, label)) return filed[found - 1].sources;
+  const size_t n = label->number;
+  // Grown by doubling at least, as label numbers mostly come in order.
+  if (n >= place.size()) place.resize(std::max(n + 1, place.size() * 2), 0);
+  filed.push_back({label, {}});
+  // The first label filed under a number keeps its place.
+  if (place[n] == 0) place[n] = static_cast<uint32_t>(filed.size());
+  return filed.back().sources;
+}
+
+const ErrorLevelSources* LabelSources::Find(const LabelEntry* label) const {
+  const uint32_t found = PlaceOf(*this, label);
+  return found == 0 ? nullptr : &filed[found - 1].sources;
+}
+
 void ErrorLevelState::Reset() {
   returnErrorLines.clear();
   returnErrorCursor = 0;

@@ -141,6 +141,33 @@ struct ErrorLevelSources {
   bool start = false;
 };
 
+// The ERRORLEVEL sources filed for some of the labels, found by the label
+// entry's number: the entry is at hand wherever its sources are wanted,
+// and its number reaches them without hashing a pointer into a table as
+// large as the script's labels.
+struct LabelSources {
+  struct Filed {
+    const LabelEntry* label;
+    ErrorLevelSources sources;
+  };
+  // The label's sources, filed empty when it had none.
+  ErrorLevelSources& operator[](const LabelEntry* label);
+  // The label's sources, or nullptr when it has none.
+  const ErrorLevelSources* Find(const LabelEntry* label) const;
+  // Room for the sources of `labels` labels.
+  void reserve(size_t labels) { filed.reserve(labels); }
+  void clear() {
+    place.clear();
+    filed.clear();
+  }
+
+  // By label number: the place in `filed` from 1, 0 for none. The filed
+  // label is compared too: an entry of another table that shares a number
+  // is filed beside it, and found by a search of `filed`.
+  std::vector<uint32_t> place;
+  std::vector<Filed> filed;
+};
+
 // Label structuring: the blocks open in the output, the block-ifs that
 // templates opened, and the function being written. labels.cpp owns it; the
 // rest of the conversion reads it.
@@ -216,11 +243,11 @@ struct ErrorLevelState {
   // and the functions a test after their call reads ERRORLEVEL from.
   ErrorLevelSources errorSources;
   std::unordered_set<int32_t> recordedErrorLines;
-  std::unordered_map<const LabelEntry*, ErrorLevelSources> returnSources;
+  LabelSources returnSources;
   std::vector<const LabelEntry*> testedCallees;
   // What reaches each label by a jump or a call to it, the labels whose
   // arrivals a test reads, and whether a test reads the start value.
-  std::unordered_map<const LabelEntry*, ErrorLevelSources> arrivalSources;
+  LabelSources arrivalSources;
   std::vector<const LabelEntry*> testedLabels;
   std::unordered_set<const LabelEntry*> testedCalleeSet;  // testedCallees, for the look-up
   std::unordered_set<const LabelEntry*> testedLabelSet;   // testedLabels, for the look-up

@@ -230,6 +230,7 @@ LabelEntry* FindOrAddLabel(LabelTable& table, std::string_view name, bool return
   if (name.empty() || !IsIdentifier(name)) return nullptr;
   LabelEntry& entry = table.entries.emplace_back();
   entry.name.assign(name);
+  entry.number = static_cast<uint32_t>(table.entries.size() - 1);
   FileLast(table, LabelName{table});
   return &entry;
 }

@@ -85,6 +85,7 @@ struct LabelEntry {
   int32_t definedLine = 0;      // its definition's line in this run (referenceLine); 0 before
   bool loopExitTarget = false;  // a conditional jump to it was written as a loop exit
   int32_t usedLine = 0;         // source line of its first use as a target in this run
+  uint32_t number = 0;          // its place in the table, from 0
   bool listed = false;          // named as a function by a reference file read in this run
   // Only labels that a reference file names as functions have one, so it is
   // kept apart: nullptr reads as a signature with no parameters and no result.
