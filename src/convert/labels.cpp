@@ -14,6 +14,7 @@
 #include "convert/loop_exits.h"
 #include "convert/output.h"
 #include "log/format.h"
+#include "text/names.h"
 #include "text/scanner.h"
 
 namespace yarshift {
@@ -114,8 +115,12 @@ void MarkSecondDefinition(Context& ctx, const LabelEntry& label, const std::stri
 
 }  // namespace
 
-void MarkHeldLabelDefinition(Context& ctx, const std::string& name, int32_t line) {
-  const LabelEntry* label = FindLabel(ctx.symbols.labels, name);
+void MarkHeldLabelDefinition(Context& ctx, const LabelEntry* entry, const std::string& name,
+                             int32_t line) {
+  // An entry of the name cut at a NUL is no label of the whole name.
+  const LabelEntry* label = entry != nullptr && entry->name.size() == name.size()
+                                ? entry
+                                : FindLabel(ctx.symbols.labels, name);
   if (label == nullptr || label->definedLine == 0 || label->definedLine == line) return;
   ctx.log.lineNumber = line;
   WarnSecondDefinition(ctx, name);
@@ -298,7 +303,11 @@ LabelEntry* BindLabelArgument(Context& ctx, std::string& line, int& cursor, uint
     rest = std::string_view(line).substr(static_cast<size_t>(cursor));
   }
   cursor = static_cast<int>(line.size());
-  LabelEntry* label = FindOrAddLabel(ctx, rest, true);
+  LabelEntry* label = ctx.state.lineLabel;
+  // The structurer names the label it found on the line; a name that is
+  // not that label's is looked up as any other.
+  if (label == nullptr || !EqualsNoCase(label->name, CutAtNul(rest)))
+    label = FindOrAddLabel(ctx, rest, true);
   if (!label) return nullptr;
 
   if (typeIndex == kFunc) {

@@ -15,8 +15,13 @@ namespace yarshift {
 // its colon), `cursor` stands after the colon.
 // Marks the label line at source line `line` of a script the structurer
 // holds when it defines `name` again: the label's definedLine is its first
-// definition, where every jump goes.
-void MarkHeldLabelDefinition(Context& ctx, const std::string& name, int32_t line);
+// definition, where every jump goes. `entry`, when not nullptr, is what
+// FindOrAddLabel gave for `name`, which spares looking it up again.
+void MarkHeldLabelDefinition(Context& ctx, const LabelEntry* entry, const std::string& name,
+                             int32_t line);
+inline void MarkHeldLabelDefinition(Context& ctx, const std::string& name, int32_t line) {
+  MarkHeldLabelDefinition(ctx, nullptr, name, line);
+}
 
 int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::string& name,
                      bool topLevel);

@@ -403,8 +403,17 @@ struct Writer {
       ctx.state.heldArgumentsCursor = script.Cursor(at + 1);
     }
     const LineSelection selection = script.Selection(at, ctx.definitions);
+    ctx.state.lineLabel = FlowLabel(graph.lines[at].label);
     ConvertSelected(ctx, line, cursor, selection, true);
+    ctx.state.lineLabel = nullptr;
     ctx.state.lastCodeLine = ctx.state.referenceLine;
+  }
+
+  // The entry of the graph's label `l` when the script defines it, else nullptr.
+  LabelEntry* FlowLabel(int32_t l) const {
+    const std::vector<LabelEntry*>& labels = ctx.state.flowLabels;
+    return l >= 0 && static_cast<size_t>(l) < labels.size() ? labels[static_cast<size_t>(l)]
+                                                            : nullptr;
   }
 
   // The block's lines up to its jump: comments as they stand, statements
@@ -423,7 +432,8 @@ struct Writer {
             Write(ctx, Printf("\t\t\t; %d : %s:\n", i + 1,
                               graph.labels[static_cast<size_t>(line.label)].c_str()));
           }
-          MarkHeldLabelDefinition(ctx, graph.labels[static_cast<size_t>(line.label)], i + 1);
+          MarkHeldLabelDefinition(ctx, FlowLabel(line.label),
+                                  graph.labels[static_cast<size_t>(line.label)], i + 1);
           break;
         case FlowLineKind::kJump:
         case FlowLineKind::kBranch:
@@ -1063,10 +1073,12 @@ HeldScript HoldScript(Context& ctx, FlowGraphBuilder& graph) {
 
 void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
   // The labels the script defines, as the label lines would have said.
+  ctx.state.flowLabels.assign(graph.labels.size(), nullptr);
   for (size_t l = 0; l < graph.labels.size(); ++l) {
     const int32_t block = graph.labelBlock[l];
     if (block == kNoBlock) continue;
     LabelEntry* label = FindOrAddLabel(ctx, graph.labels[l], true);
+    ctx.state.flowLabels[l] = label;
     const FlowBlock& first = graph.blocks[static_cast<size_t>(block)];
     for (int32_t i = first.firstLine; label != nullptr && i <= first.lastLine; ++i) {
       const FlowLine& line = graph.lines[static_cast<size_t>(i)];

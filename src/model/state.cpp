@@ -196,6 +196,8 @@ void ResetRunState(ConversionState& state) {
   state.lastCodeLine = 0;
   state.conditionNotes.clear();
   state.outputOrigins.clear();
+  state.flowLabels.clear();
+  state.lineLabel = nullptr;
 }
 
 void ResetProgramState(ConversionState& state) {

@@ -358,6 +358,12 @@ struct ConversionState {
   std::string_view heldArguments;
   bool hasHeldArguments = false;
   int heldArgumentsCursor = 0;
+  // The structurer writes: the label entry of each label the script
+  // defines, by the flow graph's number (nullptr for the others), and the
+  // one the line being converted jumps to or calls, which its label
+  // argument takes without looking its name up again.
+  std::vector<LabelEntry*> flowLabels;
+  LabelEntry* lineLabel = nullptr;
   // The structurer writes every block in one loop, chosen by $__go.
   bool dispatch = false;
   // The structurer's test: its block or action runs when the jump is taken.
