@@ -833,7 +833,8 @@ void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph) {
   auto markLabels = [&] {
     for (int32_t i : labels) {
       const FlowLine& line = graph.lines[static_cast<size_t>(i)];
-      MarkHeldLabelDefinition(ctx, graph.labels[static_cast<size_t>(line.label)], i + 1);
+      MarkHeldLabelDefinition(ctx, writer.FlowLabel(line.label),
+                              graph.labels[static_cast<size_t>(line.label)], i + 1);
     }
     labels.clear();
   };
