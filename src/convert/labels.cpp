@@ -108,9 +108,19 @@ void WarnSecondDefinition(Context& ctx, const std::string& name) {
 
 void MarkSecondDefinition(Context& ctx, const LabelEntry& label, const std::string& name) {
   const int32_t line = ctx.log.lineNumber;
-  auto [first, isNew] = ctx.state.firstLabelLines.try_emplace(&label, line);
-  // The same line converted again (a block written twice) is no second one.
-  if (!isNew && first->second != line) WarnSecondDefinition(ctx, name);
+  std::vector<int32_t>& firstLines = ctx.state.firstLabelLines;
+  if (label.number >= firstLines.size()) {
+    // Grown by doubling at least, as label numbers mostly come in order.
+    firstLines.resize(std::max<size_t>(label.number + 1, firstLines.size() * 2),
+                      ConversionState::kNoLabelLine);
+  }
+  int32_t& first = firstLines[label.number];
+  if (first == ConversionState::kNoLabelLine) {
+    first = line;
+    // The same line converted again (a block written twice) is no second one.
+  } else if (first != line) {
+    WarnSecondDefinition(ctx, name);
+  }
 }
 
 }  // namespace

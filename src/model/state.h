@@ -392,9 +392,12 @@ struct ConversionState {
   // structure marker belongs to the source line of the line it stands
   // before. Empty otherwise.
   std::vector<int32_t> outputLineOfSource;
-  // The source line of each label's first label line in this run: a later
-  // definition is marked (jumps reach the first).
-  std::unordered_map<const LabelEntry*, int32_t> firstLabelLines;
+  // By label number (LabelEntry::number): the source line of each label's
+  // first label line in this run, kNoLabelLine for none; a later definition
+  // is marked (jumps reach the first). A vector, since a large script's
+  // labels are many and a hash map missed the cache at each label line.
+  static constexpr int32_t kNoLabelLine = INT32_MIN;
+  std::vector<int32_t> firstLabelLines;
 };
 
 // Sets the fields a conversion run starts from (everything but elseCount,
