@@ -597,4 +597,13 @@ void EndMainPart(Context& ctx, bool topLevel) {
   }
 }
 
+bool WriteMainLevelReturn(Context& ctx, std::string_view form) {
+  if (ctx.state.blocks.FunctionOpen()) return false;
+  // Version 3 has no return outside a function; the comment keeps what
+  // the script meant to a reader.
+  Write(ctx, "exit\t\t; ");
+  Write(ctx, form);
+  return true;
+}
+
 }  // namespace yarshift
