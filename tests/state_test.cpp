@@ -166,6 +166,16 @@ TEST(ErrorLevelState, ListedLinesStayFoundAfterTheListChanges) {
   EXPECT_TRUE(built.TakeListedLine(9));
 }
 
+TEST(ErrorLevelState, RecordsEachLineOnceWhateverItsNumber) {
+  ErrorLevelState built;
+  const std::vector<int32_t> lines{9, 0, 2, -1, int32_t{1} << 30, 1000000};
+  for (int32_t line : lines) EXPECT_TRUE(built.RecordLine(line)) << line;
+  for (int32_t line : lines) EXPECT_FALSE(built.RecordLine(line)) << line;
+  EXPECT_EQ(built.returnErrorLines, lines);
+  built.Reset();
+  EXPECT_TRUE(built.RecordLine(9));
+}
+
 TEST(LabelSources, EachLabelKeepsItsOwnSourcesWhateverItsNumber) {
   LabelTable table;
   LabelEntry* first = FindOrAddLabel(table, "first", true);

@@ -97,6 +97,7 @@ void ErrorLevelState::Reset() {
   // A test before any setting statement reads the value the script starts with.
   errorSources = {};
   errorSources.start = true;
+  recordedLineFlags.clear();
   recordedErrorLines.clear();
   returnSources.clear();
   testedCallees.clear();
@@ -113,7 +114,19 @@ void ErrorLevelState::Reset() {
 }
 
 bool ErrorLevelState::RecordLine(int32_t line) {
-  if (!recordedErrorLines.insert(line).second) return false;
+  // Far more lines than any script holds go to the set, so that a stray
+  // number cannot make the flags huge.
+  constexpr int32_t kFlaggedLines = int32_t{1} << 26;
+  if (line >= 0 && line < kFlaggedLines) {
+    const size_t at = static_cast<size_t>(line);
+    if (at >= recordedLineFlags.size()) {
+      recordedLineFlags.resize(std::max(at + 1, recordedLineFlags.size() * 2), false);
+    }
+    if (recordedLineFlags[at]) return false;
+    recordedLineFlags[at] = true;
+  } else if (!recordedErrorLines.insert(line).second) {
+    return false;
+  }
   returnErrorLines.push_back(line);
   return true;
 }

@@ -242,6 +242,10 @@ struct ErrorLevelState {
   // recorded so far (each once), the sources each function returns with
   // and the functions a test after their call reads ERRORLEVEL from.
   ErrorLevelSources errorSources;
+  // The recorded lines: a flag by line number for the lines of a script
+  // (a hash set missed the cache at each line a test reads), a set for any
+  // other number.
+  std::vector<bool> recordedLineFlags;
   std::unordered_set<int32_t> recordedErrorLines;
   LabelSources returnSources;
   std::vector<const LabelEntry*> testedCallees;
