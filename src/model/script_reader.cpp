@@ -1,6 +1,7 @@
 #include "model/script_reader.h"
 
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "text/scanner.h"
@@ -35,25 +36,28 @@ struct ScriptReader::Batch {
 };
 
 // The file and what reads it ahead. Once the thread runs, only the thread
-// touches `file` and `scratch`; `ready` is shared under the slot's mutex.
+// touches `file`; `ready` is shared under the slot's mutex.
 struct ScriptReader::Ahead {
   explicit Ahead(const Definitions& d) : defs(d) {}
   ~Ahead() { slot.Stop(); }
 
   const Definitions& defs;
   TextReader file;
-  std::string scratch;  // the line being read
   SlotThread slot;
   Batch ready;  // a batch read ahead, while the slot is full
 
   // Reads the next lines of the file into `batch`, replacing what it held.
+  // Each line is read straight onto the end of the batch's text, which has
+  // room for a whole batch: no copy in between, and no growth.
   void Fill(Batch& batch) {
     batch.text.clear();
+    batch.text.reserve(kBatchText + kLineLimit);
     batch.lines.clear();
     batch.failed = false;
     while (batch.lines.size() < kBatchLines && batch.text.size() < kBatchText) {
       Batch::Line line;
-      line.length = ReadLine(scratch, file, line.cursor, line.dropped);
+      line.offset = static_cast<uint32_t>(batch.text.size());
+      line.length = ReadLineInto(batch.text, file, line.cursor, line.dropped);
       if (line.length < 0) {
         // Read on the thread: the failure goes to the reader with the batch.
         batch.last = true;
@@ -61,11 +65,10 @@ struct ScriptReader::Ahead {
         batch.failure = file.Failure();
         return;
       }
-      line.offset = static_cast<uint32_t>(batch.text.size());
-      line.size = static_cast<uint32_t>(scratch.size());
-      const char first = CharAt(scratch, line.cursor);
-      if (first != '\0' && first != ';') line.selection = SelectLine(defs, scratch, line.cursor);
-      batch.text.append(scratch);
+      line.size = static_cast<uint32_t>(batch.text.size() - line.offset);
+      const std::string_view text(batch.text.data() + line.offset, line.size);
+      const char first = CharAt(text, line.cursor);
+      if (first != '\0' && first != ';') line.selection = SelectLine(defs, text, line.cursor);
       batch.lines.push_back(line);
     }
     batch.last = false;
@@ -148,7 +151,14 @@ void ScriptReader::NextBatch() {
 }
 
 int ScriptReader::Read(std::string& line, int& cursor) {
-  line.clear();
+  std::string_view view;
+  const int length = Read(view, cursor);
+  line.assign(view);
+  return length;
+}
+
+int ScriptReader::Read(std::string_view& line, int& cursor) {
+  line = {};
   cursor = 0;
   if (!open_) return -1;
   if (current_ == nullptr || taken_ == current_->lines.size()) {
@@ -157,7 +167,7 @@ int ScriptReader::Read(std::string& line, int& cursor) {
     if (current_->lines.empty()) return EndOfScript();
   }
   const Batch::Line& taken = current_->lines[taken_++];
-  line.assign(current_->text, taken.offset, taken.size);
+  line = std::string_view(current_->text).substr(taken.offset, taken.size);
   cursor = taken.cursor;
   selection_ = taken.selection;
   dropped_ = taken.dropped;
