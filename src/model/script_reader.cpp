@@ -1,8 +1,10 @@
 #include "model/script_reader.h"
 
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "text/scanner.h"
 #include "text/slot_thread.h"
@@ -12,9 +14,18 @@ namespace yarshift {
 namespace {
 
 // A batch ends after this many lines or once its text reaches this size:
-// few hand-overs between the threads, little memory.
-constexpr size_t kBatchLines = 1024;
-constexpr size_t kBatchText = 1 << 16;
+// few hand-overs between the threads, little memory. The batches read here
+// (the first, and all of them with no thread) are small: a short script
+// is not read ahead, and the conversion starts early. Those the thread
+// reads are larger: each hand-over wakes the other side, and that costs
+// more than reading the lines on a busy machine.
+struct BatchSize {
+  size_t lines;
+  size_t text;
+};
+constexpr BatchSize kFirstBatch{1024, 1 << 16};
+constexpr BatchSize kAheadBatch{4096, 1 << 18};
+constexpr size_t kReadyBatches = 4;
 
 }  // namespace
 
@@ -36,7 +47,7 @@ struct ScriptReader::Batch {
 };
 
 // The file and what reads it ahead. Once the thread runs, only the thread
-// touches `file`; `ready` is shared under the slot's mutex.
+// touches `file`; `ready` and `spare` are shared under the slot's mutex.
 struct ScriptReader::Ahead {
   explicit Ahead(const Definitions& d) : defs(d) {}
   ~Ahead() { slot.Stop(); }
@@ -44,17 +55,23 @@ struct ScriptReader::Ahead {
   const Definitions& defs;
   TextReader file;
   SlotThread slot;
-  Batch ready;  // a batch read ahead, while the slot is full
+  // The batches read ahead, in order, at most kReadyBatches of them: the
+  // thread goes on reading while the conversion is slow for a while (a
+  // long statement, a busy processor), and the conversion goes on while
+  // the thread is. One batch alone keeps each side waiting for the other.
+  std::deque<Batch> ready;
+  std::vector<Batch> spare;  // taken back, their storage for the next
 
   // Reads the next lines of the file into `batch`, replacing what it held.
   // Each line is read straight onto the end of the batch's text, which has
-  // room for a whole batch: no copy in between, and no growth.
-  void Fill(Batch& batch) {
+  // room for a whole batch of `size`: no copy in between, and no growth.
+  void Fill(Batch& batch, BatchSize size) {
     batch.text.clear();
-    batch.text.reserve(kBatchText + kLineLimit);
+    batch.text.reserve(size.text + kLineLimit);
     batch.lines.clear();
+    batch.lines.reserve(size.lines);
     batch.failed = false;
-    while (batch.lines.size() < kBatchLines && batch.text.size() < kBatchText) {
+    while (batch.lines.size() < size.lines && batch.text.size() < size.text) {
       Batch::Line line;
       line.offset = static_cast<uint32_t>(batch.text.size());
       line.length = ReadLineInto(batch.text, file, line.cursor, line.dropped);
@@ -77,14 +94,19 @@ struct ScriptReader::Ahead {
   void Run() {
     Batch next;
     for (;;) {
-      Fill(next);
+      Fill(next, kAheadBatch);
       std::unique_lock<std::mutex> lock(slot.mutex);
-      slot.changed.wait(lock, [this] { return !slot.full || slot.stop; });
+      slot.changed.wait(lock, [this] { return ready.size() < kReadyBatches || slot.stop; });
       if (slot.stop) return;
-      std::swap(ready, next);
-      slot.full = true;
+      const bool last = next.last;
+      ready.push_back(std::move(next));
       slot.changed.notify_all();
-      if (ready.last) return;
+      if (last) return;
+      next = Batch{};
+      if (!spare.empty()) {
+        next = std::move(spare.back());
+        spare.pop_back();
+      }
     }
   }
 
@@ -97,13 +119,14 @@ struct ScriptReader::Ahead {
   // The next batch into `batch` (whose storage the thread takes back).
   void Take(Batch& batch) {
     if (!slot.Running()) {
-      Fill(batch);
+      Fill(batch, kFirstBatch);
       return;
     }
     std::unique_lock<std::mutex> lock(slot.mutex);
-    slot.changed.wait(lock, [this] { return slot.full; });
-    std::swap(batch, ready);
-    slot.full = false;
+    slot.changed.wait(lock, [this] { return !ready.empty(); });
+    std::swap(batch, ready.front());
+    spare.push_back(std::move(ready.front()));
+    ready.pop_front();
     slot.changed.notify_all();
   }
 };

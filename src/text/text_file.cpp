@@ -269,8 +269,11 @@ bool TextReader::ReadPiece(std::string& out, size_t limit, size_t& nul) {
       if (stop == '\0' && nul == std::string::npos) nul = out.size() + length;
       const size_t kept = length + (lineEnd || plain ? 1 : 0);
       if (kept > 0) {
-        out.append(run, length);
-        if (lineEnd || plain) out.push_back(lineEnd ? '\n' : stop);
+        if (stop == '\r' && lineEnd) {
+          out.append(run, length).push_back('\n');
+        } else {
+          out.append(run, kept);
+        }
         bufferPos_ += kept + (lineEnd && stop == '\r' ? 1 : 0);
         count += kept;
         if (lineEnd) break;
