@@ -30,11 +30,12 @@ std::string ReadModel(const std::string& raw) {
 }
 
 // Raw bytes rich in the characters the rules touch (and NULs, which the
-// reader points out), long enough to cross several of the reader's blocks,
+// reader points out, and other control characters, which it passes as
+// they are), long enough to cross several of the reader's blocks,
 // so that a "\r" and its "\n" fall on both sides of a block's end.
 std::string SpecialText(size_t size, unsigned seed) {
   std::mt19937 random(seed);
-  const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\r', '\n', 'z', '\0'};
+  const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\r', '\n', 'z', '\0', '\t', '\x1f'};
   std::string text;
   for (size_t i = 0; i < size; ++i) text += alphabet[random() % sizeof alphabet];
   return text;

@@ -32,30 +32,33 @@ size_t HandOverSize(uint64_t handedOver) {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 
-// A mark in the top bit of each byte of `word` that is zero. A borrow can
-// mark a byte only above a true zero, so the lowest mark is exact.
-inline uint64_t ZeroBytes(uint64_t word) { return (word - kOnes) & ~word & (0x80 * kOnes); }
+bool EndsRun(char c) { return c == '\n' || c == '\r' || c == 26 || c == '\0'; }
 
 // The length of the run of plain characters at `run` (at most `most`): up
 // to the first line feed, carriage return, Ctrl+Z or NUL, the bytes that
 // end a line or the input, that the text-mode rules may change, or that
-// cut a line's text. All four are looked for in one pass, eight bytes at a
-// time: a line is some thirty characters, too short for a library search
-// per byte to pay its start.
+// cut a line's text. A line is some thirty characters, too short for a
+// library search per byte to pay its start: all four are looked for in
+// one pass, eight bytes at a time, as control characters (below a space),
+// which one test of a word finds; the rare other ones, a tab, are passed.
 size_t RunLength(const char* run, size_t most) {
   static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
   size_t at = 0;
-  for (; at + 8 <= most; at += 8) {
+  while (at + 8 <= most) {
     uint64_t word;
     std::memcpy(&word, run + at, 8);
-    const uint64_t marks = ZeroBytes(word) | ZeroBytes(word ^ (kOnes * '\n')) |
-                           ZeroBytes(word ^ (kOnes * '\r')) | ZeroBytes(word ^ (kOnes * 26));
-    if (marks != 0) return at + static_cast<size_t>(std::countr_zero(marks)) / 8;
+    // A borrow can mark a byte only above a byte below a space, so the
+    // lowest mark is exact.
+    const uint64_t marks = (word - kOnes * ' ') & ~word & (0x80 * kOnes);
+    if (marks == 0) {
+      at += 8;
+      continue;
+    }
+    at += static_cast<size_t>(std::countr_zero(marks)) / 8;
+    if (EndsRun(run[at])) return at;
+    ++at;
   }
-  for (; at < most; ++at) {
-    const char c = run[at];
-    if (c == '\n' || c == '\r' || c == 26 || c == '\0') break;
-  }
+  while (at < most && !EndsRun(run[at])) ++at;
   return at;
 }
 
