@@ -24,7 +24,7 @@ struct BatchSize {
   size_t text;
 };
 constexpr BatchSize kFirstBatch{1024, 1 << 16};
-constexpr BatchSize kAheadBatch{4096, 1 << 18};
+constexpr BatchSize kAheadBatch{2048, 1 << 17};
 constexpr size_t kReadyBatches = 4;
 
 }  // namespace
