@@ -263,6 +263,7 @@ bool TextReader::ReadPiece(std::string& out, size_t limit, size_t& nul) {
       const size_t left = buffer_.size() - bufferPos_;
       const size_t most = std::min(left, limit - count);
       const size_t length = RunLength(run, most);
+      // The byte that ended the run; 'x', none: the run ends at `most`.
       const char stop = length < most ? run[length] : 'x';
       // A carriage return before a line feed is dropped, one before
       // anything else kept: the byte after it, in the buffer, decides.
