@@ -1,6 +1,5 @@
 #include "text/scanner.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
