@@ -15,6 +15,7 @@ namespace {
 // The held script gives back every line, cursor and selection as it was
 // added: lines across the end of a chunk, a line longer than a chunk, and a
 // selection whose offsets do not fit its few bytes (made again from the line).
+// A cursor is read again from the line's blanks unless it was given elsewhere.
 TEST(HeldScript, GivesBackWhatItHolds) {
   Definitions defs;
   AddStatementDef(defs, "Show");
@@ -61,6 +62,10 @@ TEST(HeldScript, GivesBackWhatItHolds) {
     EXPECT_EQ(got.label, selections[i].label) << "line " << i;
     EXPECT_EQ(got.def, selections[i].def) << "line " << i;
   }
+  // A cursor that is not where the line's blanks end is kept as given.
+  script.Add("  ; inside the blanks", 1, LineSelection{});
+  EXPECT_EQ(script.Cursor(lines.size()), 1);
+  EXPECT_EQ(script.Cursor(lines.size() - 1), cursors.back());
 }
 
 // A script held with its graph built beside it on a thread, in batches,

@@ -4,6 +4,7 @@
 #include "convert/structurer.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
@@ -987,12 +988,15 @@ void HeldScript::Add(std::string_view line, int cursor, const LineSelection& sel
   if (chunks_.empty() || chunks_.back().size() + line.size() > chunks_.back().capacity()) {
     chunks_.emplace_back();
     chunks_.back().reserve(std::max(kHeldChunk, line.size()));
+    chunkFirst_.push_back(heads_.size());
   }
   std::string& chunk = chunks_.back();
-  starts_.push_back((uint64_t{chunks_.size() - 1} << 32) | chunk.size());
-  chunk.append(line);
   Head& head = heads_.emplace_back();
-  head.cursor = cursor;
+  head.start = static_cast<uint32_t>(chunk.size());
+  chunk.append(line);
+  int blanks = 0;
+  while (IsBlank(CharAt(line, blanks))) ++blanks;
+  if (blanks != cursor) cursors_.emplace_back(heads_.size() - 1, cursor);
   const char first = CharAt(line, cursor);
   if (first == '\0' || first == ';') {
     head.def = kUnselected;
@@ -1006,39 +1010,60 @@ void HeldScript::Add(std::string_view line, int cursor, const LineSelection& sel
     return;
   }
   head.def = DefIndex(selection.def);
+  if (head.def == kReselect) return;
+  if (selection.label) head.def |= kLabel;
   head.tokenOffset = static_cast<uint16_t>(tokenOffset);
   head.tokenSize = static_cast<uint16_t>(selection.tokenSize);
   head.after = static_cast<uint16_t>(after);
-  head.label = selection.label;
 }
 
-uint32_t HeldScript::DefIndex(const StatementDef* def) {
-  auto [at, added] = defIndex_.try_emplace(def, static_cast<uint32_t>(defs_.size()));
-  if (added) defs_.push_back(def);
-  return at->second;
+uint16_t HeldScript::DefIndex(const StatementDef* def) {
+  auto at = defIndex_.find(def);
+  if (at != defIndex_.end()) return at->second;
+  if (defs_.size() >= kMaxDefs) return kReselect;
+  defs_.push_back(def);
+  return defIndex_.emplace(def, static_cast<uint16_t>(defs_.size() - 1)).first->second;
+}
+
+size_t HeldScript::ChunkOf(size_t i) const {
+  return static_cast<size_t>(std::upper_bound(chunkFirst_.begin(), chunkFirst_.end(), i) -
+                             chunkFirst_.begin()) -
+         1;
 }
 
 std::string_view HeldScript::Line(size_t i) const {
-  const uint64_t start = starts_[i];
-  const std::string& chunk = chunks_[static_cast<size_t>(start >> 32)];
-  const size_t from = static_cast<size_t>(start & 0xFFFFFFFFu);
-  size_t to = chunk.size();
-  if (i + 1 < starts_.size() && (starts_[i + 1] >> 32) == (start >> 32)) {
-    to = static_cast<size_t>(starts_[i + 1] & 0xFFFFFFFFu);
-  }
+  const size_t c = ChunkOf(i);
+  const std::string& chunk = chunks_[c];
+  const size_t from = heads_[i].start;
+  // A line ends where the next line of its chunk begins, or at the chunk's end.
+  const size_t nextChunk = c + 1 < chunkFirst_.size() ? chunkFirst_[c + 1] : heads_.size();
+  const size_t to = i + 1 < nextChunk ? heads_[i + 1].start : chunk.size();
   return std::string_view(chunk).substr(from, to - from);
+}
+
+int HeldScript::Cursor(size_t i) const {
+  if (!cursors_.empty()) {
+    auto at =
+        std::lower_bound(cursors_.begin(), cursors_.end(), std::pair<size_t, int>{i, INT_MIN});
+    if (at != cursors_.end() && at->first == i) return at->second;
+  }
+  const std::string_view line = Line(i);
+  int blanks = 0;
+  while (IsBlank(CharAt(line, blanks))) ++blanks;
+  return blanks;
 }
 
 LineSelection HeldScript::Selection(size_t i, const Definitions& defs) const {
   const Head& head = heads_[i];
   if (head.def == kUnselected) return LineSelection{};
-  if (head.def == kReselect) return SelectLine(defs, Line(i), head.cursor);
+  const int cursor = Cursor(i);
+  if (head.def == kReselect) return SelectLine(defs, Line(i), cursor);
   LineSelection selection;
-  selection.tokenStart = head.cursor + head.tokenOffset;
+  selection.tokenStart = cursor + head.tokenOffset;
   selection.tokenSize = head.tokenSize;
   selection.cursor = selection.tokenStart + head.tokenSize + head.after;
-  selection.label = head.label;
-  selection.def = defs_[head.def];
+  selection.label = (head.def & kLabel) != 0;
+  selection.def = defs_[head.def & ~kLabel];
   return selection;
 }
 
