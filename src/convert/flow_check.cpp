@@ -108,7 +108,8 @@ void ReadIf(OutputFlow& flow, std::string_view text, OutputLine& out) {
   if (ReadGoTest(condition, values)) {
     out.kind =
         out.action == OutputAction::kNone ? OutputLineKind::kGoIf : OutputLineKind::kGoIfLine;
-    out.set = static_cast<int32_t>(flow.goSets.size());
+    flow.goSetActions.push_back(out.action == OutputAction::kGoSet ? out.value : 0);
+    out.value = static_cast<int32_t>(flow.goSets.size());
     flow.goSets.push_back(std::move(values));
     return;
   }
@@ -270,9 +271,14 @@ struct Compiler {
       case OutputAction::kExit:
         Add({NodeKind::kStop, false, 0, out.line});
         return true;
-      case OutputAction::kGoSet:
-        Add({NodeKind::kGoSet, false, 0, out.line, -1, -1, out.value});
+      case OutputAction::kGoSet: {
+        // A test of $__go keeps the value its action sets beside the values tested.
+        const bool goTest = out.kind == OutputLineKind::kGoIfLine;
+        const int32_t value =
+            goTest ? flow.goSetActions[static_cast<size_t>(out.value)] : out.value;
+        Add({NodeKind::kGoSet, false, 0, out.line, -1, -1, value});
         return true;
+      }
       default:
         return false;
     }
@@ -294,7 +300,7 @@ struct Compiler {
     node.line = out.line;
     if (out.kind == OutputLineKind::kGoIf || out.kind == OutputLineKind::kGoIfLine) {
       node.kind = NodeKind::kGoTest;
-      node.value = out.set;
+      node.value = out.value;
       return true;
     }
     return Condition(origin, node);

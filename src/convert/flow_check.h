@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "convert/flow_graph.h"
+#include "model/chunked_vector.h"
 #include "model/state.h"
 
 namespace yarshift {
@@ -39,26 +40,33 @@ enum class OutputLineKind : uint8_t {
   kFunc,  // `value`: the index of its name in OutputFlow::names
   kEndFunc,
   kGoSet,     // "$__go = value"
-  kGoIf,      // "if $__go = a or ... then": `set` indexes OutputFlow::goSets
+  kGoIf,      // "if $__go = a or ... then": `value` indexes OutputFlow::goSets
   kGoIfLine,  // the same with an action on the line
 };
 
 // The action of a one-line if.
 enum class OutputAction : uint8_t { kNone, kExitLoop, kContinueLoop, kExit, kGoSet, kOther };
 
+// Twelve bytes a line: the check holds one for nearly every line written.
 struct OutputLine {
   int32_t line = 0;  // the output line, from 1
+  // kFunc: the name; kGoSet and an action kGoSet: the value; kGoIf and
+  // kGoIfLine: the values tested, in OutputFlow::goSets
+  int32_t value = 0;
   OutputLineKind kind = OutputLineKind::kOther;
   OutputAction action = OutputAction::kNone;
-  int32_t value = 0;  // kFunc: the name; kGoSet and an action kGoSet: the value
-  int32_t set = -1;   // kGoIf, kGoIfLine: the values tested
 };
 
 // The output as the check reads it, gathered while it is written.
 struct OutputFlow {
-  std::vector<OutputLine> lines;  // every line read, in order, without kSkip lines
+  // Every line read, in order, without kSkip lines: in chunks, since a
+  // vector doubled to hold a long output would have each page touched anew.
+  ChunkedVector<OutputLine, size_t{1} << 16> lines;
   std::vector<std::string> names;
   std::vector<std::vector<int32_t>> goSets;
+  // Per entry of goSets, the value its one-line if's action "$__go = N"
+  // sets (0 for none).
+  std::vector<int32_t> goSetActions;
 };
 
 // Reads one output line (without its line end) numbered `number` into `flow`.
