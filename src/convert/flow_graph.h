@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "definitions/definitions.h"
+#include "model/chunked_vector.h"
 
 namespace yarshift {
 
@@ -48,19 +49,21 @@ struct FlowLine {
   int32_t label = -1;  // label index: the one defined, jumped to or called
 };
 
+// Twenty bytes: a long script has a block for every few lines.
 struct FlowBlock {
   int32_t firstLine = 0;  // the script lines [firstLine, lastLine], indexes from 0
   int32_t lastLine = 0;
-  FlowEnd end = FlowEnd::kFall;
   int32_t target = kNoBlock;  // kJump, kBranch: the block jumped to
   int32_t next = kNoBlock;    // kFall, kBranch: the block after (kNoBlock: the end of the script)
+  FlowEnd end = FlowEnd::kFall;
   // The block ended in a jump to a label the script never defines: it is
   // taken as going on with the next block, and marked.
   bool undefinedTarget = false;
 };
 
 struct FlowGraph {
-  std::vector<FlowLine> lines;      // one per script line
+  // One per script line, in chunks: never copied to a vector twice the size.
+  ChunkedVector<FlowLine, size_t{1} << 16> lines;
   std::vector<FlowBlock> blocks;    // in script order, covering every line
   std::vector<std::string> labels;  // label names as first written
   std::vector<int32_t> labelBlock;  // the block each label begins, kNoBlock when never defined
