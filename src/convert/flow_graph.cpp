@@ -263,9 +263,10 @@ FlowGraph FlowGraphBuilder::Finish() {
   graph_ = FlowGraph{};
   // The tables that found the labels are of no more use: given back now,
   // not when the builder goes, since the graph is written while it lives.
-  slots_ = {};
-  hashes_ = {};
-  kinds_ = {};
+  // (Swapped out: assigning {} would keep their storage.)
+  std::vector<Slot>().swap(slots_);
+  std::vector<uint32_t>().swap(hashes_);
+  decltype(kinds_)().swap(kinds_);
   CutBlocks(graph);
   LinkBlocks(graph);
   return graph;
