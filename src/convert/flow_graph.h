@@ -44,7 +44,9 @@ enum class FlowEnd : uint8_t {
 
 inline constexpr int32_t kNoBlock = -1;
 
-struct FlowLine {
+// Packed to five bytes: the graph holds one for every line of the script,
+// and the label's alignment would otherwise cost three more.
+struct [[gnu::packed]] FlowLine {
   FlowLineKind kind = FlowLineKind::kText;
   int32_t label = -1;  // label index: the one defined, jumped to or called
 };
