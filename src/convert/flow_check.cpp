@@ -436,6 +436,10 @@ struct Compiler {
   }
 
   void Run() {
+    // Most lines make one node and many none: room for one each is made at
+    // once (pages it leaves unused are never touched), where doubling would
+    // touch every page of each size anew.
+    nodes.reserve(flow.lines.size());
     shown.assign(graph.lines.size(), false);
     functions.push_back({"", 0});
     for (size_t i = 0; i < flow.lines.size() && failLine == 0; ++i) {
