@@ -1004,25 +1004,26 @@ void HeldScript::Add(std::string_view line, int cursor, const LineSelection& sel
   }
   const int64_t tokenOffset = int64_t{selection.tokenStart} - cursor;
   const int64_t after = int64_t{selection.cursor} - selection.tokenStart - selection.tokenSize;
-  auto fits = [](int64_t v) { return v >= 0 && v <= 0xFFFF; };
-  if (!fits(tokenOffset) || !fits(selection.tokenSize) || !fits(after)) {
+  auto fits = [](int64_t v, int bits) { return v >= 0 && v < (int64_t{1} << bits); };
+  const uint32_t def = DefIndex(selection.def);
+  if (def == kReselect || !fits(tokenOffset, 5) || !fits(selection.tokenSize, 8) ||
+      !fits(after, 8)) {
     head.def = kReselect;
     return;
   }
-  head.def = DefIndex(selection.def);
-  if (head.def == kReselect) return;
-  if (selection.label) head.def |= kLabel;
-  head.tokenOffset = static_cast<uint16_t>(tokenOffset);
-  head.tokenSize = static_cast<uint16_t>(selection.tokenSize);
-  head.after = static_cast<uint16_t>(after);
+  head.def = def;
+  head.label = selection.label ? 1 : 0;
+  head.tokenOffset = static_cast<uint32_t>(tokenOffset);
+  head.tokenSize = static_cast<uint32_t>(selection.tokenSize);
+  head.after = static_cast<uint32_t>(after);
 }
 
-uint16_t HeldScript::DefIndex(const StatementDef* def) {
+uint32_t HeldScript::DefIndex(const StatementDef* def) {
   auto at = defIndex_.find(def);
   if (at != defIndex_.end()) return at->second;
   if (defs_.size() >= kMaxDefs) return kReselect;
   defs_.push_back(def);
-  return defIndex_.emplace(def, static_cast<uint16_t>(defs_.size() - 1)).first->second;
+  return defIndex_.emplace(def, static_cast<uint32_t>(defs_.size() - 1)).first->second;
 }
 
 size_t HeldScript::ChunkOf(size_t i) const {
@@ -1059,11 +1060,11 @@ LineSelection HeldScript::Selection(size_t i, const Definitions& defs) const {
   const int cursor = Cursor(i);
   if (head.def == kReselect) return SelectLine(defs, Line(i), cursor);
   LineSelection selection;
-  selection.tokenStart = cursor + head.tokenOffset;
-  selection.tokenSize = head.tokenSize;
-  selection.cursor = selection.tokenStart + head.tokenSize + head.after;
-  selection.label = (head.def & kLabel) != 0;
-  selection.def = defs_[head.def & ~kLabel];
+  selection.tokenStart = cursor + static_cast<int>(head.tokenOffset);
+  selection.tokenSize = static_cast<int>(head.tokenSize);
+  selection.cursor = selection.tokenStart + selection.tokenSize + static_cast<int>(head.after);
+  selection.label = head.label != 0;
+  selection.def = defs_[head.def];
   return selection;
 }
 

@@ -42,26 +42,27 @@ class HeldScript {
   std::string buffer;  // the line being converted
 
  private:
-  // A line's start in its chunk and its selection: the token and the
-  // selection's cursor as offsets from the line's cursor, the statement
-  // as an index into defs_ (kUnselected: none; kReselect: made again from
-  // the line), kLabel set on it for a label.
+  // A line's start in its chunk and its selection, in eight bytes: the
+  // statement as an index into defs_ (kUnselected: none; kReselect: made
+  // again from the line, as is any selection whose numbers do not fit),
+  // the token and the selection's cursor as offsets from the line's cursor.
   struct Head {
     uint32_t start = 0;
-    uint16_t def = 0;
-    uint16_t tokenOffset = 0;
-    uint16_t tokenSize = 0;
-    uint16_t after = 0;  // the selection's cursor past the token's end
+    uint32_t def : 10 = 0;
+    uint32_t label : 1 = 0;
+    uint32_t tokenOffset : 5 = 0;
+    uint32_t tokenSize : 8 = 0;
+    uint32_t after : 8 = 0;  // the selection's cursor past the token's end
   };
-  static constexpr uint16_t kUnselected = 0xFFFFu;
-  static constexpr uint16_t kReselect = 0xFFFEu;
-  static constexpr uint16_t kLabel = 0x8000u;
-  static constexpr size_t kMaxDefs = 0x7FFEu;  // a def index below both kUnselected and kReselect
+  static_assert(sizeof(Head) == 8);
+  static constexpr uint32_t kUnselected = 0x3FFu;
+  static constexpr uint32_t kReselect = 0x3FEu;
+  static constexpr size_t kMaxDefs = 0x3FEu;  // a def index below both kUnselected and kReselect
   // Heads in chunks of their own: a long script's are never copied to a
   // vector twice the size, whose every page would be touched anew.
   static constexpr size_t kHeadChunk = size_t{1} << 16;
   // The index into defs_ of `def`, or kReselect once defs_ is full.
-  uint16_t DefIndex(const StatementDef* def);
+  uint32_t DefIndex(const StatementDef* def);
   size_t ChunkOf(size_t i) const;
 
   std::vector<std::string> chunks_;
@@ -71,7 +72,7 @@ class HeldScript {
   // order (ReadLine gives none).
   std::vector<std::pair<size_t, int>> cursors_;
   std::vector<const StatementDef*> defs_;
-  std::unordered_map<const StatementDef*, uint16_t> defIndex_;
+  std::unordered_map<const StatementDef*, uint32_t> defIndex_;
 };
 
 // Reads the rest of the open script (ctx.input) into memory, each line also
