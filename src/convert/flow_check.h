@@ -63,13 +63,26 @@ struct OutputValue {
   int32_t value = 0;
 };
 
+// Names end to end in one text, each found by where it ends: a long output
+// defines a function every few lines, and a string each would cost more
+// than its name.
+struct NameList {
+  std::string text;
+  std::vector<size_t> ends;
+};
+
+// Appends `name`; its index.
+size_t AddName(NameList& names, std::string_view name);
+// The name at `index`, valid until the next is added.
+std::string_view NameAt(const NameList& names, size_t index);
+
 // The output as the check reads it, gathered while it is written.
 struct OutputFlow {
   // Every line read, in order, without kSkip lines: in chunks, since a
   // vector doubled to hold a long output would have each page touched anew.
   ChunkedVector<OutputLine, size_t{1} << 16> lines;
   std::vector<OutputValue> values;  // in the order of their lines
-  std::vector<std::string> names;
+  NameList names;
   std::vector<std::vector<int32_t>> goSets;
   // Per entry of goSets, the value its one-line if's action "$__go = N"
   // sets (0 for none).
