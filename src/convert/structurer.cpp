@@ -1027,9 +1027,15 @@ uint32_t HeldScript::DefIndex(const StatementDef* def) {
 }
 
 size_t HeldScript::ChunkOf(size_t i) const {
-  return static_cast<size_t>(std::upper_bound(chunkFirst_.begin(), chunkFirst_.end(), i) -
-                             chunkFirst_.begin()) -
-         1;
+  const size_t c = lastChunk_;
+  if (c < chunkFirst_.size() && chunkFirst_[c] <= i &&
+      (c + 1 == chunkFirst_.size() || i < chunkFirst_[c + 1])) {
+    return c;
+  }
+  lastChunk_ = static_cast<size_t>(std::upper_bound(chunkFirst_.begin(), chunkFirst_.end(), i) -
+                                   chunkFirst_.begin()) -
+               1;
+  return lastChunk_;
 }
 
 std::string_view HeldScript::Line(size_t i) const {

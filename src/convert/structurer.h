@@ -67,6 +67,9 @@ class HeldScript {
 
   std::vector<std::string> chunks_;
   std::vector<size_t> chunkFirst_;  // the first line of each chunk
+  // The chunk of the line asked for last: the writer asks for a line, its
+  // cursor and its selection in turn, and mostly for the next line then.
+  mutable size_t lastChunk_ = 0;
   ChunkedVector<Head, kHeadChunk> heads_;
   // The lines whose cursor is not where their blanks end, with it, in
   // order (ReadLine gives none).
