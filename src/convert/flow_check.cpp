@@ -136,7 +136,8 @@ OutputLineKind ReadKeyword(OutputFlow& flow, std::string_view text, int32_t& val
     std::string_view name = Trim(text.substr(4));
     size_t end = 0;
     while (end < name.size() && !IsBlank(name[end]) && name[end] != '(') ++end;
-    value = static_cast<int32_t>(AddName(flow.names, name.substr(0, end)));
+    value = static_cast<int32_t>(flow.names.size());
+    flow.names.push_back(name.substr(0, end));
     return OutputLineKind::kFunc;
   }
   if (ReadGoSet(code, value)) return OutputLineKind::kGoSet;
@@ -157,17 +158,6 @@ bool CarriesValue(const OutputLine& out) {
 }
 
 }  // namespace
-
-size_t AddName(NameList& names, std::string_view name) {
-  names.text.append(name);
-  names.ends.push_back(names.text.size());
-  return names.ends.size() - 1;
-}
-
-std::string_view NameAt(const NameList& names, size_t index) {
-  const size_t from = index == 0 ? 0 : names.ends[index - 1];
-  return std::string_view(names.text).substr(from, names.ends[index] - from);
-}
 
 void ReadOutputLine(OutputFlow& flow, std::string_view line, int32_t number) {
   const std::string_view text = Trim(line);
@@ -428,7 +418,7 @@ struct Compiler {
         return true;
       case OutputLineKind::kFunc:
         EndUnit(out.line);
-        functions.push_back({NameAt(flow.names, static_cast<size_t>(ValueOf(out))), Size()});
+        functions.push_back({flow.names[static_cast<size_t>(ValueOf(out))], Size()});
         inFunction = true;
         return true;
       case OutputLineKind::kEndFunc:
@@ -701,11 +691,11 @@ FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
     }
   }
   for (int32_t label : graph.functions) {
-    const std::string& name = graph.labels[static_cast<size_t>(label)];
+    const std::string_view name = graph.labels[static_cast<size_t>(label)];
     const int64_t function = FindName(entries, name, nameOf);
     const int32_t start = walker.LabelLine(label);
     if (function < 0) {
-      return {true, start + 1, 0, "the function " + name + " is not written"};
+      return {true, start + 1, 0, "the function " + std::string(name) + " is not written"};
     }
     const int32_t entry = compiler.functions[static_cast<size_t>(function)].entry;
     difference = walker.Walk({start, entry, 0, start + 1});

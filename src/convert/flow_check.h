@@ -63,19 +63,6 @@ struct OutputValue {
   int32_t value = 0;
 };
 
-// Names end to end in one text, each found by where it ends: a long output
-// defines a function every few lines, and a string each would cost more
-// than its name.
-struct NameList {
-  std::string text;
-  std::vector<size_t> ends;
-};
-
-// Appends `name`; its index.
-size_t AddName(NameList& names, std::string_view name);
-// The name at `index`, valid until the next is added.
-std::string_view NameAt(const NameList& names, size_t index);
-
 // The output as the check reads it, gathered while it is written.
 struct OutputFlow {
   // Every line read, in order, without kSkip lines: in chunks, since a

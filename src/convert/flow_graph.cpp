@@ -212,7 +212,7 @@ int32_t FlowGraphBuilder::LabelOf(std::string_view name) {
   const int32_t label = static_cast<int32_t>(graph_.labels.size());
   slots_[at] = {label, hash};
   hashes_.push_back(hash);
-  graph_.labels.emplace_back(name);
+  graph_.labels.push_back(name);
   graph_.labelBlock.push_back(kNoBlock);
   return label;
 }

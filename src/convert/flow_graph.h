@@ -63,11 +63,34 @@ struct FlowBlock {
   bool undefinedTarget = false;
 };
 
+// Names end to end in one text, each found by where it ends: a long script
+// names a label every few lines, and a string each would cost more than
+// the name.
+class NameList {
+ public:
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](size_t i) const {
+    const size_t from = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(from, ends_[i] - from);
+  }
+  // Appends `name`; the views given out before may no longer hold.
+  void push_back(std::string_view name) {
+    text_.append(name);
+    ends_.push_back(text_.size());
+  }
+  bool operator==(const NameList&) const = default;
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;
+};
+
 struct FlowGraph {
   // One per script line, in chunks: never copied to a vector twice the size.
   ChunkedVector<FlowLine, size_t{1} << 16> lines;
   std::vector<FlowBlock> blocks;    // in script order, covering every line
-  std::vector<std::string> labels;  // label names as first written
+  NameList labels;                  // label names as first written
   std::vector<int32_t> labelBlock;  // the block each label begins, kNoBlock when never defined
   std::vector<int32_t> functions;   // the labels called, in the order of their definitions
   // The lines (from 0, in order) that hold the arguments of the statement

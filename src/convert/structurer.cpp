@@ -366,7 +366,8 @@ struct Writer {
     const FlowBlock& block = BlockAt(p);
     for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
       const FlowLine& line = graph.lines[static_cast<size_t>(i)];
-      if (line.kind == FlowLineKind::kLabel) return graph.labels[static_cast<size_t>(line.label)];
+      if (line.kind == FlowLineKind::kLabel)
+        return std::string(graph.labels[static_cast<size_t>(line.label)]);
     }
     return {};
   }
@@ -422,9 +423,10 @@ struct Writer {
         case FlowLineKind::kLabel:
           if (ctx.options.insertSource) {
             Write(ctx, Printf("\t\t\t; %d : %s:\n", i + 1,
-                              graph.labels[static_cast<size_t>(line.label)].c_str()));
+                              std::string(graph.labels[static_cast<size_t>(line.label)]).c_str()));
           }
-          MarkHeldLabelDefinition(ctx, graph.labels[static_cast<size_t>(line.label)], i + 1);
+          MarkHeldLabelDefinition(ctx, std::string(graph.labels[static_cast<size_t>(line.label)]),
+                                  i + 1);
           break;
         case FlowLineKind::kJump:
         case FlowLineKind::kBranch:
@@ -824,7 +826,8 @@ void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph) {
   auto markLabels = [&] {
     for (int32_t i : labels) {
       const FlowLine& line = graph.lines[static_cast<size_t>(i)];
-      MarkHeldLabelDefinition(ctx, graph.labels[static_cast<size_t>(line.label)], i + 1);
+      MarkHeldLabelDefinition(ctx, std::string(graph.labels[static_cast<size_t>(line.label)]),
+                              i + 1);
     }
     labels.clear();
   };
@@ -865,7 +868,7 @@ void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph) {
 
 void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int32_t label,
                    std::vector<int32_t>& position) {
-  const std::string& name = graph.labels[static_cast<size_t>(label)];
+  const std::string_view name = graph.labels[static_cast<size_t>(label)];
   LabelEntry* entry = FindOrAddLabel(ctx, name, true);
   ConversionState& s = ctx.state;
   s.blocks.EnterFunction(entry);
