@@ -87,7 +87,9 @@ TEST_F(ExpansionTest, DirectiveTable) {
       {"include without a dot", {"#?A1"}, {"'sub'"}, 0, "\r\n", 0},
       {"include with the dot first", {"#?A1"}, {".yar"}, 0, "\r\n", 0},
       {"#N yields a new name", {"#N = #1"}, {"$x"}, 0, "$__n1_ = $x\r\n", 0},
-      {"#R outside a function", {"Return#R"}, {}, 0, "Return\r\n", 0},
+      // No call to go back to: the return ends the script there.
+      {"#R outside a function", {"Return#R#)"}, {}, 0, "exit\t\t; Return\r\n", 0},
+      {"#R of a line that ends nothing", {"Return#R"}, {}, 0, "Return\r\n", 0},
       {"#F with no argument", {"x#F"}, {}, 0, "x\r\n", 0},
       {"# at the end after a directive", {"(#1#"}, {"$x"}, 0, "($x#\r\n", 0},
       {"#_ with its ( ending the line", {"x = #_f("}, {}, 0, "x = _f(\r\n", 0},
@@ -119,6 +121,16 @@ TEST_F(ExpansionTest, DirectiveTable) {
       EXPECT_EQ(fresh.state.indent, c.indentAfter) << c.what << (loaded ? "" : " (by hand)");
     }
   }
+}
+
+TEST_F(ExpansionTest, ReturnFormStaysInsideAFunction) {
+  ctx.state.blocks.EnterFunction(nullptr);
+  ctx.state.indent = 1;
+  EXPECT_EQ(Expand({"Return#R#)"}, {}), "    Return\r\n");
+  // Once the function has ended, the same line stands at the main level.
+  ctx.state.blocks.CloseFunction();
+  ctx.state.indent = 0;
+  EXPECT_EQ(Expand({"Return#R#)"}, {}), "    Return\r\nexit\t\t; Return\r\n");
 }
 
 TEST_F(ExpansionTest, IncludeWritesTheVersion3Name) {

@@ -147,6 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
             {{1, "F ( )"}, {2, "exit"}, {3, "Func F ( )"}, {4, "    Say('x')"}, {4, "EndFunc"}},
             {},
             true},
+        // A Return with no Call to go back to ends the script; the one
+        // line is a return in the function and an end in the main part.
+        FlowCase{"return_in_the_main_part_ends_the_script",
+                 {"Call, F", "F:", "Say, x", "Return"},
+                 {{1, "F ( )"},
+                  {3, "Say('x')"},
+                  {4, "exit\t\t; return"},
+                  {2, "Func F ( )"},
+                  {3, "    Say('x')"},
+                  {4, "    return"},
+                  {4, "EndFunc\t\t; F"}},
+                 {},
+                 false},
+        FlowCase{"return_written_in_the_main_part",
+                 {"Say, x", "Return"},
+                 {{1, "Say('x')"}, {2, "return"}},
+                 {},
+                 true},
         FlowCase{
             "endless_loops_alike", {"L:", "Jump, L"}, {{1, "while (1)"}, {2, "wend"}}, {}, false},
         FlowCase{

@@ -329,6 +329,7 @@ LineResult ExpandLine(LineWalk& w) {
     const TemplatePiece& piece = pieces[k];
     std::string_view pending = line.substr(piece.begin, piece.hash - piece.begin);
     if (++w.segment == 1) StartLine(ctx, line, w.slot, w.prefixFlag);
+    if (line[piece.hash + 1] == 'R' && WriteMainLevelReturn(ctx, w.def, pending)) continue;
     if (!EmitArgument(ctx, w.slot, line[piece.hash + 1], pending) &&
         Directive(w, piece.hash, pieces[k + 1].begin) == LineResult::kStop) {
       return LineResult::kStop;

@@ -493,6 +493,9 @@ struct Walker {
   const FlowGraph& graph;
   const Compiler& out;
   std::vector<int32_t> goValues;  // every value $__go takes, sorted
+  // The walk is the main part's: a Return met there has no Call to go
+  // back to, and ends the script.
+  bool main = false;
 
   int32_t LabelLine(int32_t label) const {
     const int32_t block = graph.labelBlock[static_cast<size_t>(label)];
@@ -523,7 +526,7 @@ struct Walker {
           }
           return {ObsKind::kTest, i + 1, i};
         case FlowLineKind::kReturn:
-          return {ObsKind::kReturn, i + 1, i};
+          return {main ? ObsKind::kEnd : ObsKind::kReturn, i + 1, i};
         case FlowLineKind::kExit:
           return {ObsKind::kEnd, i + 1, i};
         default:
@@ -673,7 +676,7 @@ FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
   if (compiler.failLine != 0) {
     return {true, 0, compiler.failLine, "its blocks cannot be followed"};
   }
-  Walker walker{graph, compiler, {0}, {}, {}};
+  Walker walker{graph, compiler, {0}, true, {}, {}};
   for (const Node& node : compiler.nodes) {
     if (node.kind == NodeKind::kGoSet) walker.goValues.push_back(node.value);
   }
@@ -682,6 +685,7 @@ FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
                         walker.goValues.end());
   FlowDifference difference = walker.Walk({0, 0, 0, 0});
   if (difference.differs) return difference;
+  walker.main = false;
   // The first output function of each name, any case.
   const auto nameOf = [&](uint32_t n) -> std::string_view { return compiler.functions[n].name; };
   NameIndex entries;

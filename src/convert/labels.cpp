@@ -10,6 +10,7 @@
 
 #include "convert/errorlevel.h"
 #include "convert/expansion.h"
+#include "convert/flow_graph.h"
 #include "convert/labels_internal.h"
 #include "convert/loop_exits.h"
 #include "convert/output.h"
@@ -595,6 +596,18 @@ void EndMainPart(Context& ctx, bool topLevel) {
     CloseAllBlocks(ctx, CloseMode::kBlocksAndFunction);
     b.EndMainPart();
   }
+}
+
+bool WriteMainLevelReturn(Context& ctx, const StatementDef& def, std::string_view form) {
+  if (ctx.state.blocks.FunctionOpen()) return false;
+  // The check of the control flow takes only a return as the end there.
+  int label = -1;
+  if (ClassifyStatement(def, label) != FlowLineKind::kReturn) return false;
+  // Version 3 has no return outside a function; the comment keeps what
+  // the script meant to a reader.
+  Write(ctx, "exit\t\t; ");
+  Write(ctx, form);
+  return true;
 }
 
 }  // namespace yarshift

@@ -58,6 +58,14 @@ void WriteThen(Context& ctx, const ArgumentLink* slot);
 // functions.
 void EndMainPart(Context& ctx, bool topLevel);
 
+// The return form `form` (the text before the directive #R of a template
+// of `def`) where no function is open: a return reached there has no call
+// to go back to and ends the script, so it is written "exit", the form
+// kept after it as a comment, and true is returned. False, with nothing
+// written, inside a function, or when `def` is no return (one that ends
+// the part it stands in, as the flow graph tells it).
+bool WriteMainLevelReturn(Context& ctx, const StatementDef& def, std::string_view form);
+
 enum class LabelDirectiveResult { kContinue, kStop, kRestartSegments };
 
 // The label directive "#?n" on argument `digit`.

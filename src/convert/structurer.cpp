@@ -355,6 +355,9 @@ struct Writer {
   const Plan& plan;
   // The flag of the test being written when its jump is an else to come.
   int32_t elseFlag = -1;
+  // A path of the main part runs off its last written line: what is
+  // written after the main part needs an exit before it.
+  bool fallsOff = false;
 
   const FlowBlock& BlockAt(int32_t p) const {
     return graph.blocks[static_cast<size_t>(plan.blocks[static_cast<size_t>(p)])];
@@ -477,7 +480,10 @@ struct Writer {
         keyword = "exitloop";
         break;
       case Act::kEnd:
-        if (!test && MainTail(a)) return;
+        if (!test && MainTail(a)) {
+          fallsOff = true;
+          return;
+        }
         keyword = "exit";
         break;
       case Act::kFlag:
@@ -550,6 +556,8 @@ struct Writer {
     if (act == Act::kUntil) {
       --ctx.state.indent;
       WriteTest(p, "until", "");
+      // A do loop that ends the main part leaves it at its until.
+      if (plan.fallTo[at] == kEnd) fallsOff = true;
       return p + 1;
     }
     if (block.end == FlowEnd::kJump || block.end == FlowEnd::kBranch) {
@@ -755,6 +763,7 @@ struct Writer {
       Line(Printf("$__go = %d", to + 1));
     } else {
       Line(plan.main ? "exitloop" : "exit");
+      fallsOff = fallsOff || plan.main;
     }
   }
 
@@ -812,10 +821,11 @@ std::vector<bool> ReachedBlocks(const FlowGraph& graph) {
   return reached;
 }
 
-// The blocks no path reaches, after the main part and an exit that keeps
-// them from running: their statements converted (so what is wrong with
+// The blocks no path reaches, after the main part (and an exit that keeps
+// them from running, where `mainFallsOff`: a path runs off the main part's
+// last written line): their statements converted (so what is wrong with
 // them is still marked) and their comments, without their jumps.
-void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph) {
+void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph, bool mainFallsOff) {
   const std::vector<bool> reached = ReachedBlocks(graph);
   bool opened = false;
   std::vector<int32_t> labels;  // label lines met before the part opened
@@ -833,7 +843,7 @@ void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph) {
   };
   auto open = [&] {
     if (opened) return;
-    writer.Line("exit");
+    if (mainFallsOff) writer.Line("exit");
     writer.Line("; never reached:");
     opened = true;
     markLabels();
@@ -1120,6 +1130,7 @@ void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
     ctx.state.errorLevel.returnSources.reserve(graph.functions.size());
   }
   std::vector<int32_t> position(graph.blocks.size(), -1);
+  bool mainFallsOff = true;
   if (!graph.blocks.empty() && graph.blocks.front().lastLine >= 0) {
     Plan plan = MakePlan(graph, 0, true, position);
     ctx.state.indent = 0;
@@ -1129,8 +1140,9 @@ void WriteStructured(Context& ctx, HeldScript& script, const FlowGraph& graph) {
     } else {
       writer.WriteBody();
     }
+    mainFallsOff = writer.fallsOff;
   }
-  WriteUnreached(ctx, script, graph);
+  WriteUnreached(ctx, script, graph, mainFallsOff);
   for (int32_t label : graph.functions) WriteFunction(ctx, script, graph, label, position);
   ctx.log.lineNumber = static_cast<int32_t>(script.Count());
 }
