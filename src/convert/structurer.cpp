@@ -997,6 +997,17 @@ struct GraphFeed {
 
 }  // namespace
 
+namespace {
+
+// Where a line's blanks end: the cursor ReadLine gives it.
+int LeadingBlanks(std::string_view line) {
+  int blanks = 0;
+  while (IsBlank(CharAt(line, blanks))) ++blanks;
+  return blanks;
+}
+
+}  // namespace
+
 void HeldScript::Add(std::string_view line, int cursor, const LineSelection& selection) {
   if (chunks_.empty() || chunks_.back().size() + line.size() > chunks_.back().capacity()) {
     chunks_.emplace_back();
@@ -1007,9 +1018,7 @@ void HeldScript::Add(std::string_view line, int cursor, const LineSelection& sel
   Head& head = heads_.emplace_back();
   head.start = static_cast<uint32_t>(chunk.size());
   chunk.append(line);
-  int blanks = 0;
-  while (IsBlank(CharAt(line, blanks))) ++blanks;
-  if (blanks != cursor) cursors_.emplace_back(heads_.size() - 1, cursor);
+  if (LeadingBlanks(line) != cursor) cursors_.emplace_back(heads_.size() - 1, cursor);
   const char first = CharAt(line, cursor);
   if (first == '\0' || first == ';') {
     head.def = kUnselected;
@@ -1067,10 +1076,7 @@ int HeldScript::Cursor(size_t i) const {
         std::lower_bound(cursors_.begin(), cursors_.end(), std::pair<size_t, int>{i, INT_MIN});
     if (at != cursors_.end() && at->first == i) return at->second;
   }
-  const std::string_view line = Line(i);
-  int blanks = 0;
-  while (IsBlank(CharAt(line, blanks))) ++blanks;
-  return blanks;
+  return LeadingBlanks(Line(i));
 }
 
 LineSelection HeldScript::Selection(size_t i, const Definitions& defs) const {
