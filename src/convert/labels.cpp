@@ -126,7 +126,7 @@ void MarkSecondDefinition(Context& ctx, const LabelEntry& label, const std::stri
 
 }  // namespace
 
-void MarkHeldLabelDefinition(Context& ctx, const LabelEntry* entry, const std::string& name,
+void MarkHeldLabelDefinition(Context& ctx, const LabelEntry* entry, std::string_view name,
                              int32_t line) {
   // An entry of the name cut at a NUL is no label of the whole name.
   const LabelEntry* label = entry != nullptr && entry->name.size() == name.size()
@@ -134,7 +134,7 @@ void MarkHeldLabelDefinition(Context& ctx, const LabelEntry* entry, const std::s
                                 : FindLabel(ctx.symbols.labels, name);
   if (label == nullptr || label->definedLine == 0 || label->definedLine == line) return;
   ctx.log.lineNumber = line;
-  WarnSecondDefinition(ctx, name);
+  WarnSecondDefinition(ctx, std::string(name));
 }
 
 int ConvertLabelLine(Context& ctx, std::string& line, int& cursor, const std::string& name,

@@ -17,9 +17,9 @@ namespace yarshift {
 // holds when it defines `name` again: the label's definedLine is its first
 // definition, where every jump goes. `entry`, when not nullptr, is what
 // FindOrAddLabel gave for `name`, which spares looking it up again.
-void MarkHeldLabelDefinition(Context& ctx, const LabelEntry* entry, const std::string& name,
+void MarkHeldLabelDefinition(Context& ctx, const LabelEntry* entry, std::string_view name,
                              int32_t line);
-inline void MarkHeldLabelDefinition(Context& ctx, const std::string& name, int32_t line) {
+inline void MarkHeldLabelDefinition(Context& ctx, std::string_view name, int32_t line) {
   MarkHeldLabelDefinition(ctx, nullptr, name, line);
 }
 
