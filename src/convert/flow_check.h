@@ -44,7 +44,15 @@ enum class OutputLineKind : uint8_t {
 };
 
 // The action of a one-line if.
-enum class OutputAction : uint8_t { kNone, kExitLoop, kContinueLoop, kExit, kGoSet, kOther };
+enum class OutputAction : uint8_t {
+  kNone,
+  kExitLoop,
+  kContinueLoop,
+  kExit,
+  kReturn,
+  kGoSet,
+  kOther
+};
 
 struct OutputLine {
   int32_t line = 0;  // the output line, from 1
