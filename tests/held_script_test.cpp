@@ -15,12 +15,14 @@ namespace {
 // The held script gives back every line, cursor and selection as it was
 // added: lines across the end of a chunk, a line longer than a chunk, and a
 // selection whose offsets do not fit its few bytes (made again from the line).
+// A cursor is read again from the line's blanks unless it was given elsewhere,
+// and a statement beyond the index a line holds is made again too.
 TEST(HeldScript, GivesBackWhatItHolds) {
   Definitions defs;
   AddStatementDef(defs, "Show");
   AddStatementDef(defs, "Jump");
   const std::string chunkFill(size_t{1} << 20, 'x');
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       "Show, a",
       "",
       "; a comment",
@@ -34,6 +36,12 @@ TEST(HeldScript, GivesBackWhatItHolds) {
       "Show, " + std::string(70000, 'y') + ", a long token's cursor",
       "Show" + std::string(70000, ' ') + ", far after",
   };
+  // More statements than a held line can name by index: the last are made
+  // again from their lines.
+  for (int i = 0; i < 1100; ++i) {
+    AddStatementDef(defs, "S" + std::to_string(i));
+    lines.push_back("S" + std::to_string(i) + ", one of many");
+  }
   HeldScript script;
   std::vector<int> cursors;
   std::vector<LineSelection> selections;
@@ -48,8 +56,8 @@ TEST(HeldScript, GivesBackWhatItHolds) {
     selections.push_back(selection);
   }
   ASSERT_EQ(script.Count(), lines.size());
-  // The last line's selection reads its cursor far past the token.
-  const LineSelection& far = selections.back();
+  // The line's selection reads its cursor far past the token.
+  const LineSelection& far = selections[11];
   ASSERT_GT(far.cursor - far.tokenStart - far.tokenSize, 0xFFFF);
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(script.Line(i), lines[i]) << "line " << i;
@@ -61,6 +69,10 @@ TEST(HeldScript, GivesBackWhatItHolds) {
     EXPECT_EQ(got.label, selections[i].label) << "line " << i;
     EXPECT_EQ(got.def, selections[i].def) << "line " << i;
   }
+  // A cursor that is not where the line's blanks end is kept as given.
+  script.Add("  ; inside the blanks", 1, LineSelection{});
+  EXPECT_EQ(script.Cursor(lines.size()), 1);
+  EXPECT_EQ(script.Cursor(lines.size() - 1), cursors.back());
 }
 
 // A script held with its graph built beside it on a thread, in batches,

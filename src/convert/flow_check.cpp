@@ -100,16 +100,17 @@ OutputAction ReadAction(std::string_view code, int32_t& value) {
   return OutputAction::kOther;
 }
 
-void ReadIf(OutputFlow& flow, std::string_view text, OutputLine& out) {
+void ReadIf(OutputFlow& flow, std::string_view text, OutputLine& out, int32_t& value) {
   const size_t then = ThenAt(text);
   if (then == std::string_view::npos) return;
   const std::string_view condition = Trim(text.substr(2, then - 2));
-  out.action = ReadAction(Code(text.substr(then + 4)), out.value);
+  out.action = ReadAction(Code(text.substr(then + 4)), value);
   std::vector<int32_t> values;
   if (ReadGoTest(condition, values)) {
     out.kind =
         out.action == OutputAction::kNone ? OutputLineKind::kGoIf : OutputLineKind::kGoIfLine;
-    out.set = static_cast<int32_t>(flow.goSets.size());
+    flow.goSetActions.push_back(out.action == OutputAction::kGoSet ? value : 0);
+    value = static_cast<int32_t>(flow.goSets.size());
     flow.goSets.push_back(std::move(values));
     return;
   }
@@ -137,11 +138,24 @@ OutputLineKind ReadKeyword(OutputFlow& flow, std::string_view text, int32_t& val
     size_t end = 0;
     while (end < name.size() && !IsBlank(name[end]) && name[end] != '(') ++end;
     value = static_cast<int32_t>(flow.names.size());
-    flow.names.emplace_back(name.substr(0, end));
+    flow.names.push_back(name.substr(0, end));
     return OutputLineKind::kFunc;
   }
   if (ReadGoSet(code, value)) return OutputLineKind::kGoSet;
   return OutputLineKind::kOther;
+}
+
+// Whether a line read has a number of its own.
+bool CarriesValue(const OutputLine& out) {
+  switch (out.kind) {
+    case OutputLineKind::kFunc:
+    case OutputLineKind::kGoSet:
+    case OutputLineKind::kGoIf:
+    case OutputLineKind::kGoIfLine:
+      return true;
+    default:
+      return out.action == OutputAction::kGoSet;
+  }
 }
 
 }  // namespace
@@ -151,10 +165,11 @@ void ReadOutputLine(OutputFlow& flow, std::string_view line, int32_t number) {
   if (text.empty() || text.front() == ';' || text.front() == '*') return;
   OutputLine out;
   out.line = number;
+  int32_t value = 0;
   // Most lines are statements: only a few first letters begin a keyword.
   switch (LowerAscii(text.front())) {
     case 'i':
-      if (StartsWord(text, "if")) ReadIf(flow, text, out);
+      if (StartsWord(text, "if")) ReadIf(flow, text, out, value);
       break;
     case 'e':
     case 'w':
@@ -164,12 +179,13 @@ void ReadOutputLine(OutputFlow& flow, std::string_view line, int32_t number) {
     case 'r':
     case 'f':
     case '$':
-      out.kind = ReadKeyword(flow, text, out.value);
+      out.kind = ReadKeyword(flow, text, value);
       break;
     default:
       break;
   }
   flow.lines.push_back(out);
+  if (CarriesValue(out)) flow.values.push_back({number, value});
 }
 
 // ---- the output as a graph ----
@@ -191,7 +207,7 @@ struct Node {
 };
 
 struct OutputFunction {
-  std::string name;  // empty for the main part
+  std::string_view name;  // empty for the main part; in OutputFlow::names
   int32_t entry = 0;
 };
 
@@ -229,6 +245,13 @@ struct Compiler {
     return static_cast<int32_t>(nodes.size()) - 1;
   }
   int32_t Size() const { return static_cast<int32_t>(nodes.size()); }
+
+  // The number line `out` carries (OutputFlow::values).
+  int32_t ValueOf(const OutputLine& out) const {
+    auto at = std::lower_bound(flow.values.begin(), flow.values.end(), out.line,
+                               [](const OutputValue& v, int32_t line) { return v.line < line; });
+    return at != flow.values.end() && at->line == out.line ? at->value : 0;
+  }
 
   FlowLineKind KindOf(int32_t origin) const {
     if (origin <= 0 || static_cast<size_t>(origin) > graph.lines.size()) return FlowLineKind::kText;
@@ -272,9 +295,14 @@ struct Compiler {
       case OutputAction::kExit:
         Add({NodeKind::kStop, false, 0, out.line});
         return true;
-      case OutputAction::kGoSet:
-        Add({NodeKind::kGoSet, false, 0, out.line, -1, -1, out.value});
+      case OutputAction::kGoSet: {
+        // A test of $__go keeps the value its action sets beside the values tested.
+        const bool goTest = out.kind == OutputLineKind::kGoIfLine;
+        const int32_t value =
+            goTest ? flow.goSetActions[static_cast<size_t>(ValueOf(out))] : ValueOf(out);
+        Add({NodeKind::kGoSet, false, 0, out.line, -1, -1, value});
         return true;
+      }
       default:
         return false;
     }
@@ -296,7 +324,7 @@ struct Compiler {
     node.line = out.line;
     if (out.kind == OutputLineKind::kGoIf || out.kind == OutputLineKind::kGoIfLine) {
       node.kind = NodeKind::kGoTest;
-      node.value = out.set;
+      node.value = ValueOf(out);
       return true;
     }
     return Condition(origin, node);
@@ -388,11 +416,11 @@ struct Compiler {
         Add({NodeKind::kReturn, false, origin, out.line});
         return true;
       case OutputLineKind::kGoSet:
-        Add({NodeKind::kGoSet, false, 0, out.line, -1, -1, out.value});
+        Add({NodeKind::kGoSet, false, 0, out.line, -1, -1, ValueOf(out)});
         return true;
       case OutputLineKind::kFunc:
         EndUnit(out.line);
-        functions.push_back({flow.names[static_cast<size_t>(out.value)], Size()});
+        functions.push_back({flow.names[static_cast<size_t>(ValueOf(out))], Size()});
         inFunction = true;
         return true;
       case OutputLineKind::kEndFunc:
@@ -474,6 +502,10 @@ struct Compiler {
   }
 
   void Run() {
+    // Most lines make one node and many none: room for one each is made at
+    // once (pages it leaves unused are never touched), where doubling would
+    // touch every page of each size anew.
+    nodes.reserve(flow.lines.size());
     shown.assign(graph.lines.size(), false);
     functions.push_back({"", 0});
     for (size_t i = 0; i < flow.lines.size() && failLine == 0; ++i) {
@@ -732,11 +764,11 @@ FlowDifference CompareFlow(const FlowGraph& graph, const OutputFlow& flow,
     }
   }
   for (int32_t label : graph.functions) {
-    const std::string& name = graph.labels[static_cast<size_t>(label)];
+    const std::string_view name = graph.labels[static_cast<size_t>(label)];
     const int64_t function = FindName(entries, name, nameOf);
     const int32_t start = walker.LabelLine(label);
     if (function < 0) {
-      return {true, start + 1, 0, "the function " + name + " is not written"};
+      return {true, start + 1, 0, "the function " + std::string(name) + " is not written"};
     }
     const int32_t entry = compiler.functions[static_cast<size_t>(function)].entry;
     difference = walker.Walk({start, entry, 0, start + 1});

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "convert/flow_graph.h"
+#include "model/chunked_vector.h"
 #include "model/state.h"
 
 namespace yarshift {
@@ -37,10 +38,10 @@ enum class OutputLineKind : uint8_t {
   kContinueLoop,
   kExit,
   kReturn,
-  kFunc,  // `value`: the index of its name in OutputFlow::names
+  kFunc,  // its value: the index of its name in OutputFlow::names
   kEndFunc,
   kGoSet,     // "$__go = value"
-  kGoIf,      // "if $__go = a or ... then": `set` indexes OutputFlow::goSets
+  kGoIf,      // "if $__go = a or ... then": its value indexes OutputFlow::goSets
   kGoIfLine,  // the same with an action on the line
 };
 
@@ -55,19 +56,33 @@ enum class OutputAction : uint8_t {
   kOther
 };
 
+// Eight bytes a line: the check holds one for nearly every line written.
+// The few lines that carry a number have it in OutputFlow::values.
 struct OutputLine {
   int32_t line = 0;  // the output line, from 1
   OutputLineKind kind = OutputLineKind::kOther;
   OutputAction action = OutputAction::kNone;
-  int32_t value = 0;  // kFunc: the name; kGoSet and an action kGoSet: the value
-  int32_t set = -1;   // kGoIf, kGoIfLine: the values tested
+};
+
+// The number an output line carries: kFunc, the name; kGoSet and an action
+// kGoSet, the value; kGoIf and kGoIfLine, the values tested, in
+// OutputFlow::goSets.
+struct OutputValue {
+  int32_t line = 0;  // the output line
+  int32_t value = 0;
 };
 
 // The output as the check reads it, gathered while it is written.
 struct OutputFlow {
-  std::vector<OutputLine> lines;  // every line read, in order, without kSkip lines
-  std::vector<std::string> names;
+  // Every line read, in order, without kSkip lines: in chunks, since a
+  // vector doubled to hold a long output would have each page touched anew.
+  ChunkedVector<OutputLine, size_t{1} << 16> lines;
+  std::vector<OutputValue> values;  // in the order of their lines
+  NameList names;
   std::vector<std::vector<int32_t>> goSets;
+  // Per entry of goSets, the value its one-line if's action "$__go = N"
+  // sets (0 for none).
+  std::vector<int32_t> goSetActions;
 };
 
 // Reads one output line (without its line end) numbered `number` into `flow`.

@@ -57,11 +57,19 @@ FlowEnd EndOf(FlowLineKind kind) {
 // and empty lines right before it) and after a line that ends one.
 void CutBlocks(FlowGraph& graph) {
   const int32_t count = static_cast<int32_t>(graph.lines.size());
+  // Room for every block made at once (each label and each line that ends
+  // one can begin one more): a vector doubled to its size would have each
+  // page touched anew.
+  size_t most = 1;
+  for (const FlowLine& line : graph.lines) {
+    if (line.kind == FlowLineKind::kLabel || EndsBlock(line.kind)) ++most;
+  }
+  graph.blocks.reserve(most);
   int32_t start = 0;       // where the block being filled begins
   int32_t textRun = -1;    // the first of the text lines right before this one
   bool holdsCode = false;  // the block being filled has a statement or label
   auto close = [&](int32_t last, FlowEnd end) {
-    graph.blocks.push_back({start, last, end, kNoBlock, kNoBlock});
+    graph.blocks.push_back({.firstLine = start, .lastLine = last, .end = end});
     start = last + 1;
     holdsCode = false;
   };
@@ -215,7 +223,7 @@ int32_t FlowGraphBuilder::LabelOf(std::string_view name) {
   const int32_t label = static_cast<int32_t>(graph_.labels.size());
   slots_[at] = {label, hash};
   hashes_.push_back(hash);
-  graph_.labels.emplace_back(name);
+  graph_.labels.push_back(name);
   graph_.labelBlock.push_back(kNoBlock);
   return label;
 }
@@ -308,9 +316,12 @@ void FlowGraphBuilder::AddNested(std::string_view text, int cursor, int paramete
 FlowGraph FlowGraphBuilder::Finish() {
   FlowGraph graph = std::move(graph_);
   graph_ = FlowGraph{};
-  slots_.clear();
-  hashes_.clear();
-  kinds_.clear();
+  // The tables that found the labels are of no more use: given back now,
+  // not when the builder goes, since the graph is written while it lives.
+  // (Swapped out: assigning {} would keep their storage.)
+  std::vector<Slot>().swap(slots_);
+  std::vector<uint32_t>().swap(hashes_);
+  decltype(kinds_)().swap(kinds_);
   CutBlocks(graph);
   LinkBlocks(graph);
   return graph;

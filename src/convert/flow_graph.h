@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "definitions/definitions.h"
+#include "model/chunked_vector.h"
 
 namespace yarshift {
 
@@ -56,26 +57,53 @@ enum class FlowEnd : uint8_t {
 
 inline constexpr int32_t kNoBlock = -1;
 
-struct FlowLine {
+// Packed to five bytes: the graph holds one for every line of the script,
+// and the label's alignment would otherwise cost three more.
+struct [[gnu::packed]] FlowLine {
   FlowLineKind kind = FlowLineKind::kText;
   int32_t label = -1;  // label index: the one defined, jumped to or called
 };
 
+// Twenty bytes: a long script has a block for every few lines.
 struct FlowBlock {
   int32_t firstLine = 0;  // the script lines [firstLine, lastLine], indexes from 0
   int32_t lastLine = 0;
-  FlowEnd end = FlowEnd::kFall;
   int32_t target = kNoBlock;  // kJump, kBranch: the block jumped to
   int32_t next = kNoBlock;    // kFall, kBranch: the block after (kNoBlock: the end of the script)
+  FlowEnd end = FlowEnd::kFall;
   // The block ended in a jump to a label the script never defines: it is
   // taken as going on with the next block, and marked.
   bool undefinedTarget = false;
 };
 
+// Names end to end in one text, each found by where it ends: a long script
+// names a label every few lines, and a string each would cost more than
+// the name.
+class NameList {
+ public:
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](size_t i) const {
+    const size_t from = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(from, ends_[i] - from);
+  }
+  // Appends `name`; the views given out before may no longer hold.
+  void push_back(std::string_view name) {
+    text_.append(name);
+    ends_.push_back(text_.size());
+  }
+  bool operator==(const NameList&) const = default;
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;
+};
+
 struct FlowGraph {
-  std::vector<FlowLine> lines;      // one per script line
+  // One per script line, in chunks: never copied to a vector twice the size.
+  ChunkedVector<FlowLine, size_t{1} << 16> lines;
   std::vector<FlowBlock> blocks;    // in script order, covering every line
-  std::vector<std::string> labels;  // label names as first written
+  NameList labels;                  // label names as first written
   std::vector<int32_t> labelBlock;  // the block each label begins, kNoBlock when never defined
   std::vector<int32_t> functions;   // the labels called, in the order of their definitions
   // The lines (from 0, in order) that hold the arguments of the statement

@@ -4,6 +4,7 @@
 #include "convert/structurer.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
@@ -368,7 +369,8 @@ struct Writer {
     const FlowBlock& block = BlockAt(p);
     for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
       const FlowLine& line = graph.lines[static_cast<size_t>(i)];
-      if (line.kind == FlowLineKind::kLabel) return graph.labels[static_cast<size_t>(line.label)];
+      if (line.kind == FlowLineKind::kLabel)
+        return std::string(graph.labels[static_cast<size_t>(line.label)]);
     }
     return {};
   }
@@ -424,9 +426,10 @@ struct Writer {
         case FlowLineKind::kLabel:
           if (ctx.options.insertSource) {
             Write(ctx, Printf("\t\t\t; %d : %s:\n", i + 1,
-                              graph.labels[static_cast<size_t>(line.label)].c_str()));
+                              std::string(graph.labels[static_cast<size_t>(line.label)]).c_str()));
           }
-          MarkHeldLabelDefinition(ctx, graph.labels[static_cast<size_t>(line.label)], i + 1);
+          MarkHeldLabelDefinition(ctx, std::string(graph.labels[static_cast<size_t>(line.label)]),
+                                  i + 1);
           break;
         case FlowLineKind::kJump:
         case FlowLineKind::kBranch:
@@ -833,7 +836,8 @@ void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph, bo
   auto markLabels = [&] {
     for (int32_t i : labels) {
       const FlowLine& line = graph.lines[static_cast<size_t>(i)];
-      MarkHeldLabelDefinition(ctx, graph.labels[static_cast<size_t>(line.label)], i + 1);
+      MarkHeldLabelDefinition(ctx, std::string(graph.labels[static_cast<size_t>(line.label)]),
+                              i + 1);
     }
     labels.clear();
   };
@@ -874,7 +878,7 @@ void WriteUnreached(Context& ctx, HeldScript& script, const FlowGraph& graph, bo
 
 void WriteFunction(Context& ctx, HeldScript& script, const FlowGraph& graph, int32_t label,
                    std::vector<int32_t>& position) {
-  const std::string& name = graph.labels[static_cast<size_t>(label)];
+  const std::string_view name = graph.labels[static_cast<size_t>(label)];
   LabelEntry* entry = FindOrAddLabel(ctx, name, true);
   ConversionState& s = ctx.state;
   s.blocks.EnterFunction(entry);
@@ -993,16 +997,28 @@ struct GraphFeed {
 
 }  // namespace
 
+namespace {
+
+// Where a line's blanks end: the cursor ReadLine gives it.
+int LeadingBlanks(std::string_view line) {
+  int blanks = 0;
+  while (IsBlank(CharAt(line, blanks))) ++blanks;
+  return blanks;
+}
+
+}  // namespace
+
 void HeldScript::Add(std::string_view line, int cursor, const LineSelection& selection) {
   if (chunks_.empty() || chunks_.back().size() + line.size() > chunks_.back().capacity()) {
     chunks_.emplace_back();
     chunks_.back().reserve(std::max(kHeldChunk, line.size()));
+    chunkFirst_.push_back(heads_.size());
   }
   std::string& chunk = chunks_.back();
-  starts_.push_back((uint64_t{chunks_.size() - 1} << 32) | chunk.size());
-  chunk.append(line);
   Head& head = heads_.emplace_back();
-  head.cursor = cursor;
+  head.start = static_cast<uint32_t>(chunk.size());
+  chunk.append(line);
+  if (LeadingBlanks(line) != cursor) cursors_.emplace_back(heads_.size() - 1, cursor);
   const char first = CharAt(line, cursor);
   if (first == '\0' || first == ';') {
     head.def = kUnselected;
@@ -1010,44 +1026,69 @@ void HeldScript::Add(std::string_view line, int cursor, const LineSelection& sel
   }
   const int64_t tokenOffset = int64_t{selection.tokenStart} - cursor;
   const int64_t after = int64_t{selection.cursor} - selection.tokenStart - selection.tokenSize;
-  auto fits = [](int64_t v) { return v >= 0 && v <= 0xFFFF; };
-  if (!fits(tokenOffset) || !fits(selection.tokenSize) || !fits(after)) {
+  auto fits = [](int64_t v, int bits) { return v >= 0 && v < (int64_t{1} << bits); };
+  const uint32_t def = DefIndex(selection.def);
+  if (def == kReselect || !fits(tokenOffset, 5) || !fits(selection.tokenSize, 8) ||
+      !fits(after, 8)) {
     head.def = kReselect;
     return;
   }
-  head.def = DefIndex(selection.def);
-  head.tokenOffset = static_cast<uint16_t>(tokenOffset);
-  head.tokenSize = static_cast<uint16_t>(selection.tokenSize);
-  head.after = static_cast<uint16_t>(after);
-  head.label = selection.label;
+  head.def = def;
+  head.label = selection.label ? 1 : 0;
+  head.tokenOffset = static_cast<uint32_t>(tokenOffset);
+  head.tokenSize = static_cast<uint32_t>(selection.tokenSize);
+  head.after = static_cast<uint32_t>(after);
 }
 
 uint32_t HeldScript::DefIndex(const StatementDef* def) {
-  auto [at, added] = defIndex_.try_emplace(def, static_cast<uint32_t>(defs_.size()));
-  if (added) defs_.push_back(def);
-  return at->second;
+  auto at = defIndex_.find(def);
+  if (at != defIndex_.end()) return at->second;
+  if (defs_.size() >= kMaxDefs) return kReselect;
+  defs_.push_back(def);
+  return defIndex_.emplace(def, static_cast<uint32_t>(defs_.size() - 1)).first->second;
+}
+
+size_t HeldScript::ChunkOf(size_t i) const {
+  const size_t c = lastChunk_;
+  if (c < chunkFirst_.size() && chunkFirst_[c] <= i &&
+      (c + 1 == chunkFirst_.size() || i < chunkFirst_[c + 1])) {
+    return c;
+  }
+  lastChunk_ = static_cast<size_t>(std::upper_bound(chunkFirst_.begin(), chunkFirst_.end(), i) -
+                                   chunkFirst_.begin()) -
+               1;
+  return lastChunk_;
 }
 
 std::string_view HeldScript::Line(size_t i) const {
-  const uint64_t start = starts_[i];
-  const std::string& chunk = chunks_[static_cast<size_t>(start >> 32)];
-  const size_t from = static_cast<size_t>(start & 0xFFFFFFFFu);
-  size_t to = chunk.size();
-  if (i + 1 < starts_.size() && (starts_[i + 1] >> 32) == (start >> 32)) {
-    to = static_cast<size_t>(starts_[i + 1] & 0xFFFFFFFFu);
-  }
+  const size_t c = ChunkOf(i);
+  const std::string& chunk = chunks_[c];
+  const size_t from = heads_[i].start;
+  // A line ends where the next line of its chunk begins, or at the chunk's end.
+  const size_t nextChunk = c + 1 < chunkFirst_.size() ? chunkFirst_[c + 1] : heads_.size();
+  const size_t to = i + 1 < nextChunk ? heads_[i + 1].start : chunk.size();
   return std::string_view(chunk).substr(from, to - from);
+}
+
+int HeldScript::Cursor(size_t i) const {
+  if (!cursors_.empty()) {
+    auto at =
+        std::lower_bound(cursors_.begin(), cursors_.end(), std::pair<size_t, int>{i, INT_MIN});
+    if (at != cursors_.end() && at->first == i) return at->second;
+  }
+  return LeadingBlanks(Line(i));
 }
 
 LineSelection HeldScript::Selection(size_t i, const Definitions& defs) const {
   const Head& head = heads_[i];
   if (head.def == kUnselected) return LineSelection{};
-  if (head.def == kReselect) return SelectLine(defs, Line(i), head.cursor);
+  const int cursor = Cursor(i);
+  if (head.def == kReselect) return SelectLine(defs, Line(i), cursor);
   LineSelection selection;
-  selection.tokenStart = head.cursor + head.tokenOffset;
-  selection.tokenSize = head.tokenSize;
-  selection.cursor = selection.tokenStart + head.tokenSize + head.after;
-  selection.label = head.label;
+  selection.tokenStart = cursor + static_cast<int>(head.tokenOffset);
+  selection.tokenSize = static_cast<int>(head.tokenSize);
+  selection.cursor = selection.tokenStart + selection.tokenSize + static_cast<int>(head.after);
+  selection.label = head.label != 0;
   selection.def = defs_[head.def];
   return selection;
 }
