@@ -29,12 +29,13 @@ std::string ReadModel(const std::string& raw) {
   return out;
 }
 
-// Raw bytes rich in the characters the rules touch, long enough to cross
-// several of the reader's blocks, so that a "\r" and its "\n" fall on both
-// sides of a block's end.
+// Raw bytes rich in the characters the rules touch (and NULs, which the
+// reader points out, and other control characters, which it passes as
+// they are), long enough to cross several of the reader's blocks,
+// so that a "\r" and its "\n" fall on both sides of a block's end.
 std::string SpecialText(size_t size, unsigned seed) {
   std::mt19937 random(seed);
-  const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\r', '\n', 'z'};
+  const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\r', '\n', 'z', '\0', '\t', '\x1f'};
   std::string text;
   for (size_t i = 0; i < size; ++i) text += alphabet[random() % sizeof alphabet];
   return text;
@@ -58,8 +59,10 @@ std::string ReadPieces(TextReader& reader, size_t limit, size_t& pieces) {
   std::string all;
   std::string piece;
   pieces = 0;
-  while ((piece.clear(), reader.ReadPiece(piece, limit))) {
+  size_t nul = 0;
+  while ((piece.clear(), reader.ReadPiece(piece, limit, nul))) {
     EXPECT_LE(piece.size(), limit);
+    EXPECT_EQ(nul, piece.find('\0')) << pieces;
     // A piece ends at its line feed, never later.
     size_t feed = piece.find('\n');
     EXPECT_TRUE(feed == std::string::npos || feed + 1 == piece.size()) << pieces;
@@ -79,14 +82,17 @@ TEST_F(TextFileTest, ReaderFollowsTheRulesAcrossBlocksInFileAndMemory) {
       {"mixed", SpecialText(200000, 1)},
       {"return at a block end, line feed after", blockEdge + "\r\nnext\n"},
       {"return at a block end, no line feed", blockEdge + "\rx\n"},
+      {"return at a block end, NUL after", blockEdge + "\r" + std::string(1, '\0') + "x\n"},
       {"Ctrl+Z in a later block", SpecialText(100000, 2) + "\x1a" + "after\n"},
       {"return then Ctrl+Z", "ab\r\x1a\n"},
       {"return at the end", "ab\r"},
+      {"line end just at the limit",
+       std::string(1021, 'x') + "\r\n" + std::string(1022, 'y') + "\r\nz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(Path("in.txt"), std::ios::binary) << c.raw;
-    for (size_t limit : {size_t{1022}, size_t{1} << 20}) {
+    for (size_t limit : {size_t{7}, size_t{1022}, size_t{1} << 20}) {
       TextReader file;
       ASSERT_TRUE(file.Open(*host_, Path("in.txt")));
       size_t filePieces = 0, memoryPieces = 0;

@@ -1096,7 +1096,9 @@ LineSelection HeldScript::Selection(size_t i, const Definitions& defs) const {
 HeldScript HoldScript(Context& ctx, FlowGraphBuilder& graph) {
   HeldScript script;
   GraphFeed feed{graph, ctx.input.ReadsAhead()};
-  std::string line;
+  // A view of the line where the reader holds it: it is copied once, into
+  // the held script.
+  std::string_view line;
   int cursor = 0;
   while (ReadLine(line, ctx.input, cursor) != -1) {
     const char first = CharAt(line, cursor);

@@ -1,7 +1,10 @@
 #include "model/script_reader.h"
 
+#include <deque>
 #include <mutex>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "text/scanner.h"
 #include "text/slot_thread.h"
@@ -11,9 +14,18 @@ namespace yarshift {
 namespace {
 
 // A batch ends after this many lines or once its text reaches this size:
-// few hand-overs between the threads, little memory.
-constexpr size_t kBatchLines = 1024;
-constexpr size_t kBatchText = 1 << 16;
+// few hand-overs between the threads, little memory. The batches read here
+// (the first, and all of them with no thread) are small: a short script
+// is not read ahead, and the conversion starts early. Those the thread
+// reads are larger: each hand-over wakes the other side, and that costs
+// more than reading the lines on a busy machine.
+struct BatchSize {
+  size_t lines;
+  size_t text;
+};
+constexpr BatchSize kFirstBatch{1024, 1 << 16};
+constexpr BatchSize kAheadBatch{2048, 1 << 17};
+constexpr size_t kReadyBatches = 4;
 
 }  // namespace
 
@@ -35,25 +47,34 @@ struct ScriptReader::Batch {
 };
 
 // The file and what reads it ahead. Once the thread runs, only the thread
-// touches `file` and `scratch`; `ready` is shared under the slot's mutex.
+// touches `file`; `ready` and `spare` are shared under the slot's mutex.
 struct ScriptReader::Ahead {
   explicit Ahead(const Definitions& d) : defs(d) {}
   ~Ahead() { slot.Stop(); }
 
   const Definitions& defs;
   TextReader file;
-  std::string scratch;  // the line being read
   SlotThread slot;
-  Batch ready;  // a batch read ahead, while the slot is full
+  // The batches read ahead, in order, at most kReadyBatches of them: the
+  // thread goes on reading while the conversion is slow for a while (a
+  // long statement, a busy processor), and the conversion goes on while
+  // the thread is. One batch alone keeps each side waiting for the other.
+  std::deque<Batch> ready;
+  std::vector<Batch> spare;  // taken back, their storage for the next
 
   // Reads the next lines of the file into `batch`, replacing what it held.
-  void Fill(Batch& batch) {
+  // Each line is read straight onto the end of the batch's text, which has
+  // room for a whole batch of `size`: no copy in between, and no growth.
+  void Fill(Batch& batch, BatchSize size) {
     batch.text.clear();
+    batch.text.reserve(size.text + kLineLimit);
     batch.lines.clear();
+    batch.lines.reserve(size.lines);
     batch.failed = false;
-    while (batch.lines.size() < kBatchLines && batch.text.size() < kBatchText) {
+    while (batch.lines.size() < size.lines && batch.text.size() < size.text) {
       Batch::Line line;
-      line.length = ReadLine(scratch, file, line.cursor, line.dropped);
+      line.offset = static_cast<uint32_t>(batch.text.size());
+      line.length = ReadLineInto(batch.text, file, line.cursor, line.dropped);
       if (line.length < 0) {
         // Read on the thread: the failure goes to the reader with the batch.
         batch.last = true;
@@ -61,11 +82,10 @@ struct ScriptReader::Ahead {
         batch.failure = file.Failure();
         return;
       }
-      line.offset = static_cast<uint32_t>(batch.text.size());
-      line.size = static_cast<uint32_t>(scratch.size());
-      const char first = CharAt(scratch, line.cursor);
-      if (first != '\0' && first != ';') line.selection = SelectLine(defs, scratch, line.cursor);
-      batch.text.append(scratch);
+      line.size = static_cast<uint32_t>(batch.text.size() - line.offset);
+      const std::string_view text(batch.text.data() + line.offset, line.size);
+      const char first = CharAt(text, line.cursor);
+      if (first != '\0' && first != ';') line.selection = SelectLine(defs, text, line.cursor);
       batch.lines.push_back(line);
     }
     batch.last = false;
@@ -74,14 +94,19 @@ struct ScriptReader::Ahead {
   void Run() {
     Batch next;
     for (;;) {
-      Fill(next);
+      Fill(next, kAheadBatch);
       std::unique_lock<std::mutex> lock(slot.mutex);
-      slot.changed.wait(lock, [this] { return !slot.full || slot.stop; });
+      slot.changed.wait(lock, [this] { return ready.size() < kReadyBatches || slot.stop; });
       if (slot.stop) return;
-      std::swap(ready, next);
-      slot.full = true;
+      const bool last = next.last;
+      ready.push_back(std::move(next));
       slot.changed.notify_all();
-      if (ready.last) return;
+      if (last) return;
+      next = Batch{};
+      if (!spare.empty()) {
+        next = std::move(spare.back());
+        spare.pop_back();
+      }
     }
   }
 
@@ -94,13 +119,14 @@ struct ScriptReader::Ahead {
   // The next batch into `batch` (whose storage the thread takes back).
   void Take(Batch& batch) {
     if (!slot.Running()) {
-      Fill(batch);
+      Fill(batch, kFirstBatch);
       return;
     }
     std::unique_lock<std::mutex> lock(slot.mutex);
-    slot.changed.wait(lock, [this] { return slot.full; });
-    std::swap(batch, ready);
-    slot.full = false;
+    slot.changed.wait(lock, [this] { return !ready.empty(); });
+    std::swap(batch, ready.front());
+    spare.push_back(std::move(ready.front()));
+    ready.pop_front();
     slot.changed.notify_all();
   }
 };
@@ -148,7 +174,14 @@ void ScriptReader::NextBatch() {
 }
 
 int ScriptReader::Read(std::string& line, int& cursor) {
-  line.clear();
+  std::string_view view;
+  const int length = Read(view, cursor);
+  line.assign(view);
+  return length;
+}
+
+int ScriptReader::Read(std::string_view& line, int& cursor) {
+  line = {};
   cursor = 0;
   if (!open_) return -1;
   if (current_ == nullptr || taken_ == current_->lines.size()) {
@@ -157,7 +190,7 @@ int ScriptReader::Read(std::string& line, int& cursor) {
     if (current_->lines.empty()) return EndOfScript();
   }
   const Batch::Line& taken = current_->lines[taken_++];
-  line.assign(current_->text, taken.offset, taken.size);
+  line = std::string_view(current_->text).substr(taken.offset, taken.size);
   cursor = taken.cursor;
   selection_ = taken.selection;
   dropped_ = taken.dropped;

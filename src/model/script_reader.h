@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "definitions/definitions.h"
@@ -46,6 +47,9 @@ class ScriptReader {
   // non-blank character; the length from the cursor to the end of the
   // line, or -1 at the end of the script (line empty, cursor 0).
   int Read(std::string& line, int& cursor);
+  // As Read, but `line` views the line where the reader holds it, with no
+  // copy: the view stays valid until the next Read or Close.
+  int Read(std::string_view& line, int& cursor);
   // True once Read returned -1 because a read of the file failed, not at
   // its end: the lines before are all there were to be had. Failure() is
   // the system's reason, if any.
@@ -88,6 +92,9 @@ class ScriptReader {
 
 // ScriptReader::Read under the name every line reader has.
 inline int ReadLine(std::string& line, ScriptReader& reader, int& cursor) {
+  return reader.Read(line, cursor);
+}
+inline int ReadLine(std::string_view& line, ScriptReader& reader, int& cursor) {
   return reader.Read(line, cursor);
 }
 

@@ -1,6 +1,5 @@
 #include "text/scanner.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -21,29 +20,38 @@ int DroppedAt(std::string_view line, size_t nul) {
   return -1;
 }
 
-// Cuts the line at its first NUL (the text ends there, as a C string
-// would), moves the cursor past the leading blanks and removes the trailing
-// blanks and line feeds, never those before the cursor.
-int TrimLine(std::string& line, int& cursor, int& dropped) {
-  size_t nul = line.find('\0');
-  dropped = DroppedAt(line, nul);
-  if (nul != std::string::npos) line.resize(nul);
-  int length = static_cast<int>(line.size());
-  while (cursor < length && IsBlank(line[cursor])) ++cursor;
+// Cuts the line that starts at `start` in `text` at its first NUL, which
+// stands at `nul` or nowhere (npos): the text ends there, as a C string's
+// would. Moves the cursor (counted from `start`) past the leading blanks
+// and removes the trailing blanks and line feeds, never those before the
+// cursor. The reader says where the NUL is: the line is not searched again.
+int TrimLine(std::string& text, size_t start, size_t nul, int& cursor, int& dropped) {
+  const std::string_view line = std::string_view(text).substr(start);
+  dropped = nul == std::string::npos ? -1 : DroppedAt(line, nul - start);
+  if (nul != std::string::npos) text.resize(nul);
+  const char* chars = text.data() + start;
+  const int length = static_cast<int>(text.size() - start);
+  while (cursor < length && IsBlank(chars[cursor])) ++cursor;
   int end = length;
-  while (end > cursor && (IsBlank(line[end - 1]) || line[end - 1] == '\n')) --end;
-  line.resize(static_cast<size_t>(end));
+  while (end > cursor && (IsBlank(chars[end - 1]) || chars[end - 1] == '\n')) --end;
+  text.resize(start + static_cast<size_t>(end));
   return end - cursor;
 }
 
 }  // namespace
 
-int ReadLine(std::string& line, TextReader& file, int& cursor, int& dropped) {
+int ReadLineInto(std::string& text, TextReader& file, int& cursor, int& dropped) {
   cursor = 0;
   dropped = -1;
+  const size_t start = text.size();
+  size_t nul = std::string::npos;
+  if (!file.ReadPiece(text, kLineLimit, nul)) return -1;
+  return TrimLine(text, start, nul, cursor, dropped);
+}
+
+int ReadLine(std::string& line, TextReader& file, int& cursor, int& dropped) {
   line.clear();
-  if (!file.ReadPiece(line, kLineLimit)) return -1;
-  return TrimLine(line, cursor, dropped);
+  return ReadLineInto(line, file, cursor, dropped);
 }
 
 int ReadLine(std::string& line, TextReader& file, int& cursor) {
@@ -54,15 +62,15 @@ int ReadLine(std::string& line, TextReader& file, int& cursor) {
 int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit) {
   cursor = 0;
   line.clear();
-  if (!file.ReadPiece(line, kLineLimit)) return -1;
+  size_t nul = std::string::npos;
+  if (!file.ReadPiece(line, kLineLimit, nul)) return -1;
   // Joining stops at a NUL too: the text ends there anyway, and a file of
   // NULs must not grow one endless line.
-  while (line.back() != '\n' && line.size() < limit &&
-         line.find('\0', line.size() - std::min(line.size(), kLineLimit)) == std::string::npos &&
-         file.ReadPiece(line, kLineLimit)) {
+  while (line.back() != '\n' && line.size() < limit && nul == std::string::npos &&
+         file.ReadPiece(line, kLineLimit, nul)) {
   }
   int dropped = -1;
-  return TrimLine(line, cursor, dropped);
+  return TrimLine(line, 0, nul, cursor, dropped);
 }
 
 namespace {

@@ -35,6 +35,11 @@ int ReadLine(std::string& line, TextReader& file, int& cursor);
 // or -1 when the cut lost nothing.
 int ReadLine(std::string& line, TextReader& file, int& cursor, int& dropped);
 
+// As ReadLine, but the line is appended to `text` instead of replacing a
+// line: `cursor` and `dropped` count from where it starts there. At the end
+// of the file `text` stays as it was.
+int ReadLineInto(std::string& text, TextReader& file, int& cursor, int& dropped);
+
 // As ReadLine, but a line longer than kLineLimit is read whole, up to its
 // line feed or `limit` characters (the rest then arrives as the next line).
 int ReadWholeLine(std::string& line, TextReader& file, int& cursor, size_t limit);

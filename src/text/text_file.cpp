@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -28,20 +30,36 @@ size_t HandOverSize(uint64_t handedOver) {
   return handedOver < kFirstBlocks ? kBlockSize : kLargeBlockSize;
 }
 
-// The length of the run of plain characters at `run`, up to the first byte
-// that the text-mode rules may change or that ends a line or a file (at
-// most `most`): a line's end is found by memchr, and only the line is searched for the
-// other special bytes, so each byte is looked at by vector code alone.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+bool EndsRun(char c) { return c == '\n' || c == '\r' || c == 26 || c == '\0'; }
+
+// The length of the run of plain characters at `run` (at most `most`): up
+// to the first line feed, carriage return, Ctrl+Z or NUL, the bytes that
+// end a line or the input, that the text-mode rules may change, or that
+// cut a line's text. A line is some thirty characters, too short for a
+// library search per byte to pay its start: all four are looked for in
+// one pass, eight bytes at a time, as control characters (below a space),
+// which one test of a word finds; the rare other ones, a tab, are passed.
 size_t RunLength(const char* run, size_t most) {
-  const void* feed = std::memchr(run, '\n', most);
-  size_t length = feed ? static_cast<size_t>(static_cast<const char*>(feed) - run) : most;
-  if (const void* cr = std::memchr(run, '\r', length)) {
-    length = static_cast<size_t>(static_cast<const char*>(cr) - run);
+  static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
+  size_t at = 0;
+  while (at + 8 <= most) {
+    uint64_t word;
+    std::memcpy(&word, run + at, 8);
+    // A borrow can mark a byte only above a byte below a space, so the
+    // lowest mark is exact.
+    const uint64_t marks = (word - kOnes * ' ') & ~word & (0x80 * kOnes);
+    if (marks == 0) {
+      at += 8;
+      continue;
+    }
+    at += static_cast<size_t>(std::countr_zero(marks)) / 8;
+    if (EndsRun(run[at])) return at;
+    ++at;
   }
-  if (const void* eof = std::memchr(run, 26, length)) {
-    length = static_cast<size_t>(static_cast<const char*>(eof) - run);
-  }
-  return length;
+  while (at < most && !EndsRun(run[at])) ++at;
+  return at;
 }
 
 // The UTF-8 byte-order mark that some editors put at the start of a file.
@@ -229,23 +247,46 @@ int TextReader::Next() {
 }
 
 bool TextReader::ReadPiece(std::string& out, size_t limit) {
+  size_t nul = std::string::npos;
+  return ReadPiece(out, limit, nul);
+}
+
+bool TextReader::ReadPiece(std::string& out, size_t limit, size_t& nul) {
+  nul = std::string::npos;
   size_t count = 0;
   while (count < limit) {
-    // Plain characters are taken in runs straight from the buffer; a
-    // character read ahead and the special ones go through Next.
+    // Plain characters are taken in runs straight from the buffer, and a
+    // line's end with them; a character read ahead, a carriage return at
+    // the end of the buffer and Ctrl+Z go through Next.
     if (pushed_ == EOF - 1 && !ended_ && Fill()) {
       const char* run = buffer_.data() + bufferPos_;
-      size_t most = std::min(buffer_.size() - bufferPos_, limit - count);
-      size_t length = RunLength(run, most);
-      if (length > 0) {
-        out.append(run, length);
-        bufferPos_ += length;
-        count += length;
+      const size_t left = buffer_.size() - bufferPos_;
+      const size_t most = std::min(left, limit - count);
+      const size_t length = RunLength(run, most);
+      // The byte that ended the run; 'x', none: the run ends at `most`.
+      const char stop = length < most ? run[length] : 'x';
+      // A carriage return before a line feed is dropped, one before
+      // anything else kept: the byte after it, in the buffer, decides.
+      const bool lineEnd =
+          stop == '\n' || (stop == '\r' && length + 1 < left && run[length + 1] == '\n');
+      const bool plain = stop == '\0' || (stop == '\r' && length + 1 < left && !lineEnd);
+      if (stop == '\0' && nul == std::string::npos) nul = out.size() + length;
+      const size_t kept = length + (lineEnd || plain ? 1 : 0);
+      if (kept > 0) {
+        if (stop == '\r' && lineEnd) {
+          out.append(run, length).push_back('\n');
+        } else {
+          out.append(run, kept);
+        }
+        bufferPos_ += kept + (lineEnd && stop == '\r' ? 1 : 0);
+        count += kept;
+        if (lineEnd) break;
         continue;
       }
     }
     int c = Next();
     if (c == EOF) break;
+    if (c == '\0' && nul == std::string::npos) nul = out.size();
     out.push_back(static_cast<char>(c));
     ++count;
     if (c == '\n') break;

@@ -51,6 +51,9 @@ class TextReader {
   // "\n", at most `limit` characters. Returns false when nothing could be
   // read (end of input).
   bool ReadPiece(std::string& out, size_t limit);
+  // As ReadPiece, and `nul` is where in `out` the first NUL of the piece
+  // stands, or npos when it holds none.
+  bool ReadPiece(std::string& out, size_t limit, size_t& nul);
 
  private:
   int Next();  // next character after the text-mode translation, or EOF
