@@ -356,7 +356,7 @@ constexpr int kRestructure = -1;
 // the script's flow graph when `graphed`. With `giveUp`, stops at the first
 // jump the label counters cannot follow.
 FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp, bool& stopped) {
-  FlowGraphBuilder builder;
+  FlowGraphBuilder builder(&ctx.definitions);
   std::string line;
   int cursor = 0;
   // After a failed write nothing more can make the output whole: going on
@@ -396,7 +396,7 @@ FlowGraph ConvertLines(Context& ctx, bool graphed, bool giveUp, bool& stopped) {
 
 // The whole script held, its flow graph built and written by the structurer.
 FlowGraph ConvertStructured(Context& ctx) {
-  FlowGraphBuilder builder;
+  FlowGraphBuilder builder(&ctx.definitions);
   HeldScript script = HoldScript(ctx, builder);
   FlowGraph graph = builder.Finish();
   WriteStructured(ctx, script, graph);

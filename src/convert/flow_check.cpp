@@ -95,6 +95,7 @@ OutputAction ReadAction(std::string_view code, int32_t& value) {
   if (IsWord(code, "exitloop")) return OutputAction::kExitLoop;
   if (IsWord(code, "continueloop")) return OutputAction::kContinueLoop;
   if (StartsWord(code, "exit")) return OutputAction::kExit;
+  if (StartsWord(code, "return")) return OutputAction::kReturn;
   if (ReadGoSet(code, value)) return OutputAction::kGoSet;
   return OutputAction::kOther;
 }
@@ -226,6 +227,7 @@ struct Compiler {
     int32_t elseJump = -1;  // kIf, kGoIf: the jump that ends the then side
     int32_t head = 0;       // kWhile, kDo
     std::vector<int32_t> exits, continues;
+    int32_t nested = 0;  // kIf: the script line (from 1) whose nested statement it holds
   };
 
   std::vector<Node> nodes;
@@ -334,7 +336,7 @@ struct Compiler {
       case OutputLineKind::kGoIf: {
         Node node;
         if (!Test(out, origin, node)) return false;
-        frames.push_back({OutputLineKind::kIf, Add(node), -1, 0, {}, {}});
+        frames.push_back({OutputLineKind::kIf, Add(node), -1, 0, {}, {}, 0});
         return true;
       }
       case OutputLineKind::kIfLine:
@@ -378,7 +380,7 @@ struct Compiler {
     switch (out.kind) {
       case OutputLineKind::kWhile:
       case OutputLineKind::kDo:
-        frames.push_back({out.kind, -1, -1, Size(), {}, {}});
+        frames.push_back({out.kind, -1, -1, Size(), {}, {}, 0});
         return true;
       case OutputLineKind::kWend:
         if (frames.empty() || frames.back().kind != OutputLineKind::kWhile) return false;
@@ -441,8 +443,50 @@ struct Compiler {
     lastWasAct = true;
   }
 
+  // The node of a nested statement written on its test's line: what the
+  // statement writes there is what it does.
+  bool NestedAction(const OutputLine& out, int32_t origin) {
+    if (out.action == OutputAction::kReturn) {
+      Add({NodeKind::kReturn, false, origin, out.line});
+      return true;
+    }
+    if (out.action != OutputAction::kOther) return Action(out);
+    Add({NodeKind::kAct, false, origin, out.line});
+    shown[static_cast<size_t>(origin) - 1] = true;
+    return true;
+  }
+
+  // A line of a test with a nested statement: its if holds the statement on
+  // its "then" side, as the test's templates write it; text outside that if
+  // is the test's own setup.
+  bool Nested(const OutputLine& out, int32_t origin) {
+    const bool inside = !frames.empty() && frames.back().nested == origin;
+    if (out.kind == OutputLineKind::kOther) {
+      if (inside) Act(out, origin);
+      return true;
+    }
+    lastWasAct = false;
+    if (inside || (out.kind != OutputLineKind::kIf && out.kind != OutputLineKind::kIfLine)) {
+      return Block(out, origin);
+    }
+    // A note the test's "then" left, if any, belongs to this line.
+    if (note < notes.size() && notes[note].scriptLine == origin) ++note;
+    const int32_t test = Add({NodeKind::kTest, true, origin, out.line});
+    if (out.kind == OutputLineKind::kIf) {
+      frames.push_back({OutputLineKind::kIf, test, -1, 0, {}, {}, origin});
+      return true;
+    }
+    if (!NestedAction(out, origin)) return false;
+    nodes[static_cast<size_t>(test)].alt = Size();
+    return true;
+  }
+
   void Read(const OutputLine& out, int32_t origin) {
     const FlowLineKind kind = KindOf(origin);
+    if (IsNestedTest(kind)) {
+      if (!Nested(out, origin) && failLine == 0) failLine = out.line;
+      return;
+    }
     const bool statement = kind == FlowLineKind::kStatement || kind == FlowLineKind::kCall ||
                            kind == FlowLineKind::kArguments;
     if (statement ||
@@ -489,6 +533,9 @@ struct Observed {
   int32_t go = 0;    // the output's $__go
 };
 
+// The bit of a script place that stands for a test's nested statement.
+constexpr int32_t kEffect = 1 << 30;
+
 struct Walker {
   const FlowGraph& graph;
   const Compiler& out;
@@ -502,7 +549,24 @@ struct Walker {
     return block == kNoBlock ? -1 : graph.blocks[static_cast<size_t>(block)].firstLine;
   }
 
+  // What the nested statement of the test at line `i` does when it runs.
+  Observed Effect(int32_t i) const {
+    const int32_t at = i | kEffect;
+    switch (graph.lines[static_cast<size_t>(i)].kind) {
+      case FlowLineKind::kTestReturn:
+        return {main ? ObsKind::kEnd : ObsKind::kReturn, i + 1, at};
+      case FlowLineKind::kTestExit:
+        return {ObsKind::kEnd, i + 1, at};
+      default:  // a call, on with the next line when it comes back
+        if (out.shown[static_cast<size_t>(i)]) return {ObsKind::kAct, i + 1, at};
+        return Script(i + 1);
+    }
+  }
+
+  // A place in the script: a line index, or with kEffect the nested
+  // statement of the test at that line.
   Observed Script(int32_t i) const {
+    if ((i & kEffect) != 0) return Effect(i & ~kEffect);
     const int32_t count = static_cast<int32_t>(graph.lines.size());
     for (int32_t steps = 0; steps <= count; ++steps) {
       if (i >= count) return {ObsKind::kStop};
@@ -524,6 +588,10 @@ struct Walker {
             ++i;
             break;
           }
+          return {ObsKind::kTest, i + 1, i};
+        case FlowLineKind::kTestReturn:
+        case FlowLineKind::kTestExit:
+        case FlowLineKind::kTestCall:
           return {ObsKind::kTest, i + 1, i};
         case FlowLineKind::kReturn:
           return {main ? ObsKind::kEnd : ObsKind::kReturn, i + 1, i};
@@ -650,10 +718,11 @@ struct Walker {
       if (!first(s, o)) continue;
       const Node& node = out.nodes[static_cast<size_t>(o.at)];
       if (s.kind == ObsKind::kAct) {
-        work.push_back({s.at + 1, node.next, o.go, s.line});
+        work.push_back({(s.at & ~kEffect) + 1, node.next, o.go, s.line});
         continue;
       }
-      const int32_t target = LabelLine(graph.lines[static_cast<size_t>(s.at)].label);
+      const FlowLine& test = graph.lines[static_cast<size_t>(s.at)];
+      const int32_t target = IsNestedTest(test.kind) ? s.at | kEffect : LabelLine(test.label);
       work.push_back({target, node.taken ? node.next : node.alt, o.go, s.line});
       work.push_back({s.at + 1, node.taken ? node.alt : node.next, o.go, s.line});
     }

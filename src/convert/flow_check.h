@@ -3,7 +3,8 @@
 // output line is read for its block keyword alone (the rest of a line is
 // the statement's own text) and knows the script line whose conversion
 // wrote it; the conditions of conditional jumps are known by the notes
-// their "then" part left. The two are equivalent when, from the entry of
+// their "then" part left, and a test's nested statement stands on the
+// "then" side of its if. The two are equivalent when, from the entry of
 // the main part and of every function, they run the same statements, make
 // the same tests with the same outcomes leading on alike, and return or
 // end alike: a bisimulation over statements, tests and calls, with the
@@ -45,7 +46,15 @@ enum class OutputLineKind : uint8_t {
 };
 
 // The action of a one-line if.
-enum class OutputAction : uint8_t { kNone, kExitLoop, kContinueLoop, kExit, kGoSet, kOther };
+enum class OutputAction : uint8_t {
+  kNone,
+  kExitLoop,
+  kContinueLoop,
+  kExit,
+  kReturn,
+  kGoSet,
+  kOther
+};
 
 // Eight bytes a line: the check holds one for nearly every line written.
 // The few lines that carry a number have it in OutputFlow::values.

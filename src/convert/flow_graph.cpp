@@ -115,7 +115,8 @@ void LinkBlocks(FlowGraph& graph) {
     }
     for (int32_t i = block.firstLine; i <= block.lastLine; ++i) {
       const FlowLine& line = graph.lines[static_cast<size_t>(i)];
-      if (line.kind == FlowLineKind::kCall && line.label >= 0) {
+      if ((line.kind == FlowLineKind::kCall || line.kind == FlowLineKind::kTestCall) &&
+          line.label >= 0) {
         called[static_cast<size_t>(line.label)] = true;
       }
     }
@@ -140,10 +141,14 @@ FlowLineKind ClassifyStatement(const StatementDef& def, int& labelParameter) {
   int label = -1;
   int func = -1;
   int branch = -1;
+  bool word = false;  // the word of a test's nested jump or call stands before the label
   for (size_t p = 0; p < def.parameters.size(); ++p) {
     const uint32_t index = def.parameters[p]->index;
     if (index == kElse && branch < 0) branch = static_cast<int>(p);
-    if (index == kFunc && func < 0) func = static_cast<int>(p);
+    if (index == kFunc && func < 0) {
+      func = static_cast<int>(p);
+      word = p > 0 && def.parameters[p - 1]->index == kGoto;
+    }
     if (index == kLabel && label < 0) label = static_cast<int>(p);
   }
   if (branch >= 0) {
@@ -156,12 +161,18 @@ FlowLineKind ClassifyStatement(const StatementDef& def, int& labelParameter) {
   }
   if (func >= 0) {
     labelParameter = func;
-    return FlowLineKind::kCall;
+    return word ? FlowLineKind::kTestCall : FlowLineKind::kCall;
   }
   if (TemplatesHold(def, "#)")) {
     return TemplatesHold(def, "#R") ? FlowLineKind::kReturn : FlowLineKind::kExit;
   }
   return FlowLineKind::kStatement;
+}
+
+int NestedStatementParameter(const StatementDef& def) {
+  if (def.parameters.empty() || def.parameters.back()->index != kCommand) return -1;
+  if (!TemplatesHold(def, "#[") || !TemplatesHold(def, "#C")) return -1;
+  return static_cast<int>(def.parameters.size()) - 1;
 }
 
 std::string_view LabelArgumentOf(std::string_view line, int cursor, int parameter) {
@@ -244,18 +255,62 @@ void FlowGraphBuilder::Add(std::string_view text, const LineSelection& selection
   if (selection.def == nullptr) return;
   const std::vector<const ParameterType*>& parameters = selection.def->parameters;
   arguments_ = !parameters.empty() && parameters.front()->index == kNLCommand;
-  auto [at, added] = kinds_.try_emplace(selection.def);
-  if (added) at->second.first = ClassifyStatement(*selection.def, at->second.second);
-  const auto [kind, parameter] = at->second;
-  if (parameter < 0) {
+  const DefKind& def = KindOf(*selection.def);
+  if (def.nested >= 0) {
+    AddNested(text, selection.cursor, def.nested);
+    return;
+  }
+  const FlowLineKind kind = def.kind;
+  if (def.label < 0) {
     line.kind = kind;
     return;
   }
-  std::string_view name = LabelArgumentOf(text, selection.cursor, parameter);
+  std::string_view name = LabelArgumentOf(text, selection.cursor, def.label);
   if (name.empty()) return;  // no label: converted as a statement, with its error
   const int32_t label = LabelOf(name);
   graph_.lines.back() = {kind, label};
   if (kind == FlowLineKind::kJump || kind == FlowLineKind::kBranch) graph_.hasJumps = true;
+}
+
+const FlowGraphBuilder::DefKind& FlowGraphBuilder::KindOf(const StatementDef& def) {
+  auto [at, added] = kinds_.try_emplace(&def);
+  if (added) {
+    DefKind& kind = at->second;
+    kind.kind = ClassifyStatement(def, kind.label);
+    if (kind.kind == FlowLineKind::kStatement && definitions_ != nullptr) {
+      kind.nested = NestedStatementParameter(def);
+    }
+  }
+  return at->second;
+}
+
+// The line is a test: what its nested statement does makes its kind. A
+// nested statement that neither ends nor calls (or one nested deeper)
+// leaves it a statement that goes on.
+void FlowGraphBuilder::AddNested(std::string_view text, int cursor, int parameter) {
+  const std::string_view nested = LabelArgumentOf(text, cursor, parameter);
+  if (nested.empty()) return;
+  const LineSelection inner = SelectLine(*definitions_, nested, 0);
+  if (inner.label || inner.def == nullptr) return;
+  const DefKind& def = KindOf(*inner.def);
+  FlowLine& line = graph_.lines.back();
+  switch (def.kind) {
+    case FlowLineKind::kReturn:
+      line.kind = FlowLineKind::kTestReturn;
+      return;
+    case FlowLineKind::kExit:
+      line.kind = FlowLineKind::kTestExit;
+      return;
+    case FlowLineKind::kCall: {
+      const std::string_view name = LabelArgumentOf(nested, inner.cursor, def.label);
+      if (name.empty()) return;  // no label: converted as a statement, with its error
+      const int32_t label = LabelOf(name);
+      graph_.lines.back() = {FlowLineKind::kTestCall, label};
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 FlowGraph FlowGraphBuilder::Finish() {
@@ -278,8 +333,9 @@ int32_t ReferenceLineOf(const FlowGraph& graph, int32_t line) {
 }
 
 FlowGraph BuildFlowGraph(const std::vector<std::string>& lines,
-                         const std::vector<LineSelection>& selections) {
-  FlowGraphBuilder builder;
+                         const std::vector<LineSelection>& selections,
+                         const Definitions* definitions) {
+  FlowGraphBuilder builder(definitions);
   for (size_t i = 0; i < lines.size(); ++i) builder.Add(lines[i], selections[i]);
   return builder.Finish();
 }

@@ -3,9 +3,10 @@
 // their templates do (a label directive on a label argument is a jump, an
 // Else argument a conditional jump, a Func argument a call, the end
 // directive ")" a return when the template writes the function's result
-// and an exit otherwise), never by their names, so any definitions file
-// gives the same model. The graph holds a few numbers per script line:
-// memory linear in the script.
+// and an exit otherwise; a test whose nested statement returns, exits or
+// calls a test with that on one side), never by their names, so any
+// definitions file gives the same model. The graph holds a few numbers per
+// script line: memory linear in the script.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,19 @@ enum class FlowLineKind : uint8_t {
   kBranch,     // a conditional jump to `label`; goes on with the next line otherwise
   kReturn,     // the end of a subroutine
   kExit,       // the end of the script
+  // A test whose nested statement runs when it holds; the script goes on
+  // with the next line when it does not, and after the nested statement
+  // unless that ends the subroutine or the script.
+  kTestReturn,  // the nested statement ends the subroutine
+  kTestExit,    // the nested statement ends the script
+  kTestCall,    // the nested statement calls `label`, then the script goes on
 };
+
+// A test with a nested statement: kTestReturn, kTestExit or kTestCall.
+inline bool IsNestedTest(FlowLineKind kind) {
+  return kind == FlowLineKind::kTestReturn || kind == FlowLineKind::kTestExit ||
+         kind == FlowLineKind::kTestCall;
+}
 
 // How a block ends.
 enum class FlowEnd : uint8_t {
@@ -105,9 +118,15 @@ struct FlowGraph {
 int32_t ReferenceLineOf(const FlowGraph& graph, int32_t line);
 
 // What a statement definition does to the flow, from its parameters and
-// templates: kStatement, kCall, kJump, kBranch, kReturn or kExit; `labelParameter`
+// templates: kStatement, kCall, kTestCall (a call read after the word of a
+// test's nested statement), kJump, kBranch, kReturn or kExit; `labelParameter`
 // gets the position of the label argument (or -1).
 FlowLineKind ClassifyStatement(const StatementDef& def, int& labelParameter);
+
+// The position of the parameter that holds a test's nested statement, or
+// -1: a Command parameter of a definition whose templates write an if
+// block around it ("#[" and "#C").
+int NestedStatementParameter(const StatementDef& def);
 
 // The label a statement line names in its argument `parameter` (from 0),
 // read from `cursor` (after the statement's name): the arguments before it
@@ -119,11 +138,24 @@ std::string_view LabelArgumentOf(std::string_view line, int cursor, int paramete
 // neither empty nor a comment), then Finish.
 class FlowGraphBuilder {
  public:
+  // Without `definitions` a test's nested statement is not read: the line
+  // counts as a statement that goes on.
+  explicit FlowGraphBuilder(const Definitions* definitions = nullptr) : definitions_(definitions) {}
   void Add(std::string_view text, const LineSelection& selection);
   FlowGraph Finish();
 
  private:
   int32_t LabelOf(std::string_view name);
+  void AddNested(std::string_view text, int cursor, int parameter);
+  // What a definition does, found once: its kind, its label parameter and
+  // the parameter of its nested statement.
+  struct DefKind {
+    FlowLineKind kind = FlowLineKind::kStatement;
+    int label = -1;
+    int nested = -1;
+  };
+  const DefKind& KindOf(const StatementDef& def);
+  const Definitions* definitions_;
   FlowGraph graph_;
   bool arguments_ = false;  // the next line holds the arguments of the last statement
   // Label names in any case, found without a lowered copy: an open table
@@ -139,13 +171,14 @@ class FlowGraphBuilder {
   void Grow();
   std::vector<Slot> slots_;
   std::vector<uint32_t> hashes_;  // per label
-  std::unordered_map<const StatementDef*, std::pair<FlowLineKind, int>> kinds_;
+  std::unordered_map<const StatementDef*, DefKind> kinds_;
 };
 
 // Builds the graph of a script whose lines are `lines` (as ReadLine gives
 // them) with their selections (`selections[i]` is meaningful only for a line
-// that is neither empty nor a comment).
+// that is neither empty nor a comment); `definitions` as for the builder.
 FlowGraph BuildFlowGraph(const std::vector<std::string>& lines,
-                         const std::vector<LineSelection>& selections);
+                         const std::vector<LineSelection>& selections,
+                         const Definitions* definitions = nullptr);
 
 }  // namespace yarshift

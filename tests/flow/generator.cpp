@@ -62,25 +62,33 @@ class Builder {
   }
   std::string Jump(const std::string& label) { return Test("Jump, " + label); }
 
-  // A subroutine without jumps, called from the main part.
+  // A subroutine without jumps, called from the main part; it may return
+  // early from inside a test.
   std::string PlainSub() {
     std::string name = Sub();
     Lines body = {name + ":", Say()};
+    if (random_.Percent(30)) Add(body, {Test("Return"), Say()});
     if (random_.Percent(40)) body.push_back(Test(Say()));
     body.push_back("Return");
     subs.insert(subs.end(), body.begin(), body.end());
     return name;
   }
 
-  // Lines without jumps between the parts of a script.
+  // Lines without jumps between the parts of the main part: texts, calls,
+  // and tests whose nested statement is a text, a call or an end (a Return
+  // there ends the script, as Quit does).
   void Filler(Lines& out, bool allowCalls = true) {
     int count = static_cast<int>(random_.Below(3));
     for (int i = 0; i < count; ++i) {
-      uint32_t what = random_.Below(10);
+      uint32_t what = random_.Below(12);
       if (what < 6)
         out.push_back(Say());
       else if (what < 8)
         out.push_back(Test(Say()));
+      else if (what == 10)
+        out.push_back(Test(random_.Percent(50) ? "Quit" : "Quit, " + std::to_string(10 + i)));
+      else if (what == 11)
+        out.push_back(Test("Return"));
       else if (allowCalls && what == 8)
         out.push_back(Test("Call, " + PlainSub()));
       else if (allowCalls)
@@ -90,14 +98,16 @@ class Builder {
     }
   }
 
+  static void Add(Lines& out, std::initializer_list<std::string> lines) {
+    out.insert(out.end(), lines.begin(), lines.end());
+  }
+
   Random& random_;
   Lines main, tail, subs;
   int texts_ = 0, labels_ = 0, tags_ = 0;
 };
 
-void Add(Lines& out, std::initializer_list<std::string> lines) {
-  out.insert(out.end(), lines.begin(), lines.end());
-}
+void Add(Lines& out, std::initializer_list<std::string> lines) { Builder::Add(out, lines); }
 
 void Straight(Builder& b) {
   int count = 2 + static_cast<int>(b.random_.Below(4));
@@ -353,7 +363,10 @@ GeneratedScript GenerateShapes(Random& random, const std::vector<Shape>& shapes)
   for (const std::string& line : b.main) text += line + "\n";
   // Without handlers or subroutines the main part may just run out, as many
   // real scripts do: code after a label then ends the script by itself.
-  if (!b.tail.empty() || !b.subs.empty() || random.Percent(50)) text += "Quit\n";
+  // A Return that the main part runs into ends the script too.
+  if (!b.tail.empty() || !b.subs.empty() || random.Percent(50)) {
+    text += random.Percent(25) ? "Return\n" : "Quit\n";
+  }
   for (const std::string& line : b.tail) text += line + "\n";
   for (const std::string& line : b.subs) text += line + "\n";
   script.text = text;

@@ -1,0 +1,2 @@
+IfEq, a, 1, Quit
+Say, not one
