@@ -57,9 +57,10 @@ enum class FlowEnd : uint8_t {
 
 inline constexpr int32_t kNoBlock = -1;
 
-// Packed to five bytes: the graph holds one for every line of the script,
-// and the label's alignment would otherwise cost three more.
-struct [[gnu::packed]] FlowLine {
+// Not packed, though the graph holds one for every line of the script: a
+// packed label would be misaligned wherever a reference to it is taken
+// (a push_back of it, std::max), which is undefined behaviour.
+struct FlowLine {
   FlowLineKind kind = FlowLineKind::kText;
   int32_t label = -1;  // label index: the one defined, jumped to or called
 };
